@@ -26,13 +26,13 @@ std::mutex& report_mutex() {
 
 }  // namespace
 
-void internal_error(std::string_view message, std::source_location where) {
+void internal_error(std::string_view message, const char* file, int line) {
   std::string text = "internal error: ";
   text += message;
   text += " (at ";
-  text += where.file_name();
+  text += file;
   text += ":";
-  text += std::to_string(where.line());
+  text += std::to_string(line);
   text += ")\n";
   report_and_exit(text);
 }

@@ -2,7 +2,6 @@
 /// @brief Broken invariants end the process with a report on standard error and status 101.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 namespace zevrik {
@@ -14,7 +13,7 @@ inline constexpr int kInternalErrorStatus = 101;
 /// ends the process with status 101. Safe from any thread: the first report wins and
 /// other threads reaching it wait until the process is gone.
 [[noreturn]] void internal_error(std::string_view message,
-                                 std::source_location where = std::source_location::current());
+                                 const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 /// Ends the process with a one-line report and status 101, without the place in the code:
 /// for fatal conditions the user can cause (an unreadable configuration file).
@@ -22,8 +21,8 @@ inline constexpr int kInternalErrorStatus = 101;
 
 /// internal_error unless the condition holds.
 inline void check(bool condition, std::string_view message,
-                  std::source_location where = std::source_location::current()) {
-  if (!condition) internal_error(message, where);
+                  const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (!condition) internal_error(message, file, line);
 }
 
 }  // namespace zevrik
