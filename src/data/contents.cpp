@@ -1,0 +1,268 @@
+/// @file contents.cpp
+/// @brief Line splitting of source text, reading of Latin-1 files, and the character reader.
+#include "data/contents.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zevrik {
+namespace {
+
+constexpr std::uint64_t repeat_byte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+constexpr std::uint64_t kHigh = repeat_byte(0x80);
+constexpr std::uint64_t kOnes = repeat_byte(0x01);
+
+constexpr bool has_zero_byte(std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; }
+
+// True when none of the eight bytes needs attention: no line terminator and no byte above
+// 0x7F. Most words of VHDL text are like this, so they are copied whole.
+bool is_plain_word(std::uint64_t w) {
+  return (w & kHigh) == 0 && !has_zero_byte(w ^ repeat_byte('\n')) && !has_zero_byte(w ^ repeat_byte('\r'));
+}
+
+std::size_t count_high_bytes(std::string_view bytes) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    // Sum of the high bits, one per byte, without a popcount instruction.
+    count += static_cast<std::size_t>((((w & kHigh) >> 7) * kOnes) >> 56);
+  }
+  for (; i < bytes.size(); ++i) count += static_cast<std::uint8_t>(bytes[i]) >> 7;
+  return count;
+}
+
+std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
+
+}  // namespace
+
+/// Builds a Contents in one pass: copies (and for Latin-1 widens) the text into the line
+/// buffer and records the start of every line as it goes.
+class ContentsBuilder {
+ public:
+  // kLatin1: every byte above 0x7F becomes two UTF-8 bytes; otherwise bytes are copied.
+  template <bool kLatin1>
+  static Contents split(std::string_view input, std::size_t output_size) {
+    Contents c;
+    c.text_.resize(output_size);
+    c.line_starts_.reserve(input.size() / 32 + 2);
+    c.line_ascii_.reserve(input.size() / 32 + 1);
+    c.line_starts_.push_back(0);
+
+    char* const base = c.text_.data();
+    char* dst = base;
+    const char* src = input.data();
+    const char* const end = src + input.size();
+    bool ascii = true;
+    auto end_line = [&] {
+      c.line_starts_.push_back(static_cast<std::size_t>(dst - base));
+      c.line_ascii_.push_back(ascii ? 1 : 0);
+      ascii = true;
+    };
+
+    while (src != end) {
+      if (end - src >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, src, 8);
+        if (is_plain_word(w)) {
+          std::memcpy(dst, &w, 8);
+          src += 8;
+          dst += 8;
+          continue;
+        }
+      }
+      const auto b = static_cast<std::uint8_t>(*src++);
+      if (b == '\n') {
+        *dst++ = '\n';
+        end_line();
+      } else if (b == '\r') {
+        *dst++ = '\n';
+        if (src != end && *src == '\n') ++src;
+        end_line();
+      } else if (b < 0x80) {
+        *dst++ = static_cast<char>(b);
+      } else {
+        ascii = false;
+        if constexpr (kLatin1) {
+          *dst++ = static_cast<char>(b < 0xC0 ? 0xC2 : 0xC3);
+          *dst++ = static_cast<char>(b < 0xC0 ? b : b - 0x40);
+        } else {
+          *dst++ = static_cast<char>(b);
+        }
+      }
+    }
+    if (static_cast<std::size_t>(dst - base) > c.line_starts_.back()) end_line();
+    c.text_.resize(static_cast<std::size_t>(dst - base));
+    if (c.line_starts_.size() == 1) c.line_starts_.clear();
+    return c;
+  }
+};
+
+Contents Contents::from_str(std::string_view text) {
+  if (count_high_bytes(text) == 0) return ContentsBuilder::split<false>(text, text.size());
+  const std::string clean = utf8_lossy(text);
+  return ContentsBuilder::split<false>(clean, clean.size());
+}
+
+Contents Contents::from_latin1(std::string_view bytes) {
+  return ContentsBuilder::split<true>(bytes, bytes.size() + count_high_bytes(bytes));
+}
+
+Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return make_err(last_os_error());
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  // Read straight into a buffer of the file's size, growing it only if the file grew.
+  std::string bytes;
+  struct stat st {};
+  const std::size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes.resize(expected + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(last_os_error());
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  return from_latin1(bytes);
+}
+
+std::vector<std::string_view> Contents::lines() const {
+  std::vector<std::string_view> out;
+  out.reserve(num_lines());
+  for (std::size_t i = 0; i < num_lines(); ++i) out.push_back(line(i));
+  return out;
+}
+
+Position Contents::end() const {
+  if (num_lines() == 0) return Position{0, 0};
+  const std::size_t last = num_lines() - 1;
+  const std::string_view text = line(last);
+  std::uint32_t units = 0;
+  if (line_is_ascii(last)) {
+    units = static_cast<std::uint32_t>(text.size());
+  } else {
+    for (std::size_t i = 0; i < text.size();) {
+      const Utf8Char ch = decode_utf8(text, i);
+      units += utf16_length(ch.code_point);
+      i += ch.length;
+    }
+  }
+  return Position{static_cast<std::uint32_t>(last), units};
+}
+
+ContentReader::ContentReader(const Contents& contents) : contents_(&contents) { load_line(); }
+
+void ContentReader::load_line() {
+  const auto line = contents_->get_line(state_.pos.line);
+  line_ = line ? *line : std::string_view();
+}
+
+void ContentReader::set_state(const ReaderState& state) {
+  const bool same_line = state.pos.line == state_.pos.line;
+  state_ = state;
+  if (!same_line) load_line();
+}
+
+void ContentReader::advance(std::uint32_t length, char32_t code_point) {
+  if (code_point == '\n') {
+    ++state_.pos.line;
+    state_.pos.character = 0;
+    state_.idx = 0;
+    load_line();
+  } else {
+    state_.pos.character += utf16_length(code_point);
+    state_.idx += length;
+  }
+}
+
+ContentReader::Char ContentReader::peek_slow() const {
+  if (at_end()) return std::optional<std::uint8_t>();
+  const auto b = static_cast<std::uint8_t>(line_[state_.idx]);
+  if (b < 0x80) return std::optional<std::uint8_t>(b);
+  const Utf8Char ch = decode_utf8(line_, state_.idx);
+  if (ch.code_point > 0xFF) return make_err(Utf8ToLatin1Error{state_.pos, ch.code_point});
+  return std::optional<std::uint8_t>(static_cast<std::uint8_t>(ch.code_point));
+}
+
+ContentReader::Char ContentReader::peek_lowercase() const {
+  Char c = peek();
+  if (c.ok() && c.value()) *c.value() = latin1_lowercase(*c.value());
+  return c;
+}
+
+ContentReader::Char ContentReader::pop_slow() {
+  if (at_end()) return std::optional<std::uint8_t>();
+  const auto b = static_cast<std::uint8_t>(line_[state_.idx]);
+  if (b < 0x80) {
+    advance(1, b);
+    return std::optional<std::uint8_t>(b);
+  }
+  const Utf8Char ch = decode_utf8(line_, state_.idx);
+  const Position at = state_.pos;
+  advance(ch.length, ch.code_point);
+  if (ch.code_point > 0xFF) return make_err(Utf8ToLatin1Error{at, ch.code_point});
+  return std::optional<std::uint8_t>(static_cast<std::uint8_t>(ch.code_point));
+}
+
+void ContentReader::skip_slow() {
+  if (at_end()) return;
+  const auto b = static_cast<std::uint8_t>(line_[state_.idx]);
+  if (b < 0x80) {
+    advance(1, b);
+    return;
+  }
+  const Utf8Char ch = decode_utf8(line_, state_.idx);
+  advance(ch.length, ch.code_point);
+}
+
+Result<bool, Utf8ToLatin1Error> ContentReader::skip_if(std::uint8_t byte) {
+  Char c = peek();
+  if (!c.ok()) return make_err(std::move(c).error());
+  if (c.value() != byte) return false;
+  skip();
+  return true;
+}
+
+std::optional<Latin1String> ContentReader::value_at(std::size_t line, std::uint32_t start,
+                                                    std::uint32_t end) const {
+  const auto text = contents_->get_line(line);
+  if (!text || start > end) return std::nullopt;
+  if (contents_->line_is_ascii(line)) {
+    if (end > text->size()) return std::nullopt;
+    return Latin1String(text->substr(start, end - start));
+  }
+  // Walk to the byte offsets of both UTF-16 offsets; landing inside a pair means a cut.
+  std::size_t i = 0;
+  std::uint32_t units = 0;
+  auto seek = [&](std::uint32_t target) {
+    while (units < target && i < text->size()) {
+      const Utf8Char ch = decode_utf8(*text, i);
+      units += utf16_length(ch.code_point);
+      i += ch.length;
+    }
+    return units == target;
+  };
+  if (!seek(start)) return std::nullopt;
+  const std::size_t first = i;
+  if (!seek(end)) return std::nullopt;
+  auto value = Latin1String::from_utf8(text->substr(first, i - first));
+  if (!value.ok()) return std::nullopt;
+  return std::move(value).value();
+}
+
+}  // namespace zevrik

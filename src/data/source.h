@@ -1,0 +1,189 @@
+/// @file source.h
+/// @brief Source files held in memory, their identities, and positions within them.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "data/contents.h"
+#include "data/hash.h"
+#include "data/position.h"
+#include "data/result.h"
+
+namespace zevrik {
+
+/// Whether a Windows verbatim path (`\\?\C:\...`) may lose its prefix without changing its
+/// meaning: a verbatim disk prefix, then only normal names that are valid file names, are
+/// no reserved device names, and a path of at most 260 UTF-16 units.
+bool is_simplifiable_verbatim_path(std::string_view path);
+
+/// The path without its `\\?\` prefix when it may be simplified, else the path unchanged.
+/// POSIX paths never carry the prefix, so for them this is the identity.
+std::string simplify_verbatim_path(std::string_view path);
+
+/// The absolute path of a file, as made when the path was first given to the system. Paths
+/// compare component by component: repeated separators and "." components do not count.
+class FilePath {
+ public:
+  FilePath() = default;
+
+  /// Makes `path` absolute against the current folder without resolving links. On failure
+  /// (the empty path among them) writes "Could not create absolute path {path}: {error}" to
+  /// standard error and keeps the path unchanged.
+  static FilePath create(std::string_view path);
+
+  /// Takes a path as it is, with no absolute-making and no report (tests, inline sources
+  /// whose path is already final).
+  static FilePath from_raw(std::string path) { return FilePath(std::move(path)); }
+
+  /// The path bytes as the platform holds them.
+  const std::string& native() const { return path_; }
+  /// The path as text, with invalid UTF-8 replaced (the display form).
+  std::string to_string() const;
+  /// Debug form: FilePath("...").
+  std::string debug() const;
+
+  /// The components compared for equality and order; a leading "/" is the first component.
+  std::vector<std::string_view> components() const;
+
+  friend bool operator==(const FilePath& a, const FilePath& b);
+  friend std::strong_ordering operator<=>(const FilePath& a, const FilePath& b);
+
+ private:
+  explicit FilePath(std::string path) : path_(std::move(path)) {}
+  std::string path_;
+};
+
+/// A 64-bit hash of a path's components, equal for paths that compare equal.
+std::uint64_t hash_path_components(const FilePath& path);
+
+/// The identity of a source file: its absolute path and the hash of that path, computed once.
+struct FileId {
+  FilePath name;
+  std::uint64_t hash = 0;
+
+  /// FilePath::create of the path and the hash of the result.
+  static FileId create(std::string_view path);
+  explicit FileId(FilePath path) : name(std::move(path)), hash(hash_path_components(name)) {}
+
+  /// Equal hashes first, then equal paths.
+  friend bool operator==(const FileId& a, const FileId& b) { return a.hash == b.hash && a.name == b.name; }
+  std::string debug() const;
+};
+
+/// Read access to a source's contents while the source's read lock is held.
+class ContentsReadGuard {
+ public:
+  ContentsReadGuard(std::shared_mutex& mutex, const Contents& contents) : lock_(mutex), contents_(&contents) {}
+
+  const Contents& get() const { return *contents_; }
+  const Contents& operator*() const { return *contents_; }
+  const Contents* operator->() const { return contents_; }
+
+ private:
+  std::shared_lock<std::shared_mutex> lock_;
+  const Contents* contents_;
+};
+
+/// One source file: its identity and its lines, which sit behind a reader-writer lock.
+class UniqueSource {
+ public:
+  UniqueSource(FileId file_id, Contents contents) : file_id_(std::move(file_id)), contents_(std::move(contents)) {}
+  UniqueSource(const UniqueSource&) = delete;
+  UniqueSource& operator=(const UniqueSource&) = delete;
+
+  const FileId& file_id() const { return file_id_; }
+  /// Takes the read lock; the contents stay readable while the guard lives.
+  ContentsReadGuard contents() const { return ContentsReadGuard(lock_, contents_); }
+  /// Debug form; the text is shown as "..." and never printed.
+  std::string debug() const;
+
+ private:
+  FileId file_id_;
+  mutable std::shared_mutex lock_;
+  Contents contents_;
+};
+
+/// A shared handle to one UniqueSource; copies share the file. Equal and hashed by FileId,
+/// ordered by file path.
+class Source {
+ public:
+  /// A source with the given path (made absolute) and text; no file is read.
+  static Source inline_source(std::string_view path, std::string_view text);
+  /// Reads a file as Latin-1 text; the operating system's error is returned unchanged and
+  /// nothing is made when reading fails.
+  static Result<Source, std::error_code> from_latin1_file(std::string_view path);
+  /// A source over contents already made, under an existing identity.
+  Source(FileId file_id, Contents contents)
+      : source_(std::make_shared<const UniqueSource>(std::move(file_id), std::move(contents))) {}
+
+  const FileId& file_id() const { return source_->file_id(); }
+  const FilePath& file_path() const { return source_->file_id().name; }
+  /// The file path as text, as messages show it.
+  std::string file_name() const { return file_path().to_string(); }
+  /// Takes the read lock; the contents stay readable while the guard lives.
+  ContentsReadGuard contents() const { return source_->contents(); }
+  /// True when both handles share one UniqueSource.
+  bool same_object(const Source& other) const { return source_ == other.source_; }
+  /// Debug form: Source(UniqueSource { .. }).
+  std::string debug() const { return "Source(" + source_->debug() + ")"; }
+
+  friend bool operator==(const Source& a, const Source& b) {
+    return a.source_ == b.source_ || a.file_id() == b.file_id();
+  }
+  friend std::strong_ordering operator<=>(const Source& a, const Source& b) {
+    return a.file_path() <=> b.file_path();
+  }
+
+ private:
+  std::shared_ptr<const UniqueSource> source_;
+};
+
+/// Maps keyed by source feed only the FileId's hash.
+inline void hash_append(FnvHasher& hasher, const Source& source) { hasher.write_u64(source.file_id().hash); }
+
+/// A range in a source: the position of every token, node, declaration and diagnostic.
+struct SrcPos {
+  Source source;
+  Range range;
+
+  SrcPos(Source src, Range r) : source(std::move(src)), range(r) {}
+
+  Position start() const { return range.start; }
+  Position end() const { return range.end; }
+
+  /// A position on this source from the smaller start to the larger end of both.
+  SrcPos combine(const SrcPos& other) const;
+
+  /// The message, the location line and the source excerpt with markers under the range.
+  std::string show(std::string_view message) const;
+
+  /// Debug form: SrcPos { source: Source(..), range: Range { .. } }.
+  std::string debug() const;
+
+  /// Same source and same range.
+  friend bool operator==(const SrcPos& a, const SrcPos& b) { return a.range == b.range && a.source == b.source; }
+  /// The order of every sort by position: file path, then start line, then start character.
+  /// Ends are not compared, so positions that differ only in their end are equivalent.
+  friend std::weak_ordering operator<=>(const SrcPos& a, const SrcPos& b);
+};
+
+}  // namespace zevrik
+
+/// Formats a FilePath as text.
+template <>
+struct fmt::formatter<zevrik::FilePath> : fmt::formatter<std::string_view> {
+  auto format(const zevrik::FilePath& p, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(p.to_string(), ctx);
+  }
+};
