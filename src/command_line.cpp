@@ -1,0 +1,200 @@
+/// @file command_line.cpp
+/// @brief The command-line definition, the mode choice and the analysis mode's configuration.
+#include "command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
+
+#include "analysis_mode.h"
+#include "data/internal_error.h"
+#include "format_mode.h"
+
+namespace zevrik {
+
+namespace {
+
+constexpr const char* kNumThreadsHelp =
+    "The number of threads to use. By default, the maximum is selected based on process cores";
+constexpr const char* kLibrariesHelp =
+    "Path to the config file for the VHDL standard libraries (i.e., IEEE std_logic_1164). If omitted, will "
+    "search for these libraries in a set of standard paths";
+constexpr const char* kConfigHelp = "Config file in TOML format containing libraries and settings";
+constexpr const char* kFormatHelp = "Format the passed file and write the contents to stdout";
+constexpr const char* kFormatLongHelp =
+    "Format the passed file and write the contents to stdout.\n\nThis is experimental and the formatting "
+    "behavior will change in the future.";
+
+constexpr const char* kNumThreadsOption = "--num-threads";
+constexpr const char* kLibrariesOption = "--libraries";
+constexpr const char* kConfigOption = "--config";
+constexpr const char* kFormatOption = "--format";
+
+// A thread count: decimal digits only, within a machine word. CLI11's own conversion would
+// take "-1" as the largest count and accept hexadecimal.
+std::optional<std::size_t> parse_thread_count(const std::string& text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> option_value(const CLI::App& app, const char* name) {
+  const CLI::Option* option = app.get_option(name);
+  if (option->count() == 0) return std::nullopt;
+  return option->as<std::string>();
+}
+
+Args args_from(const CLI::App& app) {
+  Args args;
+  if (std::optional<std::string> threads = option_value(app, kNumThreadsOption)) {
+    args.num_threads = parse_thread_count(*threads);
+    check(args.num_threads.has_value(), "thread count passed its check but does not convert");
+  }
+  args.libraries = option_value(app, kLibrariesOption);
+  args.config = option_value(app, kConfigOption);
+  args.format = option_value(app, kFormatOption);
+  return args;
+}
+
+// More threads than any machine this runs on could use; asking for more is refused before
+// the thread library tries to reserve room for them all.
+constexpr std::size_t kMaxThreads = 65536;
+
+// The analysis mode: the pool first, since everything after it may run on it.
+int run_analysis_mode(const Args& args, MessageHandler& messages) {
+  const std::size_t threads = args.num_threads.value_or(0);
+  if (threads > kMaxThreads) internal_error(fmt::format("Could not build a worker pool of {} threads", threads));
+  std::optional<tbb::global_control> limit;
+  if (threads > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
+  tbb::task_arena pool(threads > 0 ? static_cast<int>(threads) : tbb::task_arena::automatic);
+  try {
+    pool.initialize();
+  } catch (const std::exception& error) {
+    internal_error(fmt::format("Could not build the worker pool: {}", error.what()));
+  }
+  // The rest runs on this thread inside the pool's arena, so that every parallel step of the
+  // project uses the pool's threads.
+  return pool.execute([&] {
+    Config config = load_configuration(args, messages);
+    return run_analysis(args, std::move(config), messages);
+  });
+}
+
+void write_all(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::unique_ptr<CLI::App> define_options() {
+  auto app = std::make_unique<CLI::App>("VHDL Language Frontend", "zevrik");
+  // -h gives the short help and --help the long one, as two flags of their own.
+  app->set_help_flag("-h", "Print help (see more with '--help')");
+  app->set_help_all_flag("--help", "Print help (see a summary with '-h')");
+  app->set_version_flag("-V,--version", "zevrik " ZEVRIK_VERSION, "Print version");
+
+  // All four in one group that requires none of them and allows any combination.
+  CLI::App* group = app->add_option_group("Args");
+  group->add_option("-p,--num-threads", kNumThreadsHelp)
+      ->type_name("NUM_THREADS")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            return parse_thread_count(text) ? std::string() : "'" + text + "' is not an unsigned integer";
+          },
+          "", "unsigned integer"));
+  group->add_option("-l,--libraries", kLibrariesHelp)->type_name("LIBRARIES");
+  group->add_option("-c,--config", kConfigHelp)->type_name("CONFIG");
+  group->add_option("-f,--format", kFormatHelp)->type_name("FORMAT");
+  return app;
+}
+
+Result<Args, CommandLineExit> parse_command_line(const std::vector<std::string>& arguments) {
+  std::unique_ptr<CLI::App> app = define_options();
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app->parse(reversed);
+  } catch (const CLI::CallForAllHelp&) {
+    app->get_option(kFormatOption)->description(kFormatLongHelp);
+    return make_err(CommandLineExit{kExitSuccess, app->help(), ""});
+  } catch (const CLI::ParseError& error) {
+    // Help, version and every usage error arrive here; CLI11 writes them and gives its own
+    // status, which is 0 for help and version and ours is 2 for everything else.
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app->exit(error, out, err);
+    return make_err(CommandLineExit{status == 0 ? kExitSuccess : kExitUsage, out.str(), err.str()});
+  }
+  return args_from(*app);
+}
+
+Mode choose_mode(const Args& args) {
+  if (args.config) return Mode::Analysis;
+  if (args.format) return Mode::Format;
+  return Mode::Nothing;
+}
+
+void print_diagnostics(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities) {
+  std::vector<std::string> shown;
+  for (const Diagnostic& diagnostic : diagnostics) {
+    if (std::optional<std::string> text = diagnostic.show(severities)) shown.push_back(std::move(*text));
+  }
+  std::string out;
+  for (const std::string& text : shown) {
+    out += text;
+    out += '\n';
+  }
+  if (!shown.empty()) out += fmt::format("Found {} diagnostics\n", shown.size());
+  write_all(stdout, out);
+}
+
+Config load_configuration(const Args& args, MessageHandler& messages) {
+  check(args.config.has_value(), "the analysis mode needs a --config file");
+  Config config;
+  std::optional<std::filesystem::path> libraries;
+  if (args.libraries) libraries = std::filesystem::path(*args.libraries);
+  load_external_configs(config, messages, libraries);
+
+  auto project = read_config_file(*args.config);
+  if (!project) fatal_exit("Failed to read config file: " + project.error().describe());
+  append_config(config, *project, messages);
+  return config;
+}
+
+int run_mode(const Args& args, MessageHandler& messages) {
+  switch (choose_mode(args)) {
+    case Mode::Analysis: return run_analysis_mode(args, messages);
+    case Mode::Format: return run_format(*args.format);
+    case Mode::Nothing: return kExitSuccess;
+  }
+  internal_error("unknown mode");
+}
+
+int run_command_line(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  auto args = parse_command_line(arguments);
+  if (!args) {
+    write_all(stdout, args.error().out);
+    write_all(stderr, args.error().err);
+    return args.error().status;
+  }
+  MessagePrinter printer;
+  const int status = run_mode(*args, printer);
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace zevrik
