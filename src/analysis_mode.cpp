@@ -1,15 +1,37 @@
 /// @file analysis_mode.cpp
-/// @brief The analysis mode; until the project exists it lists each library's files, the
-/// project's first step, so that pattern problems are reported.
+/// @brief The analysis mode: the diagnostics of the configured project, printed, and the exit
+/// status they give.
 #include "analysis_mode.h"
 
-#include "file_patterns.h"
+#include <tbb/global_control.h>
+
+#include "command_line.h"
+#include "data/large_stack.h"
 
 namespace zevrik {
 
-int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) {
-  for (const auto& [name, library] : config.libraries) library_file_names(library, messages);
+namespace {
+
+// Parsing recurses once per nesting level, on the worker threads too. Workers take their
+// stack size when the pool is first built, which happens before this mode runs, so the size
+// is in force from the program's start.
+const tbb::global_control worker_stack_size(tbb::global_control::thread_stack_size, kLargeStackBytes);
+
+}  // namespace
+
+int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities) {
+  for (const Diagnostic& diagnostic : diagnostics) {
+    if (severities.get(diagnostic.code) == Severity::Error) return kExitFailure;
+  }
   return kExitSuccess;
+}
+
+int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) {
+  // The project moves the configuration in; the report needs its severities afterwards.
+  const SeverityMap severities = config.severities;
+  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages);
+  print_diagnostics(diagnostics, severities);
+  return analysis_exit_status(diagnostics, severities);
 }
 
 }  // namespace zevrik

@@ -3,11 +3,24 @@
 /// diagnostics and the exit status.
 #pragma once
 
-#include "command_line.h"
+#include <vector>
+
 #include "config.h"
+#include "data/diagnostic.h"
 #include "data/message.h"
 
 namespace zevrik {
+
+struct Args;
+
+/// 1 when the code of any diagnostic has severity error under `severities`, else 0; a code
+/// switched off never counts.
+int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities);
+
+/// Builds the project of the merged configuration (reading and parsing every file), enables
+/// the lints and analyses it; returns every diagnostic in report order. Messages go to
+/// `messages` as they arise. Runs on a large stack of its own; defined with the project.
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages);
 
 /// Builds the project of the merged configuration, analyses it, prints the diagnostics and
 /// returns the exit status (1 when any has severity error). The worker pool is already sized.

@@ -140,10 +140,10 @@ Result<Args, CommandLineExit> parse_command_line(const std::vector<std::string>&
   return args_from(*app);
 }
 
-Mode choose_mode(const Args& args) {
-  if (args.config) return Mode::Analysis;
-  if (args.format) return Mode::Format;
-  return Mode::Nothing;
+RunMode choose_mode(const Args& args) {
+  if (args.config) return RunMode::Analysis;
+  if (args.format) return RunMode::Format;
+  return RunMode::Nothing;
 }
 
 void print_diagnostics(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities) {
@@ -175,9 +175,9 @@ Config load_configuration(const Args& args, MessageHandler& messages) {
 
 int run_mode(const Args& args, MessageHandler& messages) {
   switch (choose_mode(args)) {
-    case Mode::Analysis: return run_analysis_mode(args, messages);
-    case Mode::Format: return run_format(*args.format);
-    case Mode::Nothing: return kExitSuccess;
+    case RunMode::Analysis: return run_analysis_mode(args, messages);
+    case RunMode::Format: return run_format(*args.format);
+    case RunMode::Nothing: return kExitSuccess;
   }
   internal_error("unknown mode");
 }

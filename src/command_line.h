@@ -57,11 +57,11 @@ struct CommandLineExit {
 Result<Args, CommandLineExit> parse_command_line(const std::vector<std::string>& arguments);
 
 /// What a run does.
-enum class Mode { Analysis, Format, Nothing };
+enum class RunMode { Analysis, Format, Nothing };
 
 /// `--config` chooses the analysis (and `--format` is then ignored), else `--format` the
 /// format mode; with neither the run does nothing.
-Mode choose_mode(const Args& args);
+RunMode choose_mode(const Args& args);
 
 /// Prints each diagnostic that `severities` does not switch off, with its excerpts, then
 /// "Found {n} diagnostics" when any was printed. Everything is rendered before printing.

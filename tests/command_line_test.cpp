@@ -147,11 +147,11 @@ TEST(ParseCommandLine, Version) {
 }
 
 TEST(ChooseMode, ConfigWinsOverFormat) {
-  EXPECT_EQ(choose_mode(Args{}), Mode::Nothing);
-  EXPECT_EQ(choose_mode(args_of(4, "lib", {}, {})), Mode::Nothing);
-  EXPECT_EQ(choose_mode(args_of({}, {}, {}, "x.vhd")), Mode::Format);
-  EXPECT_EQ(choose_mode(args_of({}, {}, "p.toml", {})), Mode::Analysis);
-  EXPECT_EQ(choose_mode(args_of({}, {}, "p.toml", "x.vhd")), Mode::Analysis);
+  EXPECT_EQ(choose_mode(Args{}), RunMode::Nothing);
+  EXPECT_EQ(choose_mode(args_of(4, "lib", {}, {})), RunMode::Nothing);
+  EXPECT_EQ(choose_mode(args_of({}, {}, {}, "x.vhd")), RunMode::Format);
+  EXPECT_EQ(choose_mode(args_of({}, {}, "p.toml", {})), RunMode::Analysis);
+  EXPECT_EQ(choose_mode(args_of({}, {}, "p.toml", "x.vhd")), RunMode::Analysis);
 }
 
 Diagnostic diagnostic_at(const Source& source, std::uint32_t line, std::string message, ErrorCode code) {

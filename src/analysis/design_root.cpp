@@ -1,0 +1,309 @@
+/// @file design_root.cpp
+/// @brief Filing of units under their libraries, lookups, the dependency maps and the root
+/// analysis driver.
+#include "analysis/design_root.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "ast/clear_references.h"
+#include "data/internal_error.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+namespace {
+
+// One process-wide counter: arena ids are unique across every root and thread.
+std::atomic<std::uint32_t> next_arena_id{1};
+
+// Libraries are listed by their name as a reader sees it: letter case aside first, so that
+// the order does not change with the spelling that created a library.
+bool library_name_before(const Symbol& a, const Symbol& b) {
+  const std::string_view a_bytes = a.name ? a.name->bytes() : std::string_view();
+  const std::string_view b_bytes = b.name ? b.name->bytes() : std::string_view();
+  const auto lower = [](char c) { return latin1_lowercase(static_cast<std::uint8_t>(c)); };
+  const bool less = std::lexicographical_compare(a_bytes.begin(), a_bytes.end(), b_bytes.begin(), b_bytes.end(),
+                                                 [&](char x, char y) { return lower(x) < lower(y); });
+  const bool greater = std::lexicographical_compare(b_bytes.begin(), b_bytes.end(), a_bytes.begin(), a_bytes.end(),
+                                                    [&](char x, char y) { return lower(x) < lower(y); });
+  if (less || greater) return less;
+  return a_bytes < b_bytes;
+}
+
+// Whether a newly filed unit is the unit that a recorded failed lookup was looking for.
+bool matches_missing_unit(const UnitId& unit, const MissingUnitKey& missing) {
+  if (unit.library_name != missing.library_name || unit.key.primary_name() != missing.primary_name) return false;
+  if (unit.key.is_primary()) return !missing.secondary_name.has_value();
+  return missing.secondary_name.has_value() && *missing.secondary_name == *unit.key.secondary_name();
+}
+
+const LibraryUnit& unit_in_library(const Library& library, const UnitId& id) {
+  const LibraryUnit* unit = library.get_unit(id.key);
+  if (unit == nullptr) {
+    internal_error(fmt::format("Unit {} is not filed in library {}", describe_design_unit(id), library.name()));
+  }
+  return *unit;
+}
+
+}  // namespace
+
+ArenaId draw_arena_id() { return ArenaId{next_arena_id.fetch_add(1, std::memory_order_relaxed)}; }
+
+// ---- Units and libraries ------------------------------------------------------------------
+
+LibraryUnit::LibraryUnit(std::vector<Token> tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit,
+                         ArenaId arena_id)
+    : tokens_(std::move(tokens)),
+      token_access_(tokens_),
+      unit_id_(std::move(unit_id)),
+      ident_(std::move(ident)),
+      arena_id_(arena_id),
+      lock_(std::move(unit)) {
+  check(ident_.token < tokens_.size(), "a unit's identifier token lies outside its token list");
+}
+
+std::pair<UnitKey, AnyKind> unit_key_of(const AnyDesignUnit& unit) {
+  const Symbol& name = unit.ident().tree.item;
+  if (const AnySecondaryUnit* secondary = unit.as_secondary()) {
+    if (const auto* architecture = std::get_if<ArchitectureBody>(&secondary->value)) {
+      return {UnitKey::secondary(architecture->entity_name.item.item, name), SecondaryKind::Architecture};
+    }
+    return {UnitKey::secondary(name, name), SecondaryKind::PackageBody};
+  }
+  return {UnitKey::primary(name), unit.as_primary()->kind()};
+}
+
+Library::Library(Symbol name) : name_(std::move(name)) {
+  Arena arena(draw_arena_id());
+  const AnyEnt& entity = arena.alloc(Designator(name_), nullptr, Relation::none(), AnyEntKind(AnyEntKind::Library{}),
+                                     std::nullopt, TokenSpan(), std::nullopt);
+  entity_id_ = entity.id;
+  arena_ = std::move(arena).finish();
+}
+
+void Library::add_design_unit(std::unique_ptr<LibraryUnit> unit) {
+  const UnitKey& key = unit->unit_id().key;
+  if (const std::unique_ptr<LibraryUnit>* existing = units_.find(key)) {
+    duplicates_.push_back(DuplicateUnit{(*existing)->ident_pos(), std::move(unit)});
+    return;
+  }
+  added_.push_back(unit->unit_id());
+  units_by_source_[unit->source()].push_back(unit->unit_id());
+  units_.try_emplace(key, std::move(unit));
+}
+
+const LibraryUnit* Library::get_unit(const UnitKey& key) const {
+  const std::unique_ptr<LibraryUnit>* unit = units_.find(key);
+  return unit == nullptr ? nullptr : unit->get();
+}
+
+// ---- The root -----------------------------------------------------------------------------
+
+DesignRoot::DesignRoot(std::shared_ptr<SymbolTable> symbols) : symbols_(std::move(symbols)) {}
+
+Library& DesignRoot::get_or_create_library(const Symbol& name) {
+  if (auto found = libraries_by_name_.find(name); found != libraries_by_name_.end()) return *found->second;
+  auto library = std::make_unique<Library>(name);
+  Library& created = *library;
+  auto place = std::upper_bound(libraries_.begin(), libraries_.end(), name,
+                                [](const Symbol& n, const std::unique_ptr<Library>& l) {
+                                  return library_name_before(n, l->name());
+                                });
+  libraries_.insert(place, std::move(library));
+  libraries_by_name_.emplace(name, &created);
+  return created;
+}
+
+void DesignRoot::add_design_file(const Symbol& library_name, DesignFile file) {
+  Library& library = get_or_create_library(library_name);
+  for (auto& [tokens, unit] : file.design_units) {
+    auto [key, kind] = unit_key_of(unit);
+    Ident ident = unit.ident().tree;
+    UnitId id{library.name(), kind, std::move(key)};
+    library.add_design_unit(
+        std::make_unique<LibraryUnit>(std::move(tokens), std::move(id), std::move(ident), std::move(unit),
+                                      draw_arena_id()));
+  }
+}
+
+const Library* DesignRoot::get_library(const Symbol& name) const {
+  auto found = libraries_by_name_.find(name);
+  return found == libraries_by_name_.end() ? nullptr : found->second;
+}
+
+const LibraryUnits* DesignRoot::get_library_units(const Symbol& name) const {
+  const Library* library = get_library(name);
+  return library == nullptr ? nullptr : &library->units();
+}
+
+std::optional<std::pair<const LinkedArenas*, EntityId>> DesignRoot::get_library_entity(const Symbol& name) const {
+  const Library* library = get_library(name);
+  if (library == nullptr) return std::nullopt;
+  return std::pair<const LinkedArenas*, EntityId>(&library->arena(), library->entity_id());
+}
+
+const LibraryUnit* DesignRoot::get_unit(const UnitId& id) const {
+  const Library* library = get_library(id.library_name);
+  return library == nullptr ? nullptr : library->get_unit(id.key);
+}
+
+// ---- Dependencies -------------------------------------------------------------------------
+
+Result<std::monostate, CircularDependencyError> DesignRoot::record_dependency(const std::optional<SrcPos>& reference,
+                                                                              const UnitId& user,
+                                                                              const UnitId& used) {
+  std::unique_lock lock(unit_users_lock_);
+  unit_users_[used].insert(user);
+  // Under the same hold as the insertion: of two uses that close a cycle together, the one
+  // recorded second always sees the first.
+  const UnitIdSet users = collect_transitive_users(unit_users_, UnitIdSet{user});
+  if (users.contains(used)) return make_err(CircularDependencyError{reference});
+  return std::monostate{};
+}
+
+void DesignRoot::record_missing_unit_use(const UnitId& user, const MissingUnitKey& missing) {
+  std::unique_lock lock(missing_unit_users_lock_);
+  missing_unit_users_[missing].insert(user);
+}
+
+void DesignRoot::record_library_use(const UnitId& user, const Symbol& library) {
+  std::unique_lock lock(library_users_lock_);
+  library_users_[library].insert(user);
+}
+
+// ---- The root analysis --------------------------------------------------------------------
+
+std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
+  invalidate_stale_results();
+  std::vector<UnitId> to_analyze = units_without_result();
+  report_duplicates(diagnostics);
+  arenas = LinkedArenas();
+
+  // The analysis of units comes here: the standard package of library std first and alone,
+  // then std_logic_1164 of library ieee (recording its std_ulogic type), then every unit of
+  // `to_analyze` in parallel, each under its lock. Until it exists units keep no result.
+
+  gather_arenas();
+  report_unit_diagnostics(diagnostics);
+  return to_analyze;
+}
+
+void DesignRoot::invalidate_stale_results() {
+  UnitIdSet added;
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    for (UnitId& id : library->take_added()) added.insert(std::move(id));
+  }
+
+  std::shared_lock unit_users_hold(unit_users_lock_);
+  std::shared_lock library_users_hold(library_users_lock_);
+  std::shared_lock missing_hold(missing_unit_users_lock_);
+
+  UnitIdSet changed = added;
+  for (const UnitId& id : added) {
+    // A unit that made a whole library visible may see the new unit.
+    if (auto users = library_users_.find(id.library_name); users != library_users_.end()) {
+      changed.insert(users->second.begin(), users->second.end());
+    }
+    // A package's analysis depends on whether it has a body.
+    if (id.kind == AnyKind(SecondaryKind::PackageBody)) {
+      changed.insert(UnitId{id.library_name, PrimaryKind::Package, UnitKey::primary(id.key.primary_name())});
+    }
+  }
+  // A unit that looked for a missing unit may now find it.
+  for (const auto& [missing, users] : missing_unit_users_) {
+    const bool found = std::any_of(added.begin(), added.end(),
+                                   [&](const UnitId& id) { return matches_missing_unit(id, missing); });
+    if (found) changed.insert(users.begin(), users.end());
+  }
+
+  for (const UnitId& id : collect_transitive_users(unit_users_, std::move(changed))) {
+    const LibraryUnit* unit = get_unit(id);
+    if (unit == nullptr) continue;
+    UnitWriteGuard guard = unit->lock().write();
+    // A unit without a result has no references set: it was never analysed, or its
+    // references were cleared with its last result.
+    if (!guard.result()) continue;
+    guard.result().reset();
+    clear_references(guard.unit(), unit->token_access());
+  }
+}
+
+std::vector<UnitId> DesignRoot::units_without_result() const {
+  std::vector<UnitId> ids;
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    for (const auto& [key, unit] : library->units()) {
+      if (!unit->lock().read().result()) ids.push_back(unit->unit_id());
+    }
+  }
+  return ids;
+}
+
+Diagnostic duplicate_unit_diagnostic(const Symbol& library_name, const DuplicateUnit& duplicate) {
+  const LibraryUnit& unit = *duplicate.unit;
+  const UnitId& id = unit.unit_id();
+  std::string message;
+  if (id.kind == AnyKind(SecondaryKind::PackageBody)) {
+    message = fmt::format("Duplicate package body of package '{}'", id.key.primary_name());
+  } else if (id.kind == AnyKind(SecondaryKind::Architecture)) {
+    message = fmt::format("Duplicate architecture '{}' of entity '{}'", *id.key.secondary_name(),
+                          id.key.primary_name());
+  } else {
+    message = fmt::format("A primary unit has already been declared with name '{}' in library '{}'",
+                          id.key.primary_name(), library_name);
+  }
+  return Diagnostic(unit.ident_pos(), std::move(message), ErrorCode::Duplicate)
+      .add_related(duplicate.previous, "Previously defined here");
+}
+
+void DesignRoot::report_duplicates(DiagnosticHandler& diagnostics) const {
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    for (const DuplicateUnit& duplicate : library->duplicates()) {
+      diagnostics.push(duplicate_unit_diagnostic(library->name(), duplicate));
+    }
+  }
+}
+
+void DesignRoot::gather_arenas() {
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    arenas.link(library->arena());
+    for (const auto& [key, unit] : library->units()) {
+      UnitReadGuard guard = unit->lock().read();
+      if (guard.result()) arenas.link(guard.result()->arena);
+    }
+  }
+}
+
+void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    for (const UnitId& id : collect_units_in_report_order(*library)) {
+      UnitReadGuard guard = unit_in_library(*library, id).lock().read();
+      // Once units are analysed, every unit has a result here and a missing one is the
+      // internal error "Expected analysis to have already been done".
+      if (!guard.result()) continue;
+      diagnostics.add_diagnostics(guard.result()->diagnostics);
+    }
+  }
+}
+
+bool compare_units_by_position(const Library& library, const UnitId& a, const UnitId& b) {
+  const Position a_start = unit_in_library(library, a).ident_pos().start();
+  const Position b_start = unit_in_library(library, b).ident_pos().start();
+  return a_start.line < b_start.line || (a_start.line == b_start.line && a_start.character < b_start.character);
+}
+
+std::vector<UnitId> collect_units_in_report_order(const Library& library) {
+  std::vector<UnitId> ids;
+  for (const auto& [source, units] : library.units_by_source()) {
+    std::vector<UnitId> file_units = units;
+    std::sort(file_units.begin(), file_units.end(),
+              [&](const UnitId& a, const UnitId& b) { return compare_units_by_position(library, a, b); });
+    ids.insert(ids.end(), std::make_move_iterator(file_units.begin()), std::make_move_iterator(file_units.end()));
+  }
+  return ids;
+}
+
+}  // namespace zevrik

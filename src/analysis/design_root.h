@@ -1,0 +1,225 @@
+/// @file design_root.h
+/// @brief The design root: every library with its filed units, duplicates and newly filed
+/// units, the lookups by name and by unit id, the maps of dependencies between units, and the
+/// root analysis with its report order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "analysis/dependencies.h"
+#include "analysis/lock.h"
+#include "analysis/unit_id.h"
+#include "ast/any_design_unit.h"
+#include "data/diagnostic.h"
+#include "data/source.h"
+#include "data/symbol.h"
+#include "data/symbol_table.h"
+#include "named_entity/arena.h"
+#include "named_entity/entity_id.h"
+#include "named_entity/ordered_map.h"
+#include "syntax/design_unit.h"
+#include "syntax/tokens/token.h"
+#include "syntax/tokens/tokenstream.h"
+
+namespace zevrik {
+
+/// Draws the next arena id from the one process-wide counter: 1 first, unique across threads.
+/// The id 0 is never drawn; it belongs to the standard package's arena.
+ArenaId draw_arena_id();
+
+/// One filed design unit with its own token list, identity, lock and arena id. Everything but
+/// what the lock guards is fixed once the unit is filed, so any thread may read it.
+class LibraryUnit {
+ public:
+  /// A unit with no result. The identifier's token must lie within `tokens` (internal error
+  /// otherwise).
+  LibraryUnit(std::vector<Token> tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit, ArenaId arena_id);
+  LibraryUnit(const LibraryUnit&) = delete;
+  LibraryUnit& operator=(const LibraryUnit&) = delete;
+
+  /// The unit's own tokens; every `TokenId` of its syntax tree indexes them.
+  const std::vector<Token>& tokens() const { return tokens_; }
+  /// Token access over `tokens`, for positions of the syntax tree.
+  const TokenAccess& token_access() const { return token_access_; }
+  const UnitId& unit_id() const { return unit_id_; }
+  /// The unit's identifier (an architecture's own name, a package body's package name).
+  const Ident& ident() const { return ident_; }
+  /// The position of the identifier's token: the unit's position for duplicates and report order.
+  const SrcPos& ident_pos() const { return tokens_[ident_.token].pos; }
+  /// The source the unit was parsed from: that of its identifier's token.
+  const Source& source() const { return ident_pos().source; }
+  /// The id every analysis of this unit gives its arena; drawn when the unit was filed.
+  ArenaId arena_id() const { return arena_id_; }
+  /// The lock over the syntax tree and the analysis result. Taking it does not change the
+  /// unit as the rest of the root sees it, so it is reached through const units too.
+  UnitAnalysisLock& lock() const { return lock_; }
+
+ private:
+  std::vector<Token> tokens_;
+  TokenListAccess token_access_;
+  UnitId unit_id_;
+  Ident ident_;
+  ArenaId arena_id_;
+  mutable UnitAnalysisLock lock_;
+};
+
+/// The units of a library by key, in the order they were filed.
+using LibraryUnits = OrderedMap<UnitKey, std::unique_ptr<LibraryUnit>>;
+
+/// A unit set aside because its key was taken, with the position of the identifier of the
+/// unit that holds the key.
+struct DuplicateUnit {
+  SrcPos previous;
+  std::unique_ptr<LibraryUnit> unit;
+};
+
+/// One design library: its own entity, its units, and the units filed since the last analysis.
+class Library {
+ public:
+  /// An empty library whose entity (kind library, named `name`) lives alone in a finished
+  /// arena with a freshly drawn id.
+  explicit Library(Symbol name);
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  const Symbol& name() const { return name_; }
+  /// The library's own entity, target of library clauses.
+  EntityId entity_id() const { return entity_id_; }
+  /// Holds the finished arena of the library entity and nothing else.
+  const LinkedArenas& arena() const { return arena_; }
+
+  /// Files the unit under its key, or keeps it as a duplicate when the key is taken.
+  void add_design_unit(std::unique_ptr<LibraryUnit> unit);
+
+  const LibraryUnits& units() const { return units_; }
+  const LibraryUnit* get_unit(const UnitKey& key) const;
+  /// The unit whose key is `Primary` with that name.
+  const LibraryUnit* get_primary_unit(const Symbol& name) const { return get_unit(UnitKey::primary(name)); }
+
+  /// For each source file, in path order, the units filed from it in filing order.
+  const std::map<Source, std::vector<UnitId>>& units_by_source() const { return units_by_source_; }
+  /// The units filed since the last root analysis, in filing order.
+  const std::vector<UnitId>& added() const { return added_; }
+  /// Empties `added`, returning what it held.
+  std::vector<UnitId> take_added() { return std::exchange(added_, {}); }
+  /// Units set aside as duplicates, in the order they came.
+  const std::vector<DuplicateUnit>& duplicates() const { return duplicates_; }
+
+ private:
+  Symbol name_;
+  EntityId entity_id_;
+  LinkedArenas arena_;
+  LibraryUnits units_;
+  std::map<Source, std::vector<UnitId>> units_by_source_;
+  std::vector<UnitId> added_;
+  std::vector<DuplicateUnit> duplicates_;
+};
+
+/// The key and kind under which a parsed unit is filed: a primary unit by its name, an
+/// architecture by its entity's name and its own, a package body by its package's name twice.
+std::pair<UnitKey, AnyKind> unit_key_of(const AnyDesignUnit& unit);
+
+/// The root of all libraries and their units. Filing and the root analysis need exclusive use;
+/// during the parallel analysis of units the root is only read, units are reached through
+/// their locks and the dependency maps through their own.
+class DesignRoot {
+ public:
+  /// An empty root sharing the project's symbol table.
+  explicit DesignRoot(std::shared_ptr<SymbolTable> symbols);
+  DesignRoot(const DesignRoot&) = delete;
+  DesignRoot& operator=(const DesignRoot&) = delete;
+
+  const std::shared_ptr<SymbolTable>& symbols() const { return symbols_; }
+
+  /// The library of that name, created (with its entity) when there is none.
+  Library& get_or_create_library(const Symbol& name);
+  /// Files every unit of the design file, in file order, under the library (created when
+  /// needed). Each unit draws its own arena id.
+  void add_design_file(const Symbol& library_name, DesignFile file);
+
+  const Library* get_library(const Symbol& name) const;
+  /// The library's units, or null when there is no such library.
+  const LibraryUnits* get_library_units(const Symbol& name) const;
+  /// The library's arena and entity id, for library clauses; none when there is no such library.
+  std::optional<std::pair<const LinkedArenas*, EntityId>> get_library_entity(const Symbol& name) const;
+  /// The unit with that id, or null.
+  const LibraryUnit* get_unit(const UnitId& id) const;
+
+  /// Every library, ordered by name (Latin-1 lower case, then as written). Symbol ids are
+  /// not used: they depend on which file a parallel parse interned a name from first.
+  std::span<const std::unique_ptr<Library>> libraries() const { return libraries_; }
+
+  /// Records that `user`'s analysis uses `used`; refused with the error (carrying a copy of
+  /// `reference`) when `used` already is `user` or one of its transitive users. A refused
+  /// use stays recorded.
+  Result<std::monostate, CircularDependencyError> record_dependency(const std::optional<SrcPos>& reference,
+                                                                   const UnitId& user, const UnitId& used);
+  /// Records that `user` looked for a unit that is not there.
+  void record_missing_unit_use(const UnitId& user, const MissingUnitKey& missing);
+  /// Records that `user` made every unit of `library` visible.
+  void record_library_use(const UnitId& user, const Symbol& library);
+
+  /// Analyses the whole root: drops results made stale by units filed since the last call,
+  /// reports duplicates, analyses every unit without a result, gathers the finished arenas
+  /// into `arenas` and pushes every unit's diagnostics, library by library in report order.
+  /// Returns the units that had no result, in library and filing order.
+  std::vector<UnitId> analyze(DiagnosticHandler& diagnostics);
+
+  /// After an analysis: the finished arena of every library and every analysed unit.
+  LinkedArenas arenas;
+  /// The standard package's entity, set by its analysis.
+  std::optional<EntityId> standard_pkg_id;
+  /// The universal integer and universal real types.
+  std::optional<std::pair<EntityId, EntityId>> universal_types;
+  /// Type `std_ulogic` of package `std_logic_1164` of library `ieee`, once analysed.
+  std::optional<EntityId> std_ulogic;
+  /// The standard package's finished arena, linked into every unit's arena.
+  std::optional<LinkedArenas> standard_arena;
+
+ private:
+  /// Takes the libraries' `added` sets and removes the results (and clears the references)
+  /// of every unit they can have made stale, with all transitive users of those.
+  void invalidate_stale_results();
+  /// The units without a result, in library and filing order.
+  std::vector<UnitId> units_without_result() const;
+  void report_duplicates(DiagnosticHandler& diagnostics) const;
+  void gather_arenas();
+  void report_unit_diagnostics(DiagnosticHandler& diagnostics) const;
+
+  std::shared_ptr<SymbolTable> symbols_;
+  std::vector<std::unique_ptr<Library>> libraries_;
+  std::unordered_map<Symbol, Library*, FnvHash> libraries_by_name_;
+
+  // The three dependency maps, each behind its own lock: recording takes it exclusively,
+  // the root analysis reads under shared locks while no unit is analysed.
+  mutable std::shared_mutex unit_users_lock_;
+  UnitUsers unit_users_;
+  mutable std::shared_mutex missing_unit_users_lock_;
+  MissingUnitUsers missing_unit_users_;
+  mutable std::shared_mutex library_users_lock_;
+  LibraryUsers library_users_;
+};
+
+/// The diagnostic of a unit filed twice under one key, with "Previously defined here" at the
+/// unit that holds the key.
+Diagnostic duplicate_unit_diagnostic(const Symbol& library_name, const DuplicateUnit& duplicate);
+
+/// True when unit `a` of the library comes strictly before `b`: by the start line, then the
+/// start character of their identifiers. Ids the library does not hold are internal errors.
+bool compare_units_by_position(const Library& library, const UnitId& a, const UnitId& b);
+
+/// The library's units, source file by source file (in `units_by_source` order), each
+/// file's units by the position of their identifiers.
+std::vector<UnitId> collect_units_in_report_order(const Library& library);
+
+}  // namespace zevrik

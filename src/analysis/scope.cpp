@@ -1,0 +1,320 @@
+/// @file scope.cpp
+/// @brief Scope cells, the shared lookup cache and the visibility rules of lookup.
+#include "analysis/scope.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/internal_error.h"
+#include "named_entity/any_ent.h"
+#include "syntax/tokens/tokenstream.h"
+
+namespace zevrik {
+
+namespace {
+
+/// The answers of lookups on one scope, by designator.
+///
+/// A nested scope starts with a copy of its parent's answers. Copying the whole map for every
+/// nested scope (every process, subprogram and loop) would cost the size of the parent's
+/// cache each time, so the copy is shared instead: answers that a scope shares with scopes
+/// nested in it sit in an immutable snapshot, and changes after the snapshot go to a small
+/// map of its own and a set of dropped designators. A snapshot is never changed while
+/// another scope shares it, so every scope sees exactly the answers it would have copied.
+class LookupCache {
+ public:
+  using Map = std::unordered_map<Designator, NamedEntities, FnvHash>;
+
+  const NamedEntities* find(const Designator& designator) const {
+    if (auto it = own_.find(designator); it != own_.end()) return &it->second;
+    if (!shared_ || (!dropped_.empty() && dropped_.contains(designator))) return nullptr;
+    auto it = shared_->find(designator);
+    return it == shared_->end() ? nullptr : &it->second;
+  }
+
+  /// Stores an answer for a designator that has none; false when one is present.
+  bool insert(const Designator& designator, const NamedEntities& answer) {
+    if (find(designator)) return false;
+    own_.insert_or_assign(designator, answer);
+    return true;
+  }
+
+  void erase(const Designator& designator) {
+    own_.erase(designator);
+    if (shared_ && shared_->contains(designator)) dropped_.insert(designator);
+  }
+
+  void clear() {
+    shared_.reset();
+    own_.clear();
+    dropped_.clear();
+  }
+
+  /// The cache of a new nested scope: the same answers, shared.
+  LookupCache share() {
+    if (!own_.empty() || !dropped_.empty()) {
+      // Fold the changes into the snapshot; in place when no other scope shares it.
+      if (!shared_) {
+        shared_ = std::make_shared<Map>();
+      } else if (shared_.use_count() > 1) {
+        shared_ = std::make_shared<Map>(*shared_);
+      }
+      for (const Designator& designator : dropped_) shared_->erase(designator);
+      for (auto& [designator, answer] : own_) shared_->insert_or_assign(designator, std::move(answer));
+      own_.clear();
+      dropped_.clear();
+    }
+    LookupCache copy;
+    copy.shared_ = shared_;
+    return copy;
+  }
+
+ private:
+  // Shared with nested scopes once `share` handed it out; never changed while shared.
+  std::shared_ptr<Map> shared_;
+  Map own_;
+  std::unordered_set<Designator, FnvHash> dropped_;
+};
+
+}  // namespace
+
+struct Scope::Cell {
+  Region region;
+  // Mutable: folding the cache for a nested scope changes its form, not its answers.
+  mutable LookupCache cache;
+  std::optional<Scope> parent;
+  std::uint64_t anon_idx = 0;
+  // Re-entrancy guard of the one thread that uses the scope: readers, or one writer.
+  std::uint32_t readers = 0;
+  bool writing = false;
+};
+
+namespace {
+
+class ReadAccess {
+ public:
+  // The counters are bookkeeping of the guard, not part of the scope's value.
+  explicit ReadAccess(const Scope::Cell& cell) : cell_(const_cast<Scope::Cell&>(cell)) {
+    if (cell_.writing) internal_error("Scope read while it is being written");
+    ++cell_.readers;
+  }
+  ~ReadAccess() { --cell_.readers; }
+  ReadAccess(const ReadAccess&) = delete;
+  ReadAccess& operator=(const ReadAccess&) = delete;
+
+ private:
+  Scope::Cell& cell_;
+};
+
+class WriteAccess {
+ public:
+  explicit WriteAccess(Scope::Cell& cell) : cell_(cell) {
+    if (cell_.writing || cell_.readers != 0) internal_error("Scope written while it is in use");
+    cell_.writing = true;
+  }
+  ~WriteAccess() { cell_.writing = false; }
+  WriteAccess(const WriteAccess&) = delete;
+  WriteAccess& operator=(const WriteAccess&) = delete;
+
+ private:
+  Scope::Cell& cell_;
+};
+
+// The two walks over the chain of enclosing scopes, each holding read access to a scope
+// while it works on that scope and on the ones enclosing it.
+struct ScopeWalk {
+  /// The declared-names walk: an inner single entity hides everything further out; an
+  /// inner overloaded set merges with outer sets up to the first single entity outward.
+  static std::optional<NamedEntities> declared(const Scope::Cell& cell, const Designator& designator,
+                                               const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
+    const NamedEntities* own = cell.region.lookup_immediate(designator);
+    if (own && own->is_single()) return *own;
+    std::optional<NamedEntities> outer;
+    if (const Scope::Cell* parent = parent_of(cell)) {
+      ReadAccess access(*parent);
+      outer = declared(*parent, designator, parent_of);
+    }
+    if (!own) return outer;
+    if (outer && outer->as_overloaded()) {
+      return NamedEntities(OverloadedName::merge(*own->as_overloaded(), *outer->as_overloaded()));
+    }
+    return *own;
+  }
+
+  /// Offers the potentially visible entities of this scope, then of each enclosing scope,
+  /// so the innermost use clause that reaches an entity is the one remembered.
+  static void collect(const Scope::Cell& cell, const Designator& designator, VisibilityCandidates& candidates,
+                      const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
+    cell.region.visibility().lookup_into(designator, candidates);
+    if (const Scope::Cell* parent = parent_of(cell)) {
+      ReadAccess access(*parent);
+      collect(*parent, designator, candidates, parent_of);
+    }
+  }
+};
+
+}  // namespace
+
+Scope::Scope() : cell_(std::make_shared<Cell>()) {}
+
+Scope Scope::nested() const {
+  ReadAccess access(*cell_);
+  auto child = std::make_shared<Cell>();
+  child->cache = cell_->cache.share();
+  child->parent = *this;
+  return Scope(std::move(child));
+}
+
+Scope Scope::extend(const Region& region, std::optional<Scope> parent) {
+  auto cell = std::make_shared<Cell>();
+  cell->region = region;
+  cell->region.set_kind(region.kind() == RegionKind::PackageDeclaration ? RegionKind::PackageBody : RegionKind::Other);
+  cell->parent = std::move(parent);
+  return Scope(std::move(cell));
+}
+
+std::shared_ptr<Scope::Cell> Scope::take_unique(Scope scope) {
+  if (scope.cell_.use_count() != 1) internal_error("Expect no child regions");
+  return std::move(scope.cell_);
+}
+
+Scope Scope::in_package_declaration(Scope scope) {
+  std::shared_ptr<Cell> cell = take_unique(std::move(scope));
+  cell->region.set_kind(RegionKind::PackageDeclaration);
+  return Scope(std::move(cell));
+}
+
+Region Scope::into_region(Scope scope) { return std::move(take_unique(std::move(scope))->region); }
+
+Visibility Scope::into_visibility(Scope scope) { return std::move(take_unique(std::move(scope))->region.visibility()); }
+
+void Scope::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
+  WriteAccess access(*cell_);
+  cell_->cache.erase(ent.designator);
+  cell_->region.add(ent, diagnostics);
+}
+
+namespace {
+
+/// Drops the answers that making `ent` visible can change: its own designator and those of
+/// the implicit declarations that come along with it (a type's operators).
+void drop_visible_answers(LookupCache& cache, const Designator& designator, const AnyEnt& ent) {
+  cache.erase(designator);
+  for (const AnyEnt* implicit : ent.unaliased().implicits) drop_visible_answers(cache, implicit->designator, *implicit);
+}
+
+}  // namespace
+
+void Scope::make_potentially_visible(std::optional<SrcPos> visible_pos, const AnyEnt& ent) {
+  WriteAccess access(*cell_);
+  drop_visible_answers(cell_->cache, ent.designator, ent);
+  cell_->region.visibility().make_potentially_visible(std::move(visible_pos), ent.designator, ent);
+}
+
+void Scope::make_potentially_visible_with_name(std::optional<SrcPos> visible_pos, const Designator& designator,
+                                               const AnyEnt& ent) {
+  WriteAccess access(*cell_);
+  drop_visible_answers(cell_->cache, designator, ent);
+  cell_->region.visibility().make_potentially_visible(std::move(visible_pos), designator, ent);
+}
+
+void Scope::make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region) {
+  WriteAccess access(*cell_);
+  cell_->cache.clear();
+  cell_->region.visibility().make_all_potentially_visible(std::move(visible_pos), region);
+}
+
+void Scope::add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& visibility) {
+  WriteAccess access(*cell_);
+  cell_->cache.clear();
+  cell_->region.visibility().add_context_visibility(std::move(visible_pos), visibility);
+}
+
+Designator Scope::anonymous_designator() {
+  WriteAccess access(*cell_);
+  return Designator::anonymous(cell_->anon_idx++);
+}
+
+Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
+  WriteAccess access(*cell_);
+  Cell& cell = *cell_;
+  if (const NamedEntities* cached = cell.cache.find(designator)) return *cached;
+
+  auto parent_of = [](const Cell& c) -> const Cell* { return c.parent ? c.parent->cell_.get() : nullptr; };
+  auto visible = [&]() {
+    VisibilityCandidates candidates;
+    ScopeWalk::collect(cell, designator, candidates, parent_of);
+    return Visibility::resolve(std::move(candidates), designator);
+  };
+
+  std::optional<NamedEntities> result = ScopeWalk::declared(cell, designator, parent_of);
+  if (result && !result->is_single()) {
+    // Declared overloaded names combine with use-visible overloaded ones; a conflict or a
+    // single visible entity is moot here.
+    auto seen = visible();
+    if (seen.ok() && seen.value() && seen.value()->as_overloaded()) {
+      result = NamedEntities(OverloadedName::merge(*result->as_overloaded(), *seen.value()->as_overloaded()));
+    }
+  } else if (!result) {
+    auto seen = visible();
+    // Failures are not cached: they are computed again at the next lookup.
+    if (!seen.ok()) return make_err(LookupError{LookupError::Conflict{std::move(seen).error()}});
+    if (!seen.value()) return make_err(LookupError{LookupError::NotFound{designator}});
+    result = std::move(*seen.value());
+  }
+
+  if (!cell.cache.insert(designator, *result)) internal_error("Cache miss cannot be followed by occupied entry");
+  return std::move(*result);
+}
+
+std::optional<NamedEntities> Scope::lookup_immediate(const Designator& designator) const {
+  ReadAccess access(*cell_);
+  if (const NamedEntities* found = cell_->region.lookup_immediate(designator)) return *found;
+  return std::nullopt;
+}
+
+void Scope::close(DiagnosticHandler& diagnostics) const {
+  ReadAccess access(*cell_);
+  cell_->region.close(diagnostics);
+}
+
+// ---------------------------------------------------------------------------------------
+// Diagnostics of failed lookups
+
+namespace {
+
+Diagnostic not_found_at(const Designator& designator, SrcPos pos) {
+  std::string message;
+  switch (designator.variant()) {
+    case Designator::Variant::Identifier:
+      message = "No declaration of '" + designator.to_string() + "'";
+      break;
+    case Designator::Variant::Character:
+      message = "No declaration of " + designator.to_string();
+      break;
+    case Designator::Variant::OperatorSymbol:
+      message = "No declaration of operator '" + std::string(operator_text(*designator.as_operator())) + "'";
+      break;
+    case Designator::Variant::Anonymous:
+      message = "No declaration of <anonymous>";
+      break;
+  }
+  return Diagnostic(std::move(pos), std::move(message), ErrorCode::Unresolved);
+}
+
+}  // namespace
+
+Diagnostic no_declaration_at_span(const LookupError& error, const TokenAccess& tokens, TokenSpan span) {
+  if (const auto* conflict = error.as_conflict()) return Visibility::conflict_error(conflict->conflict, tokens, span);
+  return not_found_at(error.as_not_found()->designator, tokens.get_span(span));
+}
+
+Diagnostic no_declaration(const LookupError& error, const TokenAccess& tokens, TokenId token) {
+  if (const auto* conflict = error.as_conflict()) {
+    return Visibility::conflict_error(conflict->conflict, tokens, TokenSpan::single(token));
+  }
+  return not_found_at(error.as_not_found()->designator, tokens.get_pos(token));
+}
+
+}  // namespace zevrik

@@ -1,0 +1,309 @@
+/// @file expression.cpp
+/// @brief Iterative destruction of name and expression trees, and the small name queries.
+#include "ast/expression.h"
+
+#include "data/internal_error.h"
+
+namespace zevrik {
+
+namespace {
+
+// Collects the names and expressions that hang below a dying node, so that they die one by
+// one from a flat work list instead of recursively. A subtree is moved out of its slot into
+// the list; what stays behind has no children and dies trivially.
+class NodeGraveyard {
+ public:
+  void take(Expression& expr) { exprs_.push_back(std::move(expr)); }
+  void take(Name& name) { names_.push_back(std::move(name)); }
+  void take(WithTokenSpan<Expression>& expr) { take(expr.item); }
+  void take(WithTokenSpan<Name>& name) { take(name.item); }
+  void take(std::unique_ptr<WithTokenSpan<Expression>>& expr) {
+    if (expr) take(expr->item);
+  }
+  void take(std::unique_ptr<WithTokenSpan<Name>>& name) {
+    if (name) take(name->item);
+  }
+
+  void take_children(Expression& expr) {
+    std::visit([this](auto& alt) { take_alternative(alt); }, expr.value);
+  }
+
+  void take_children(Name& name) {
+    std::visit([this](auto& alt) { take_alternative(alt); }, name.value);
+  }
+
+  // Each node taken dies at the end of its loop turn, after its own children were taken.
+  void drain() {
+    for (;;) {
+      if (!exprs_.empty()) {
+        Expression expr = std::move(exprs_.back());
+        exprs_.pop_back();
+        take_children(expr);
+      } else if (!names_.empty()) {
+        Name name = std::move(names_.back());
+        names_.pop_back();
+        take_children(name);
+      } else {
+        return;
+      }
+    }
+  }
+
+ private:
+  // Expression alternatives.
+  void take_alternative(BinaryExpression& binary) {
+    take(binary.left);
+    take(binary.right);
+  }
+  void take_alternative(UnaryExpression& unary) { take(unary.operand); }
+  void take_alternative(Aggregate& aggregate) {
+    for (auto& element : aggregate) take_parts(element.item);
+  }
+  void take_alternative(std::unique_ptr<QualifiedExpression>& qualified) {
+    if (qualified) take_parts(*qualified);
+  }
+  void take_alternative(std::unique_ptr<Name>& name) {
+    if (name) take(*name);
+  }
+  void take_alternative(Literal&) {}
+  void take_alternative(std::unique_ptr<WithTokenSpan<Allocator>>& allocator) {
+    if (!allocator) return;
+    if (auto* qualified = std::get_if<QualifiedExpression>(&allocator->item.value)) {
+      take_parts(*qualified);
+    } else {
+      take_parts(std::get<SubtypeIndication>(allocator->item.value));
+    }
+  }
+  void take_alternative(ParenthesizedExpression& paren) { take(paren.expr); }
+
+  // Name alternatives.
+  void take_alternative(WithRef<Designator>&) {}
+  void take_alternative(SelectedName& selected) { take(selected.prefix); }
+  void take_alternative(SelectedAllName& selected) { take(selected.prefix); }
+  void take_alternative(SliceName& slice) {
+    take(slice.prefix);
+    if (slice.range) take_parts(*slice.range);
+  }
+  void take_alternative(std::unique_ptr<AttributeName>& attribute) {
+    if (attribute) take_parts(*attribute);
+  }
+  void take_alternative(std::unique_ptr<CallOrIndexed>& call) {
+    if (!call) return;
+    take(call->name);
+    for (auto& element : call->parameters.items) {
+      if (element.formal) take(*element.formal);
+      if (Expression* actual = element.actual.item.as_expression()) take(*actual);
+    }
+  }
+  void take_alternative(std::unique_ptr<ExternalName>& external) {
+    if (!external) return;
+    std::visit([this](auto& path) { take(path.name); }, external->path.item.value);
+    take_parts(external->subtype);
+  }
+
+  // Records inside names and expressions that hold names and expressions.
+  void take_parts(ElementAssociation& element) {
+    if (auto* named = std::get_if<ElementAssociation::Named>(&element.value)) {
+      for (auto& choice : named->choices) take_parts(choice.item);
+      take(named->expr);
+    } else {
+      take(std::get<WithTokenSpan<Expression>>(element.value));
+    }
+  }
+  void take_parts(Choice& choice) {
+    if (auto* expr = std::get_if<Expression>(&choice.value)) {
+      take(*expr);
+    } else if (auto* range = std::get_if<DiscreteRange>(&choice.value)) {
+      take_parts(*range);
+    }
+  }
+  void take_parts(QualifiedExpression& qualified) {
+    take(qualified.type_mark);
+    take(qualified.expr);
+  }
+  void take_parts(AttributeName& attribute) {
+    take(attribute.name);
+    if (attribute.signature) take_parts(attribute.signature->item);
+    take(attribute.expr);
+  }
+  void take_parts(TypeMarkSignature& signature) {
+    if (auto* function = std::get_if<TypeMarkSignature::Function>(&signature.value)) {
+      for (auto& mark : function->type_marks) take(mark);
+      take(function->return_mark);
+    } else {
+      for (auto& mark : std::get<TypeMarkSignature::Procedure>(signature.value).type_marks) take(mark);
+    }
+  }
+  void take_parts(DiscreteRange& range) {
+    if (auto* discrete = std::get_if<DiscreteSubtype>(&range.value)) {
+      take(discrete->type_mark);
+      if (discrete->range) take_parts(*discrete->range);
+    } else {
+      take_parts(std::get<RangeExpression>(range.value));
+    }
+  }
+  void take_parts(RangeExpression& range) {
+    if (auto* constraint = std::get_if<RangeConstraint>(&range.value)) {
+      take(constraint->left_expr);
+      take(constraint->right_expr);
+    } else if (auto& attribute = std::get<std::unique_ptr<AttributeName>>(range.value)) {
+      take_parts(*attribute);
+    }
+  }
+  void take_parts(SubtypeIndication& subtype) {
+    take_parts(subtype.resolution);
+    take(subtype.type_mark);
+    if (subtype.constraint) take_parts(subtype.constraint->item);
+  }
+  void take_parts(ResolutionIndication& resolution) {
+    if (auto* function = std::get_if<ResolutionIndication::FunctionName>(&resolution.value)) {
+      take(function->name);
+    } else if (auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
+      take(element->name);
+    } else if (auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
+      for (auto& e : record->elements)
+        if (e.resolution) take_parts(*e.resolution);
+    }
+  }
+  void take_parts(SubtypeConstraint& constraint) {
+    if (auto* range = std::get_if<RangeExpression>(&constraint.value)) {
+      take_parts(*range);
+    } else if (auto* array = std::get_if<SubtypeConstraint::Array>(&constraint.value)) {
+      for (auto& r : array->ranges) take_parts(r.item);
+      if (array->element_constraint) take_parts(array->element_constraint->item);
+    } else {
+      for (auto& e : std::get<SubtypeConstraint::Record>(constraint.value).elements)
+        if (e.constraint) take_parts(e.constraint->item);
+    }
+  }
+
+  std::vector<Expression> exprs_;
+  std::vector<Name> names_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Name
+
+Name::~Name() {
+  if (!has_children()) return;
+  NodeGraveyard graveyard;
+  graveyard.take_children(*this);
+  graveyard.drain();
+}
+
+bool Name::has_children() const {
+  switch (value.index()) {
+    case 0: return false;
+    case 1: return std::get<SelectedName>(value).prefix != nullptr;
+    case 2: return std::get<SelectedAllName>(value).prefix != nullptr;
+    case 3: {
+      const auto& slice = std::get<SliceName>(value);
+      return slice.prefix != nullptr || slice.range != nullptr;
+    }
+    case 4: return std::get<std::unique_ptr<AttributeName>>(value) != nullptr;
+    case 5: return std::get<std::unique_ptr<CallOrIndexed>>(value) != nullptr;
+    default: return std::get<std::unique_ptr<ExternalName>>(value) != nullptr;
+  }
+}
+
+Name Name::selected(WithTokenSpan<Name> prefix, WithToken<Designator> suffix) {
+  return Name(SelectedName{std::make_unique<WithTokenSpan<Name>>(std::move(prefix)),
+                           WithToken<WithRef<Designator>>{{std::move(suffix.item), Reference()}, suffix.token}});
+}
+
+Name Name::selected_all(WithTokenSpan<Name> prefix) {
+  return Name(SelectedAllName{std::make_unique<WithTokenSpan<Name>>(std::move(prefix))});
+}
+
+Name Name::slice(WithTokenSpan<Name> prefix, DiscreteRange range) {
+  return Name(SliceName{std::make_unique<WithTokenSpan<Name>>(std::move(prefix)),
+                        std::make_unique<DiscreteRange>(std::move(range))});
+}
+
+std::optional<EntityId> Name::suffix_reference() const {
+  // Slices and calls end in their prefix's designator; walk down without recursion.
+  const Name* name = this;
+  for (;;) {
+    switch (name->value.index()) {
+      case 0: return std::get<WithRef<Designator>>(name->value).reference.get();
+      case 1: return std::get<SelectedName>(name->value).suffix.item.reference.get();
+      case 3: {
+        const auto& prefix = std::get<SliceName>(name->value).prefix;
+        if (!prefix) return std::nullopt;
+        name = &prefix->item;
+        break;
+      }
+      case 5: {
+        const auto& call = std::get<std::unique_ptr<CallOrIndexed>>(name->value);
+        if (!call) return std::nullopt;
+        name = &call->name.item;
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Expression
+
+Expression::~Expression() {
+  if (!has_children()) return;
+  NodeGraveyard graveyard;
+  graveyard.take_children(*this);
+  graveyard.drain();
+}
+
+bool Expression::has_children() const {
+  switch (value.index()) {
+    case 0: {
+      const auto& binary = std::get<BinaryExpression>(value);
+      return binary.left != nullptr || binary.right != nullptr;
+    }
+    case 1: return std::get<UnaryExpression>(value).operand != nullptr;
+    case 2: return !std::get<Aggregate>(value).empty();
+    case 3: return std::get<std::unique_ptr<QualifiedExpression>>(value) != nullptr;
+    case 4: return std::get<std::unique_ptr<Name>>(value) != nullptr;
+    case 5: return false;
+    case 6: return std::get<std::unique_ptr<WithTokenSpan<Allocator>>>(value) != nullptr;
+    default: return std::get<ParenthesizedExpression>(value).expr != nullptr;
+  }
+}
+
+Expression Expression::binary(WithToken<Operator> op, WithTokenSpan<Expression> left,
+                              WithTokenSpan<Expression> right) {
+  return Expression(BinaryExpression{OperatorRef{{op.item, Reference()}, op.token},
+                                     std::make_unique<WithTokenSpan<Expression>>(std::move(left)),
+                                     std::make_unique<WithTokenSpan<Expression>>(std::move(right))});
+}
+
+Expression Expression::unary(WithToken<Operator> op, WithTokenSpan<Expression> operand) {
+  return Expression(UnaryExpression{OperatorRef{{op.item, Reference()}, op.token},
+                                    std::make_unique<WithTokenSpan<Expression>>(std::move(operand))});
+}
+
+Expression Expression::parenthesized(WithTokenSpan<Expression> inner) {
+  return Expression(ParenthesizedExpression{std::make_unique<WithTokenSpan<Expression>>(std::move(inner))});
+}
+
+// ---------------------------------------------------------------------------------------
+// Other nodes
+
+RangeConstraint RangeConstraint::create(Direction direction, WithTokenSpan<Expression> left,
+                                        WithTokenSpan<Expression> right) {
+  return RangeConstraint{direction, std::make_unique<WithTokenSpan<Expression>>(std::move(left)),
+                         std::make_unique<WithTokenSpan<Expression>>(std::move(right))};
+}
+
+const std::vector<WithTokenSpan<Name>>& TypeMarkSignature::type_marks() const {
+  if (const auto* function = std::get_if<Function>(&value)) return function->type_marks;
+  return std::get<Procedure>(value).type_marks;
+}
+
+const WithTokenSpan<Name>& ExternalPath::name() const {
+  return std::visit([](const auto& path) -> const WithTokenSpan<Name>& { return path.name; }, value);
+}
+
+}  // namespace zevrik

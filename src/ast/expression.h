@@ -1,0 +1,592 @@
+/// @file expression.h
+/// @brief Names and expressions with everything inside them: literals, aggregates, ranges, subtypes.
+///
+/// Names hold expressions and expressions hold names, so the family is declared together.
+/// Every node is owned data; recursive children sit behind `std::unique_ptr`. The variant
+/// orders are fixed: the printer and the walks dispatch on them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ast/attribute_designator.h"
+#include "ast/designator.h"
+#include "ast/operator.h"
+#include "ast/separated_list.h"
+#include "ast/token_span.h"
+#include "data/latin_1.h"
+#include "data/symbol.h"
+#include "named_entity/entity_id.h"
+#include "syntax/tokens/token.h"
+
+namespace zevrik {
+
+struct Name;
+struct Expression;
+struct AttributeName;
+struct CallOrIndexed;
+struct ExternalName;
+struct DiscreteRange;
+struct QualifiedExpression;
+struct Allocator;
+struct ElementAssociation;
+
+// ---------------------------------------------------------------------------------------
+// Literals
+
+/// A number with a unit (10 ns); the unit resolves to the unit's entity.
+struct PhysicalLiteral {
+  AbstractLiteral value;
+  WithRef<Ident> unit;
+};
+
+/// A literal. Variants in order: String, BitString, Character, AbstractLiteral, Physical, Null.
+/// The two large variants are boxed so that an expression stays small.
+struct Literal {
+  struct Character {
+    std::uint8_t byte = 0;
+  };
+  struct Null {};
+
+  std::variant<Latin1String, std::unique_ptr<BitString>, Character, AbstractLiteral,
+               std::unique_ptr<PhysicalLiteral>, Null>
+      value;
+
+  Literal() = default;
+  Literal(Latin1String string) : value(std::move(string)) {}
+  Literal(BitString bits) : value(std::make_unique<BitString>(std::move(bits))) {}
+  Literal(Character c) : value(c) {}
+  Literal(AbstractLiteral number) : value(number) {}
+  Literal(PhysicalLiteral physical) : value(std::make_unique<PhysicalLiteral>(std::move(physical))) {}
+  Literal(Null n) : value(n) {}
+
+  static Literal string(Latin1String text) { return Literal(std::move(text)); }
+  static Literal character(std::uint8_t byte) { return Literal(Character{byte}); }
+  static Literal integer(std::uint64_t v) { return Literal(AbstractLiteral::integer(v)); }
+  static Literal real(double v) { return Literal(AbstractLiteral::real(v)); }
+  static Literal null() { return Literal(Null{}); }
+
+  const Latin1String* as_string() const { return std::get_if<Latin1String>(&value); }
+  const BitString* as_bit_string() const {
+    const auto* p = std::get_if<std::unique_ptr<BitString>>(&value);
+    return p ? p->get() : nullptr;
+  }
+  const AbstractLiteral* as_abstract() const { return std::get_if<AbstractLiteral>(&value); }
+  const PhysicalLiteral* as_physical() const {
+    const auto* p = std::get_if<std::unique_ptr<PhysicalLiteral>>(&value);
+    return p ? p->get() : nullptr;
+  }
+  PhysicalLiteral* as_physical() {
+    auto* p = std::get_if<std::unique_ptr<PhysicalLiteral>>(&value);
+    return p ? p->get() : nullptr;
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+/// prefix.suffix; the suffix is the designator after the dot, with its token and reference.
+struct SelectedName {
+  std::unique_ptr<WithTokenSpan<Name>> prefix;
+  WithToken<WithRef<Designator>> suffix;
+};
+
+/// prefix.all
+struct SelectedAllName {
+  std::unique_ptr<WithTokenSpan<Name>> prefix;
+};
+
+/// prefix(discrete range)
+struct SliceName {
+  std::unique_ptr<WithTokenSpan<Name>> prefix;
+  std::unique_ptr<DiscreteRange> range;
+};
+
+/// A name. Variants in order: Designator (a simple name, an operator symbol or a character
+/// literal used as a name), Selected, SelectedAll, Slice, Attribute, CallOrIndexed, External.
+/// Destroying a name never recurses once per level of the tree.
+struct Name {
+  using Variant = std::variant<WithRef<Designator>, SelectedName, SelectedAllName, SliceName,
+                               std::unique_ptr<AttributeName>, std::unique_ptr<CallOrIndexed>,
+                               std::unique_ptr<ExternalName>>;
+  Variant value;
+
+  /// A simple name of an empty symbol, to be filled in.
+  Name() : value(WithRef<Designator>{Designator(Symbol()), Reference()}) {}
+  template <typename T>
+    requires(!std::is_same_v<std::decay_t<T>, Name> && std::is_constructible_v<Variant, T &&>)
+  Name(T&& alternative) : value(std::forward<T>(alternative)) {}
+  /// A simple name, operator symbol or character name with an empty reference.
+  Name(Designator designator) : value(WithRef<Designator>{std::move(designator), Reference()}) {}
+  Name(Symbol symbol) : Name(Designator(std::move(symbol))) {}
+
+  // Nodes defined further down are taken by factories, not constructors: a constructor
+  // parameter of an incomplete type would break the copyability checks of the variants.
+  /// An attribute name.
+  static Name attribute(AttributeName attribute);
+  /// A call or indexed name.
+  static Name call(CallOrIndexed call);
+  /// An external name.
+  static Name external(ExternalName external);
+
+  Name(Name&&) noexcept = default;
+  Name& operator=(Name&&) noexcept = default;
+  ~Name();
+
+  /// prefix.suffix with an empty suffix reference.
+  static Name selected(WithTokenSpan<Name> prefix, WithToken<Designator> suffix);
+  /// prefix.all
+  static Name selected_all(WithTokenSpan<Name> prefix);
+  /// prefix(range)
+  static Name slice(WithTokenSpan<Name> prefix, DiscreteRange range);
+
+  /// The designator of a simple name, else null.
+  const WithRef<Designator>* as_designator() const { return std::get_if<WithRef<Designator>>(&value); }
+  WithRef<Designator>* as_designator() { return std::get_if<WithRef<Designator>>(&value); }
+  const SelectedName* as_selected() const { return std::get_if<SelectedName>(&value); }
+  const SelectedAllName* as_selected_all() const { return std::get_if<SelectedAllName>(&value); }
+  const SliceName* as_slice() const { return std::get_if<SliceName>(&value); }
+  const AttributeName* as_attribute() const;
+  const CallOrIndexed* as_call() const;
+  CallOrIndexed* as_call();
+  const ExternalName* as_external() const;
+
+  /// The entity of the designator that ends the name: a simple name's own, a selected
+  /// name's suffix's, through slices and calls to their prefix; none for .all, attribute
+  /// and external names and for an empty slot.
+  std::optional<EntityId> suffix_reference() const;
+
+ private:
+  bool has_children() const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Expressions
+
+/// The element associations of an aggregate, in source order.
+using Aggregate = std::vector<WithTokenSpan<ElementAssociation>>;
+
+/// An operator occurrence: the operator, its token, and the operator function analysis chose.
+using OperatorRef = WithToken<WithRef<Operator>>;
+
+/// left op right
+struct BinaryExpression {
+  OperatorRef op;
+  std::unique_ptr<WithTokenSpan<Expression>> left;
+  std::unique_ptr<WithTokenSpan<Expression>> right;
+};
+
+/// op operand
+struct UnaryExpression {
+  OperatorRef op;
+  std::unique_ptr<WithTokenSpan<Expression>> operand;
+};
+
+/// (expression): the parentheses of the source stay a node of their own.
+struct ParenthesizedExpression {
+  std::unique_ptr<WithTokenSpan<Expression>> expr;
+};
+
+/// An expression. Variants in order: Binary, Unary, Aggregate, Qualified, Name, Literal,
+/// New, Parenthesized. Destroying an expression never recurses once per level of the tree,
+/// so a left-deep operator chain of any length is destroyed with a small stack.
+struct Expression {
+  using Variant = std::variant<BinaryExpression, UnaryExpression, Aggregate, std::unique_ptr<QualifiedExpression>,
+                               std::unique_ptr<Name>, Literal, std::unique_ptr<WithTokenSpan<Allocator>>,
+                               ParenthesizedExpression>;
+  Variant value;
+
+  /// The literal null, to be filled in.
+  Expression() : value(Literal(Literal::Null{})) {}
+  template <typename T>
+    requires(!std::is_same_v<std::decay_t<T>, Expression> && std::is_constructible_v<Variant, T &&>)
+  Expression(T&& alternative) : value(std::forward<T>(alternative)) {}
+  /// A name used as an expression.
+  Expression(Name name) : value(std::make_unique<Name>(std::move(name))) {}
+  /// type_mark'(expr)
+  static Expression qualified(QualifiedExpression qualified);
+  /// new allocator
+  static Expression allocator(WithTokenSpan<Allocator> allocator);
+
+  Expression(Expression&&) noexcept = default;
+  Expression& operator=(Expression&&) noexcept = default;
+  ~Expression();
+
+  /// left op right, with an empty operator reference.
+  static Expression binary(WithToken<Operator> op, WithTokenSpan<Expression> left, WithTokenSpan<Expression> right);
+  /// op operand, with an empty operator reference.
+  static Expression unary(WithToken<Operator> op, WithTokenSpan<Expression> operand);
+  /// (inner)
+  static Expression parenthesized(WithTokenSpan<Expression> inner);
+
+  const BinaryExpression* as_binary() const;
+  const UnaryExpression* as_unary() const;
+  const Aggregate* as_aggregate() const;
+  const Literal* as_literal() const;
+  /// The name of a name expression, else null.
+  const Name* as_name() const;
+  Name* as_name();
+  const QualifiedExpression* as_qualified() const;
+
+ private:
+  bool has_children() const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Ranges
+
+/// to or downto.
+enum class Direction : std::uint8_t { Ascending, Descending };
+
+/// left to right, left downto right.
+struct RangeConstraint {
+  Direction direction = Direction::Ascending;
+  std::unique_ptr<WithTokenSpan<Expression>> left_expr;
+  std::unique_ptr<WithTokenSpan<Expression>> right_expr;
+
+  static RangeConstraint create(Direction direction, WithTokenSpan<Expression> left, WithTokenSpan<Expression> right);
+};
+
+/// A range in the tree: a simple range (Range) or a range attribute name such as a'range
+/// (Attribute), in this order.
+struct RangeExpression {
+  std::variant<RangeConstraint, std::unique_ptr<AttributeName>> value;
+
+  RangeExpression() = default;
+  RangeExpression(RangeConstraint range) : value(std::move(range)) {}
+  RangeExpression(std::unique_ptr<AttributeName> attribute) : value(std::move(attribute)) {}
+  /// A range attribute name such as a'range.
+  static RangeExpression attribute(AttributeName attribute);
+
+  const RangeConstraint* as_range() const { return std::get_if<RangeConstraint>(&value); }
+  const AttributeName* as_attribute() const {
+    const auto* p = std::get_if<std::unique_ptr<AttributeName>>(&value);
+    return p ? p->get() : nullptr;
+  }
+};
+
+/// A type mark alone, or a type mark followed by range and a range.
+struct DiscreteSubtype {
+  WithTokenSpan<Name> type_mark;
+  std::optional<RangeExpression> range;
+};
+
+/// A discrete range: Discrete (a type mark with an optional range) or Range, in this order.
+struct DiscreteRange {
+  std::variant<DiscreteSubtype, RangeExpression> value;
+
+  DiscreteRange() = default;
+  DiscreteRange(DiscreteSubtype discrete) : value(std::move(discrete)) {}
+  DiscreteRange(RangeExpression range) : value(std::move(range)) {}
+  DiscreteRange(RangeConstraint range) : value(RangeExpression(std::move(range))) {}
+
+  const DiscreteSubtype* as_discrete() const { return std::get_if<DiscreteSubtype>(&value); }
+  const RangeExpression* as_range() const { return std::get_if<RangeExpression>(&value); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Aggregates, choices and association lists
+
+/// A choice: an expression, a discrete range or others, in this order.
+struct Choice {
+  struct Others {};
+  std::variant<Expression, DiscreteRange, Others> value;
+
+  Choice() = default;
+  Choice(Expression expr) : value(std::move(expr)) {}
+  Choice(DiscreteRange range) : value(std::move(range)) {}
+  Choice(Others others) : value(others) {}
+  static Choice others() { return Choice(Others{}); }
+
+  bool is_others() const { return std::holds_alternative<Others>(value); }
+};
+
+/// An element of an aggregate: Positional (an expression) or Named (choices => expression).
+struct ElementAssociation {
+  struct Named {
+    std::vector<WithTokenSpan<Choice>> choices;
+    WithTokenSpan<Expression> expr;
+  };
+  std::variant<WithTokenSpan<Expression>, Named> value;
+
+  ElementAssociation() = default;
+  ElementAssociation(WithTokenSpan<Expression> positional) : value(std::move(positional)) {}
+  ElementAssociation(Named named) : value(std::move(named)) {}
+
+  const WithTokenSpan<Expression>* as_positional() const { return std::get_if<WithTokenSpan<Expression>>(&value); }
+  const Named* as_named() const { return std::get_if<Named>(&value); }
+};
+
+/// The actual of an association: an expression or open, in this order.
+struct ActualPart {
+  struct Open {};
+  std::variant<Expression, Open> value;
+
+  ActualPart() = default;
+  ActualPart(Expression expr) : value(std::move(expr)) {}
+  ActualPart(Open open) : value(open) {}
+  static ActualPart open() { return ActualPart(Open{}); }
+
+  bool is_open() const { return std::holds_alternative<Open>(value); }
+  const Expression* as_expression() const { return std::get_if<Expression>(&value); }
+  Expression* as_expression() { return std::get_if<Expression>(&value); }
+};
+
+/// [formal =>] actual
+struct AssociationElement {
+  std::optional<WithTokenSpan<Name>> formal;
+  WithTokenSpan<ActualPart> actual;
+};
+
+/// A function call, procedure call, indexed name or type conversion: the analysis decides.
+/// A call written without parentheses has an empty parameter list.
+struct CallOrIndexed {
+  WithTokenSpan<Name> name;
+  SeparatedList<AssociationElement> parameters;
+};
+
+/// A generic map or port map: the list, and the span from the keyword (generic or port) to
+/// the closing parenthesis.
+struct MapAspect {
+  TokenSpan span;
+  SeparatedList<AssociationElement> list;
+
+  /// The token of generic or port.
+  TokenId keyword_token() const { return span.start_token; }
+  /// The token of the closing parenthesis.
+  TokenId closing_token() const { return span.end_token; }
+};
+
+// ---------------------------------------------------------------------------------------
+// Signatures and attribute names
+
+/// A signature as written, [T1, T2 return R]: Function or Procedure, in this order.
+struct TypeMarkSignature {
+  struct Function {
+    std::vector<WithTokenSpan<Name>> type_marks;
+    WithTokenSpan<Name> return_mark;
+  };
+  struct Procedure {
+    std::vector<WithTokenSpan<Name>> type_marks;
+  };
+  std::variant<Function, Procedure> value;
+
+  TypeMarkSignature() = default;
+  TypeMarkSignature(Function f) : value(std::move(f)) {}
+  TypeMarkSignature(Procedure p) : value(std::move(p)) {}
+
+  /// The parameter type marks of either form.
+  const std::vector<WithTokenSpan<Name>>& type_marks() const;
+  /// The return type mark of a function signature, else null.
+  const WithTokenSpan<Name>* return_mark() const {
+    const auto* f = std::get_if<Function>(&value);
+    return f ? &f->return_mark : nullptr;
+  }
+};
+
+/// prefix[signature]'designator(expression)
+struct AttributeName {
+  WithTokenSpan<Name> name;
+  std::optional<WithTokenSpan<TypeMarkSignature>> signature;
+  WithToken<AttributeDesignator> attr;
+  /// The parenthesised argument; null when absent.
+  std::unique_ptr<WithTokenSpan<Expression>> expr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Subtype indications
+
+struct ResolutionIndication;
+
+/// One element of a record resolution: (element resolution, ...).
+struct RecordElementResolution {
+  Ident ident;
+  std::unique_ptr<ResolutionIndication> resolution;
+};
+
+/// The resolution of a subtype indication. Variants in order: FunctionName (a function name
+/// before the type mark), ArrayElement (an element resolution in parentheses), Record,
+/// Unresolved (the default).
+struct ResolutionIndication {
+  struct FunctionName {
+    WithTokenSpan<Name> name;
+  };
+  struct ArrayElement {
+    WithTokenSpan<Name> name;
+  };
+  struct Record {
+    std::vector<RecordElementResolution> elements;
+    /// From the opening to the closing parenthesis.
+    TokenSpan span;
+  };
+  struct Unresolved {};
+  std::variant<FunctionName, ArrayElement, Record, Unresolved> value;
+
+  ResolutionIndication() : value(Unresolved{}) {}
+  ResolutionIndication(FunctionName f) : value(std::move(f)) {}
+  ResolutionIndication(ArrayElement a) : value(std::move(a)) {}
+  ResolutionIndication(Record r) : value(std::move(r)) {}
+  ResolutionIndication(Unresolved u) : value(u) {}
+
+  bool is_unresolved() const { return std::holds_alternative<Unresolved>(value); }
+};
+
+struct SubtypeConstraint;
+
+/// One element of a record constraint: the element's name and its constraint.
+struct ElementConstraint {
+  Ident ident;
+  std::unique_ptr<WithTokenSpan<SubtypeConstraint>> constraint;
+};
+
+/// A constraint. Variants in order: Range, Array (index constraint, empty when open, with an
+/// optional element constraint), Record.
+struct SubtypeConstraint {
+  struct Array {
+    std::vector<WithTokenSpan<DiscreteRange>> ranges;
+    /// The constraint of the element; null when absent.
+    std::unique_ptr<WithTokenSpan<SubtypeConstraint>> element_constraint;
+  };
+  struct Record {
+    std::vector<ElementConstraint> elements;
+  };
+  std::variant<RangeExpression, Array, Record> value;
+
+  SubtypeConstraint() = default;
+  SubtypeConstraint(RangeExpression range) : value(std::move(range)) {}
+  SubtypeConstraint(Array array) : value(std::move(array)) {}
+  SubtypeConstraint(Record record) : value(std::move(record)) {}
+
+  const RangeExpression* as_range() const { return std::get_if<RangeExpression>(&value); }
+  const Array* as_array() const { return std::get_if<Array>(&value); }
+  const Record* as_record() const { return std::get_if<Record>(&value); }
+};
+
+/// [resolution] type_mark [constraint]. It has no span of its own.
+struct SubtypeIndication {
+  ResolutionIndication resolution;
+  WithTokenSpan<Name> type_mark;
+  std::optional<WithTokenSpan<SubtypeConstraint>> constraint;
+
+  /// An unresolved, unconstrained subtype indication of a type mark.
+  static SubtypeIndication of(WithTokenSpan<Name> type_mark) {
+    return SubtypeIndication{ResolutionIndication(), std::move(type_mark), std::nullopt};
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// External names
+
+/// The class written in an external name.
+enum class ExternalObjectClass : std::uint8_t { Constant, Signal, Variable };
+
+/// The path of an external name: Package (after @), Absolute (after a leading dot) or
+/// Relative (after a number of ^. steps), in this order.
+struct ExternalPath {
+  struct Package {
+    WithTokenSpan<Name> name;
+  };
+  struct Absolute {
+    WithTokenSpan<Name> name;
+  };
+  struct Relative {
+    WithTokenSpan<Name> name;
+    std::uint32_t up_levels = 0;
+  };
+  std::variant<Package, Absolute, Relative> value;
+
+  ExternalPath() = default;
+  ExternalPath(Package p) : value(std::move(p)) {}
+  ExternalPath(Absolute a) : value(std::move(a)) {}
+  ExternalPath(Relative r) : value(std::move(r)) {}
+
+  /// The name of any path form.
+  const WithTokenSpan<Name>& name() const;
+};
+
+/// << class path : subtype >>
+struct ExternalName {
+  ExternalObjectClass class_ = ExternalObjectClass::Signal;
+  WithTokenSpan<ExternalPath> path;
+  TokenId colon_token = 0;
+  SubtypeIndication subtype;
+};
+
+// ---------------------------------------------------------------------------------------
+// Qualified expressions and allocators
+
+/// type_mark'(expr) or type_mark'aggregate; the expression keeps its own parentheses.
+struct QualifiedExpression {
+  WithTokenSpan<Name> type_mark;
+  WithTokenSpan<Expression> expr;
+};
+
+/// new qualified_expression or new subtype_indication, in this order.
+struct Allocator {
+  std::variant<QualifiedExpression, SubtypeIndication> value;
+
+  Allocator() = default;
+  Allocator(QualifiedExpression q) : value(std::move(q)) {}
+  Allocator(SubtypeIndication s) : value(std::move(s)) {}
+};
+
+// ---------------------------------------------------------------------------------------
+// Definitions that need the complete types above.
+
+inline Name Name::attribute(AttributeName attribute) { return Name(std::make_unique<AttributeName>(std::move(attribute))); }
+inline Name Name::call(CallOrIndexed call) { return Name(std::make_unique<CallOrIndexed>(std::move(call))); }
+inline Name Name::external(ExternalName external) { return Name(std::make_unique<ExternalName>(std::move(external))); }
+
+inline const AttributeName* Name::as_attribute() const {
+  const auto* p = std::get_if<std::unique_ptr<AttributeName>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline const CallOrIndexed* Name::as_call() const {
+  const auto* p = std::get_if<std::unique_ptr<CallOrIndexed>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline CallOrIndexed* Name::as_call() {
+  auto* p = std::get_if<std::unique_ptr<CallOrIndexed>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline const ExternalName* Name::as_external() const {
+  const auto* p = std::get_if<std::unique_ptr<ExternalName>>(&value);
+  return p ? p->get() : nullptr;
+}
+
+// Defined here rather than in the class: naming the variant there would instantiate the
+// wrappers of types that are still incomplete.
+inline const BinaryExpression* Expression::as_binary() const { return std::get_if<BinaryExpression>(&value); }
+inline const UnaryExpression* Expression::as_unary() const { return std::get_if<UnaryExpression>(&value); }
+inline const Aggregate* Expression::as_aggregate() const { return std::get_if<Aggregate>(&value); }
+inline const Literal* Expression::as_literal() const { return std::get_if<Literal>(&value); }
+inline const Name* Expression::as_name() const {
+  const auto* p = std::get_if<std::unique_ptr<Name>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline Name* Expression::as_name() {
+  auto* p = std::get_if<std::unique_ptr<Name>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline const QualifiedExpression* Expression::as_qualified() const {
+  const auto* p = std::get_if<std::unique_ptr<QualifiedExpression>>(&value);
+  return p ? p->get() : nullptr;
+}
+
+inline Expression Expression::qualified(QualifiedExpression qualified) {
+  return Expression(std::make_unique<QualifiedExpression>(std::move(qualified)));
+}
+inline Expression Expression::allocator(WithTokenSpan<Allocator> allocator) {
+  return Expression(std::make_unique<WithTokenSpan<Allocator>>(std::move(allocator)));
+}
+
+inline RangeExpression RangeExpression::attribute(AttributeName attribute) {
+  return RangeExpression(std::make_unique<AttributeName>(std::move(attribute)));
+}
+
+}  // namespace zevrik

@@ -1,0 +1,260 @@
+/// @file symbol_table.cpp
+/// @brief Interning of names under a reader-writer lock, and the per-edition reserved words.
+#include "data/symbol_table.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+#include <mutex>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "data/internal_error.h"
+
+namespace zevrik {
+namespace {
+
+using K = Kind;
+
+// Interning order fixes the ids, so these lists must keep their order (alphabetical but for
+// "xor" before "xnor" and a few later additions).
+constexpr std::array kReserved1993 = {
+    K::Abs,       K::Access,     K::After,     K::Alias,     K::All,       K::And,
+    K::Architecture, K::Array,   K::Assert,    K::Attribute, K::Begin,     K::Block,
+    K::Body,      K::Buffer,     K::Bus,       K::Case,      K::Component, K::Configuration,
+    K::Constant,  K::Disconnect, K::Downto,    K::Else,      K::Elsif,     K::End,
+    K::Entity,    K::Exit,       K::File,      K::For,       K::Function,  K::Generate,
+    K::Generic,   K::Group,      K::Guarded,   K::If,        K::Impure,    K::In,
+    K::Inertial,  K::InOut,      K::Is,        K::Label,     K::Library,   K::Linkage,
+    K::Literal,   K::Loop,       K::Map,       K::Mod,       K::Nand,      K::New,
+    K::Next,      K::Nor,        K::Not,       K::Null,      K::Of,        K::On,
+    K::Open,      K::Or,         K::Others,    K::Out,       K::Package,   K::Port,
+    K::Postponed, K::Procedure,  K::Process,   K::Pure,      K::Range,     K::Record,
+    K::Register,  K::Reject,     K::Rem,       K::Report,    K::Return,    K::ROL,
+    K::ROR,       K::Select,     K::Severity,  K::Signal,    K::Shared,    K::SLA,
+    K::SLL,       K::SRA,        K::SRL,       K::Subtype,   K::Then,      K::To,
+    K::Transport, K::Type,       K::Unaffected, K::Units,    K::Until,     K::Use,
+    K::Variable,  K::Wait,       K::When,      K::While,     K::With,      K::Xor,
+    K::Xnor,
+};
+static_assert(kReserved1993.size() == 97);
+
+constexpr std::array kReserved2008 = {
+    K::Abs,        K::Access,     K::After,       K::Alias,      K::All,
+    K::And,        K::Architecture, K::Array,     K::Assert,     K::Assume,
+    K::AssumeGuarantee, K::Attribute, K::Begin,   K::Block,      K::Body,
+    K::Buffer,     K::Bus,        K::Case,        K::Component,  K::Configuration,
+    K::Constant,   K::Context,    K::Cover,       K::Default,    K::Disconnect,
+    K::Downto,     K::Else,       K::Elsif,       K::End,        K::Entity,
+    K::Exit,       K::Fairness,   K::File,        K::For,        K::Force,
+    K::Function,   K::Generate,   K::Generic,     K::Group,      K::Guarded,
+    K::If,         K::Impure,     K::In,          K::Inertial,   K::InOut,
+    K::Is,         K::Label,      K::Library,     K::Linkage,    K::Literal,
+    K::Loop,       K::Map,        K::Mod,         K::Nand,       K::New,
+    K::Next,       K::Nor,        K::Not,         K::Null,       K::Of,
+    K::On,         K::Open,       K::Or,          K::Others,     K::Out,
+    K::Package,    K::Parameter,  K::Port,        K::Postponed,  K::Procedure,
+    K::Process,    K::Property,   K::Protected,   K::Pure,       K::Range,
+    K::Record,     K::Register,   K::Reject,      K::Release,    K::Rem,
+    K::Report,     K::Restrict,   K::RestrictGuarantee, K::Return, K::ROL,
+    K::ROR,        K::Select,     K::Sequence,    K::Severity,   K::Signal,
+    K::Shared,     K::SLA,        K::SLL,         K::SRA,        K::SRL,
+    K::Strong,     K::Subtype,    K::Then,        K::To,         K::Transport,
+    K::Type,       K::Unaffected, K::Units,       K::Until,      K::Use,
+    K::Variable,   K::Vmode,      K::Vprop,       K::Vunit,      K::Wait,
+    K::When,       K::While,      K::With,        K::Xor,        K::Xnor,
+};
+static_assert(kReserved2008.size() == 115);
+
+constexpr std::array kReserved2019 = {
+    K::Abs,        K::Access,     K::After,       K::Alias,      K::All,
+    K::And,        K::Architecture, K::Array,     K::Assert,     K::Assume,
+    K::Attribute,  K::Begin,      K::Block,       K::Body,       K::Buffer,
+    K::Bus,        K::Case,       K::Component,   K::Configuration, K::Constant,
+    K::Context,    K::Cover,      K::Default,     K::Disconnect, K::Downto,
+    K::Else,       K::Elsif,      K::End,         K::Entity,     K::Exit,
+    K::Fairness,   K::File,       K::For,         K::Force,      K::Function,
+    K::Generate,   K::Generic,    K::Group,       K::Guarded,    K::If,
+    K::Impure,     K::In,         K::Inertial,    K::InOut,      K::Is,
+    K::Label,      K::Library,    K::Linkage,     K::Literal,    K::Loop,
+    K::Map,        K::Mod,        K::Nand,        K::New,        K::Next,
+    K::Nor,        K::Not,        K::Null,        K::Of,         K::On,
+    K::Open,       K::Or,         K::Others,      K::Out,        K::Package,
+    K::Parameter,  K::Port,       K::Postponed,   K::Procedure,  K::Process,
+    K::Property,   K::Protected,  K::Private,     K::Pure,       K::Range,
+    K::Record,     K::Register,   K::Reject,      K::Release,    K::Rem,
+    K::Report,     K::Restrict,   K::Return,      K::ROL,        K::ROR,
+    K::Select,     K::Sequence,   K::Severity,    K::Signal,     K::Shared,
+    K::SLA,        K::SLL,        K::SRA,         K::SRL,        K::Strong,
+    K::Subtype,    K::Then,       K::To,          K::Transport,  K::Type,
+    K::Unaffected, K::Units,      K::Until,       K::Use,        K::Variable,
+    K::View,       K::Vpkg,       K::Vmode,       K::Vprop,      K::Vunit,
+    K::Wait,       K::When,       K::While,       K::With,       K::Xor,
+    K::Xnor,
+};
+static_assert(kReserved2019.size() == 116);
+
+Symbol make_symbol(std::size_t id, std::string_view text) {
+  return Symbol{id, std::make_shared<const Latin1String>(text)};
+}
+
+}  // namespace
+
+std::span<const Kind> reserved_words(VhdlStandard standard) {
+  switch (standard) {
+    case VhdlStandard::VHDL1993: return kReserved1993;
+    case VhdlStandard::VHDL2008: return kReserved2008;
+    case VhdlStandard::VHDL2019: return kReserved2019;
+  }
+  internal_error("unknown VHDL standard");
+}
+
+SymbolTable::SymbolTable(VhdlStandard standard) : standard_(standard) {
+  const std::span<const Kind> words = reserved_words(standard);
+  keywords_.reserve(words.size());
+  names_.reserve(4096);
+  for (Kind kind : words) {
+    const Symbol symbol = insert(kind_str(kind));
+    if (symbol.id != keywords_.size()) {
+      internal_error(fmt::format("assertion `left == right` failed: reserved word id {} at list position {}",
+                                 symbol.id, keywords_.size()));
+    }
+    keywords_.push_back(kind);
+  }
+  for (const auto& [text, designator] : predefined_attributes(standard)) {
+    attributes_.insert_or_assign(insert_utf8(text), designator);
+  }
+}
+
+std::shared_ptr<SymbolTable> SymbolTable::create(VhdlStandard standard) {
+  return std::make_shared<SymbolTable>(standard);
+}
+
+std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
+  std::shared_lock lock(mutex_);
+  const auto it = names_.find(name);
+  if (it == names_.end()) return std::nullopt;
+  return it->second;
+}
+
+void SymbolTable::store(Symbol symbol) {
+  const std::string_view key = symbol.name->bytes();
+  names_.emplace(key, std::move(symbol));
+}
+
+Symbol SymbolTable::insert_new(std::string_view name, bool is_extended) {
+  std::unique_lock lock(mutex_);
+  if (const auto it = names_.find(name); it != names_.end()) return it->second;
+
+  if (is_extended) {
+    Symbol symbol = make_symbol(names_.size(), name);
+    store(symbol);
+    return symbol;
+  }
+
+  std::string lower(name);
+  latin1_make_lowercase(lower.data(), lower.size());
+  if (const auto it = names_.find(std::string_view(lower)); it != names_.end()) {
+    // A new way of writing a known identifier: same id, its own text.
+    Symbol symbol = make_symbol(it->second.id, name);
+    store(symbol);
+    return symbol;
+  }
+  const std::size_t id = names_.size();
+  if (lower != name) store(make_symbol(id, lower));
+  Symbol symbol = make_symbol(id, name);
+  store(symbol);
+  return symbol;
+}
+
+Symbol SymbolTable::insert(std::string_view name) {
+  if (auto found = lookup(name)) return std::move(*found);
+  return insert_new(name, false);
+}
+
+Symbol SymbolTable::insert_extended(std::string_view name) {
+  if (auto found = lookup(name)) return std::move(*found);
+  return insert_new(name, true);
+}
+
+Symbol SymbolTable::insert_utf8(std::string_view utf8) {
+  auto latin1 = Latin1String::from_utf8(utf8);
+  if (!latin1) internal_error(fmt::format("called `Result::unwrap()` on an `Err` value: {}", latin1.error().debug()));
+  return insert(latin1.value());
+}
+
+const AttributeDesignator* SymbolTable::predefined_attribute(const Symbol& symbol) const {
+  const auto it = attributes_.find(symbol);
+  return it == attributes_.end() ? nullptr : &it->second;
+}
+
+std::size_t SymbolTable::key_count() const {
+  std::shared_lock lock(mutex_);
+  return names_.size();
+}
+
+namespace {
+
+// Eight bytes at a time; the tail is zero-padded. Good enough for a private cache.
+std::uint64_t cache_hash(std::string_view text) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (text.size() * 0xFF51AFD7ED558CCDULL);
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 32;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 32;
+  }
+  return h | 1;  // never 0, so a zero hash marks nothing
+}
+
+}  // namespace
+
+SymbolCache::SymbolCache(std::shared_ptr<SymbolTable> table) : table_(std::move(table)), slots_(1024) {}
+
+SymbolCache& SymbolCache::for_this_thread(const std::shared_ptr<SymbolTable>& table) {
+  // Sources are parsed one at a time per worker thread, so one cache serves a thread's files.
+  thread_local std::unique_ptr<SymbolCache> cache;
+  if (!cache || cache->table_ != table) cache = std::make_unique<SymbolCache>(table);
+  return *cache;
+}
+
+const Symbol& SymbolCache::intern(std::string_view name, bool is_extended) {
+  const std::uint64_t hash = cache_hash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.hash == hash && slot.key == name) return slot.symbol;
+    if (slot.hash == 0) break;
+  }
+  Symbol symbol = is_extended ? table_->insert_extended(name) : table_->insert(name);
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::size_t grown_mask = slots_.size() - 1;
+  std::size_t i = hash & grown_mask;
+  while (slots_[i].hash != 0) i = (i + 1) & grown_mask;
+  // The table returns the symbol stored under exactly this text, so its name can be the key.
+  const std::string_view key = symbol.name->bytes();
+  slots_[i] = Slot{hash, key, std::move(symbol)};
+  ++used_;
+  return slots_[i].symbol;
+}
+
+void SymbolCache::grow() {
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.size() * 2));
+  const std::size_t mask = slots_.size() - 1;
+  for (Slot& slot : old) {
+    if (slot.hash == 0) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].hash != 0) i = (i + 1) & mask;
+    slots_[i] = std::move(slot);
+  }
+}
+
+}  // namespace zevrik

@@ -1,0 +1,144 @@
+/// @file symbol_table.h
+/// @brief The project's table of interned names: reserved words first, then predefined
+/// attribute names, then every identifier met, shared by all threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ast/attribute_designator.h"
+#include "config.h"
+#include "data/latin_1.h"
+#include "data/symbol.h"
+#include "syntax/tokens/kind.h"
+
+namespace zevrik {
+
+/// FNV-1a over a name text (length, then bytes), usable with heterogeneous lookup.
+struct NameTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    FnvHasher hasher;
+    hasher.write_text(text);
+    return static_cast<std::size_t>(hasher.finish());
+  }
+};
+
+/// Interns names for one language edition. Lookups share a reader-writer lock and inserts
+/// take it exclusively, so every thread gets the same id for the same text. The reserved
+/// words hold ids 0 to n - 1, so `is_reserved` is one comparison.
+class SymbolTable {
+ public:
+  /// Builds the table for an edition: its reserved words in their fixed order, then its
+  /// predefined attribute names.
+  explicit SymbolTable(VhdlStandard standard);
+  SymbolTable(const SymbolTable&) = delete;
+  SymbolTable& operator=(const SymbolTable&) = delete;
+
+  /// A new shared table: one per project, handed to every parse and analysis thread.
+  static std::shared_ptr<SymbolTable> create(VhdlStandard standard);
+
+  /// The edition the table was built for.
+  VhdlStandard standard() const { return standard_; }
+
+  /// The symbol stored under exactly this text, if any (shared lock, never inserts).
+  std::optional<Symbol> lookup(std::string_view name) const;
+  std::optional<Symbol> lookup(const Latin1String& name) const { return lookup(name.bytes()); }
+
+  /// Interns a text under the exclusive lock, checking again for it first: another thread
+  /// may have interned it since the caller's lookup. An ordinary identifier shares the id
+  /// of its lower-case form; an extended identifier is stored exactly as written.
+  Symbol insert_new(std::string_view name, bool is_extended);
+  Symbol insert_new(const Latin1String& name, bool is_extended) { return insert_new(name.bytes(), is_extended); }
+
+  /// `lookup`, then `insert_new` of an ordinary identifier on a miss.
+  Symbol insert(std::string_view name);
+  Symbol insert(const Latin1String& name) { return insert(name.bytes()); }
+
+  /// `lookup` of the unchanged text, then `insert_new` of an extended identifier on a miss.
+  Symbol insert_extended(std::string_view name);
+  Symbol insert_extended(const Latin1String& name) { return insert_extended(name.bytes()); }
+
+  /// Interns a UTF-8 name the system itself supplies ("std", "ieee", attribute names).
+  /// A character above U+00FF is an internal error.
+  Symbol insert_utf8(std::string_view utf8);
+
+  /// Number of reserved words of the edition (97, 115 or 116).
+  std::size_t keyword_count() const { return keywords_.size(); }
+  /// Whether the symbol is one of the edition's reserved words.
+  bool is_reserved(const Symbol& symbol) const { return symbol.id < keywords_.size(); }
+  /// The token kind of a reserved word, or none for any other symbol.
+  std::optional<Kind> keyword_kind(const Symbol& symbol) const {
+    if (symbol.id < keywords_.size()) return keywords_[symbol.id];
+    return std::nullopt;
+  }
+  /// The reserved words' kinds in interning order (entry i is the kind of id i).
+  std::span<const Kind> keywords() const { return keywords_; }
+
+  /// The predefined attribute named by a symbol, or null for a user-defined name. The map
+  /// is filled before the table is shared and never changes, so no lock is taken.
+  const AttributeDesignator* predefined_attribute(const Symbol& symbol) const;
+
+  /// Number of keys in the name map (written forms counted separately).
+  std::size_t key_count() const;
+
+ private:
+  // Must hold the write lock. Stores `symbol` under its own name text.
+  void store(Symbol symbol);
+
+  VhdlStandard standard_;
+  std::vector<Kind> keywords_;
+  std::unordered_map<Symbol, AttributeDesignator, FnvHash> attributes_;
+  mutable std::shared_mutex mutex_;
+  // Keys view the bytes of the symbols' own shared names, which never move or die while
+  // the map holds the symbol.
+  std::unordered_map<std::string_view, Symbol, NameTextHash, std::equal_to<>> names_;
+};
+
+/// The reserved words of an edition as token kinds, in interning order.
+std::span<const Kind> reserved_words(VhdlStandard standard);
+
+/// A front of the shared table for one thread: remembers every text it has resolved, so
+/// repeated identifiers skip the shared lock. Ids are the table's. The cache is private to
+/// its thread, so it uses a word-at-a-time hash and open addressing instead of the
+/// byte-wise FNV-1a of the shared map.
+class SymbolCache {
+ public:
+  explicit SymbolCache(std::shared_ptr<SymbolTable> table);
+
+  /// The calling thread's cache in front of `table`. A thread that moves to another table
+  /// starts a new cache; the thread keeps its last table alive until it ends. The reference
+  /// holds until this thread asks again for another table.
+  static SymbolCache& for_this_thread(const std::shared_ptr<SymbolTable>& table);
+
+  /// The table's symbol for an ordinary identifier written this way (interned on a miss).
+  const Symbol& intern(std::string_view name) { return intern(name, false); }
+  /// The table's symbol for an extended identifier (backslashes included). Extended texts
+  /// begin with a backslash and ordinary ones never do, so one map serves both.
+  const Symbol& intern_extended(std::string_view name) { return intern(name, true); }
+
+  const std::shared_ptr<SymbolTable>& table() const { return table_; }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view key;  // views the symbol's own name; empty marks a free slot
+    Symbol symbol;
+  };
+
+  const Symbol& intern(std::string_view name, bool is_extended);
+  void grow();
+
+  std::shared_ptr<SymbolTable> table_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace zevrik

@@ -1,0 +1,275 @@
+/// @file any_ent.h
+/// @brief The named entity: its fields, its eighteen kinds, and how it is described in messages.
+///
+/// Including this header gives every entity kind with its payload, its typed views and the
+/// regions and visibilities they hold.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ast/declarations.h"
+#include "ast/designator.h"
+#include "ast/token_span.h"
+#include "data/diagnostic.h"
+#include "data/source.h"
+#include "data/symbol.h"
+#include "named_entity/design.h"
+#include "named_entity/entity_id.h"
+#include "named_entity/formal_region.h"
+#include "named_entity/named_entities.h"
+#include "named_entity/object.h"
+#include "named_entity/ordered_map.h"
+#include "named_entity/overloaded.h"
+#include "named_entity/region.h"
+#include "named_entity/types.h"
+#include "named_entity/views.h"
+#include "named_entity/visibility.h"
+
+namespace zevrik {
+
+/// The link of an entity to one other entity.
+struct Relation {
+  /// Variants, in the fixed order.
+  enum class Kind : std::uint8_t {
+    /// An implicit declaration of the given type or entity.
+    ImplicitOf,
+    /// Made by instantiating the given uninstantiated entity.
+    InstanceOf,
+    /// Completes the given entity: a secondary unit its primary unit, a body its declaration,
+    /// a full type declaration its incomplete one, a full constant its deferred constant.
+    DeclaredBy,
+    DerivedFrom,
+    None,
+  };
+
+  Kind kind = Kind::None;
+  /// Null for None.
+  const AnyEnt* entity = nullptr;
+
+  static Relation none() { return Relation{}; }
+  static Relation implicit_of(const AnyEnt& ent) { return Relation{Kind::ImplicitOf, &ent}; }
+  static Relation instance_of(const AnyEnt& ent) { return Relation{Kind::InstanceOf, &ent}; }
+  static Relation declared_by(const AnyEnt& ent) { return Relation{Kind::DeclaredBy, &ent}; }
+  static Relation derived_from(const AnyEnt& ent) { return Relation{Kind::DerivedFrom, &ent}; }
+
+  /// "None", or the variant name and the entity's debug form in parentheses.
+  std::string debug() const;
+};
+
+/// The kind of a concurrent statement's label, in the fixed order.
+enum class ConcurrentKind : std::uint8_t { Block, Process, Generate, Instance, Other };
+/// "block", "process", "generate", "instance", "label".
+std::string_view concurrent_kind_word(ConcurrentKind kind);
+
+/// The kind of a sequential statement's label, in the fixed order.
+enum class SequentialKind : std::uint8_t { Loop, If, Case, Other };
+/// "loop statement", "if statement", "case statement", "label".
+std::string_view sequential_kind_word(SequentialKind kind);
+
+/// What an entity is, with the data that kind needs. Eighteen variants in a fixed order.
+struct AnyEntKind {
+  struct ExternalAlias {
+    ObjectClass object_class;
+    TypeEnt type_mark;
+  };
+  struct ObjectAlias {
+    ObjectEnt base_object;
+    TypeEnt type_mark;
+  };
+  /// A file object with its subtype.
+  struct File {
+    TypeEnt subtype;
+  };
+  /// A file parameter with its file type.
+  struct InterfaceFile {
+    TypeEnt file_type;
+  };
+  /// A component with the region of its generics and ports.
+  struct Component {
+    Region region;
+  };
+  /// An attribute declaration with the attribute's type.
+  struct Attribute {
+    TypeEnt type;
+  };
+  struct ElementDeclaration {
+    TypeEnt subtype;
+  };
+  /// A concurrent statement's label, with the declarations of a block or generate body.
+  struct Concurrent {
+    std::optional<Region> region;
+    ConcurrentKind kind;
+  };
+  struct Sequential {
+    SequentialKind kind;
+  };
+  /// A loop or generate parameter, with the base type of its range when known.
+  struct LoopParameter {
+    std::optional<TypeEnt> base_type;
+  };
+  struct PhysicalLiteral {
+    TypeEnt type;
+  };
+  struct DeferredConstant {
+    TypeEnt subtype;
+  };
+  struct Library {};
+  /// A mode view with its subtype's type mark.
+  struct View {
+    TypeEnt subtype;
+  };
+
+  /// Variant numbers, in the fixed order.
+  enum class Variant : std::uint8_t {
+    ExternalAlias,
+    ObjectAlias,
+    File,
+    InterfaceFile,
+    Component,
+    Attribute,
+    Overloaded,
+    Type,
+    ElementDeclaration,
+    Concurrent,
+    Sequential,
+    Object,
+    LoopParameter,
+    PhysicalLiteral,
+    DeferredConstant,
+    Library,
+    Design,
+    View,
+  };
+
+  std::variant<ExternalAlias, ObjectAlias, File, InterfaceFile, Component, Attribute, zevrik::Overloaded, zevrik::Type,
+               ElementDeclaration, Concurrent, Sequential, zevrik::Object, LoopParameter, PhysicalLiteral,
+               DeferredConstant, Library, zevrik::Design, View>
+      value;
+
+  template <typename T>
+  requires(!std::is_same_v<std::decay_t<T>, AnyEntKind>) AnyEntKind(T payload) : value(std::move(payload)) {}
+
+  Variant variant() const { return static_cast<Variant>(value.index()); }
+  template <typename T>
+  const T* as() const {
+    return std::get_if<T>(&value);
+  }
+  template <typename T>
+  bool is() const {
+    return std::holds_alternative<T>(value);
+  }
+  /// The kind word for messages ("signal", "record element", "function", "array type", ...).
+  std::string describe() const;
+};
+
+/// The attribute specification recorded for an entity: the attribute declaration and the
+/// position of the specification's value.
+struct AttributeSpec {
+  AttributeEnt attribute;
+  SrcPos value_pos;
+};
+
+/// What a return statement leaves, asked of the entity that encloses it.
+struct KindClass {
+  enum class Kind : std::uint8_t { Other, Procedure, Function };
+  Kind kind = Kind::Other;
+  /// The return type of a function.
+  std::optional<TypeEnt> return_type;
+};
+
+/// One named entity. Entities live in an arena and never move; they refer to each other by
+/// plain references, valid while the arenas holding them live. Only the owning arena
+/// changes an entity.
+class AnyEnt {
+ public:
+  AnyEnt(EntityId id, const AnyEnt* parent, Relation related, Designator designator, AnyEntKind kind,
+         std::optional<SrcPos> decl_pos, TokenSpan src_span, std::optional<Source> source)
+      : id(id),
+        parent(parent),
+        related(related),
+        designator(std::move(designator)),
+        kind(std::move(kind)),
+        decl_pos(std::move(decl_pos)),
+        src_span(src_span),
+        source(std::move(source)) {}
+  AnyEnt(const AnyEnt&) = delete;
+  AnyEnt& operator=(const AnyEnt&) = delete;
+  AnyEnt(AnyEnt&&) = default;
+  AnyEnt& operator=(AnyEnt&&) = default;
+
+  EntityId id;
+  /// The enclosing entity: a design unit's library, a declaration's declaring entity.
+  const AnyEnt* parent;
+  Relation related;
+  /// The implicit declarations that come with this entity, in the order added.
+  std::vector<const AnyEnt*> implicits;
+  Designator designator;
+  AnyEntKind kind;
+  /// The declaring identifier; none for libraries and entities made without a declaration.
+  std::optional<SrcPos> decl_pos;
+  /// The whole declaration's tokens within its unit.
+  TokenSpan src_span;
+  std::optional<Source> source;
+  /// Attribute specifications by attribute name.
+  OrderedMap<Symbol, AttributeSpec> attrs;
+
+  /// The end of the alias chain: object aliases, type aliases and aliases of overloaded
+  /// entities are followed until an entity of another kind.
+  const AnyEnt& unaliased() const;
+  /// The alias chain ends in an overloaded entity that is no alias.
+  bool is_overloaded() const;
+  /// Related ImplicitOf, or InstanceOf / DerivedFrom an implicit entity.
+  bool is_implicit() const;
+  /// Related DeclaredBy `other`.
+  bool is_declared_by(const AnyEnt& other) const;
+  /// A Type entity whose type is the declaration (not the body) of a protected type.
+  bool is_protected_type_declaration() const;
+
+  /// The text that names the entity in diagnostics: "signal 'x'", "process 'p1'", "process",
+  /// "function f[INTEGER return BIT]", "integer type 'INTEGER'".
+  std::string describe() const;
+  /// Pushes a diagnostic at the declaration position; nothing when there is none.
+  void error(DiagnosticHandler& diagnostics, std::string message, ErrorCode code) const;
+  /// The attribute declaration specified for this entity under `name`.
+  std::optional<AttributeEnt> get_attribute(const Symbol& name) const;
+  /// The entity class for attribute specifications, through aliases.
+  std::optional<EntityClass> entity_class() const;
+  /// What a return statement enclosed by this entity leaves: walks out of sequential labels
+  /// to the nearest other entity.
+  KindClass kind_class() const;
+
+  /// "AnyEnt { id: .., parent: .., related: .., implicits: .., designator: .., kind: .., ... }".
+  std::string debug() const;
+
+ private:
+  friend class Arena;
+  /// Records an attribute specification, or returns the duplicate-specification diagnostic.
+  std::optional<Diagnostic> add_attribute(AttributeEnt attribute, SrcPos value_pos);
+};
+
+/// Debug form "EntityId { id: N }".
+std::string debug_string(EntityId id);
+/// Debug form "ArenaId(N)".
+std::string debug_string(ArenaId id);
+/// Debug form "LocalId(N)".
+std::string debug_string(LocalId id);
+
+/// A set of entity ids.
+using EntityIdSet = std::unordered_set<EntityId, FnvHash>;
+
+/// The declared entities that nothing references, that are not DeclaredBy an entity of
+/// `declared_by_owners`, and that pass `can_be_unused`; in the order of `declared`.
+std::vector<const AnyEnt*> unused_entities(const std::vector<const AnyEnt*>& declared, const EntityIdSet& referenced,
+                                           const EntityIdSet& declared_by_owners,
+                                           const std::function<bool(const AnyEnt&)>& can_be_unused);
+
+}  // namespace zevrik

@@ -1,0 +1,147 @@
+/// @file arena.h
+/// @brief The entity arena: entities in chunks that never move, 64-bit ids, and the linking
+/// of the finished arenas of other units.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "ast/designator.h"
+#include "ast/token_span.h"
+#include "data/diagnostic.h"
+#include "data/source.h"
+#include "named_entity/any_ent.h"
+#include "named_entity/entity_id.h"
+
+namespace zevrik {
+
+class TokenAccess;
+
+/// The entities of one arena. Chunk k holds exactly 2^k entities and is created with its
+/// full capacity, so an entity never moves once allocated; the entity with local id i lives
+/// in chunk floor(log2(i + 1)) at offset i + 1 - 2^k.
+class ArenaStorage {
+ public:
+  explicit ArenaStorage(ArenaId id) : id_(id) {}
+  ArenaStorage(ArenaStorage&&) noexcept = default;
+  ArenaStorage& operator=(ArenaStorage&&) noexcept = default;
+
+  ArenaId id() const { return id_; }
+  /// The number of entities allocated so far (the next local id).
+  std::uint64_t count() const { return count_; }
+
+  /// The entity with that local id. An id beyond the count lists every entity on standard
+  /// error and ends the process ("Panic on missing id in arena").
+  const AnyEnt& get(LocalId local) const;
+  AnyEnt& get_mut(LocalId local);
+  /// Stores the next entity (its id must be the next one) and returns it.
+  AnyEnt& push(AnyEnt ent);
+
+  /// The chunk and offset of a local id.
+  static std::pair<std::size_t, std::size_t> slot_of(std::uint64_t local);
+
+ private:
+  void check_present(LocalId local) const;
+
+  // 2^32 local ids need 33 chunks.
+  static constexpr std::size_t kMaxChunks = 33;
+
+  ArenaId id_;
+  std::uint64_t count_ = 0;
+  std::array<std::vector<AnyEnt>, kMaxChunks> chunks_;
+};
+
+/// The local id of the n-th allocation; beyond 2^32 - 1 the internal error "Entity index overflow".
+LocalId checked_local_id(std::uint64_t n);
+
+/// The finished arenas a unit can reach, by arena id. Finished storage is shared, read-only
+/// and reference-counted, so any number of threads may read it at once.
+class LinkedArenas {
+ public:
+  /// Adds every arena of `other` whose id is not yet present; present entries stay.
+  void link(const LinkedArenas& other);
+  /// Enters a finished arena under its own id, replacing an entry with that id.
+  void insert(std::shared_ptr<const ArenaStorage> storage);
+
+  /// The entity; an arena that is not linked is the internal error "no entry found for key".
+  const AnyEnt& get(EntityId id) const;
+  /// The finished arena of that id, or null.
+  const ArenaStorage* find(ArenaId id) const;
+  std::size_t size() const { return arenas_.size(); }
+
+ private:
+  std::unordered_map<ArenaId, std::shared_ptr<const ArenaStorage>, FnvHash> arenas_;
+  // Guards against a nested mutation on one thread; not a lock.
+  bool in_use_ = false;
+};
+
+/// The arena of one unit's analysis (or of one library). Used by one thread only.
+class Arena {
+ public:
+  explicit Arena(ArenaId id) : storage_(id) {}
+  Arena(Arena&&) noexcept = default;
+
+  ArenaId id() const { return storage_.id(); }
+  /// The number of entities allocated so far.
+  std::uint64_t count() const { return storage_.count(); }
+
+  /// A new entity with the next local id; no implicit declarations, no attributes.
+  const AnyEnt& alloc(Designator designator, const AnyEnt* parent, Relation related, AnyEntKind kind,
+                      std::optional<SrcPos> decl_pos, TokenSpan src_span, std::optional<Source> source);
+
+  /// The entity of a declaration of the syntax tree: named by the declared identifier (or
+  /// designator), placed at its token, related to nothing; its id is written into the
+  /// declaration's reference slot.
+  template <typename T>
+  const AnyEnt& alloc_with(const TokenAccess& tokens, WithDecl<WithToken<T>>& name, const AnyEnt* parent,
+                           AnyEntKind kind, TokenSpan src_span, Source source) {
+    const AnyEnt& ent = alloc(declared_designator(name.tree.item), parent, Relation::none(), std::move(kind),
+                              position_of(tokens, name.tree.token), src_span, std::move(source));
+    name.decl.set(ent.id);
+    return ent;
+  }
+
+  /// Redefines an entity of this arena in place: the id stays, every other field is
+  /// replaced, implicit declarations and attributes are dropped. References into the old
+  /// kind's payload (a region made visible by a use clause) do not survive it.
+  const AnyEnt& update(EntityId id, Designator designator, const AnyEnt* parent, Relation related, AnyEntKind kind,
+                       std::optional<SrcPos> decl_pos, TokenSpan src_span, std::optional<Source> source);
+  /// Appends `implicit` to the implicit declarations of the entity `id` of this arena.
+  void add_implicit(EntityId id, const AnyEnt& implicit);
+  /// Records an attribute specification on the entity `id` of this arena; a second
+  /// specification of the same attribute gives its diagnostic and leaves the first.
+  std::optional<Diagnostic> add_attr(EntityId id, AttributeEnt attribute, SrcPos value_pos);
+
+  /// An entity of this arena or of a linked one.
+  const AnyEnt& get(EntityId id) const;
+  /// A type entity of this arena or of a linked one; other kinds are internal errors.
+  TypeEnt get_type(EntityId id) const;
+
+  /// Links the finished arenas of another unit.
+  void link(const LinkedArenas& other) { links_.link(other); }
+  const LinkedArenas& links() const { return links_; }
+
+  /// Finishes the arena: its entities become one shared read-only block, entered into its
+  /// own links under its own id (replacing an entry of that id); the links are returned.
+  LinkedArenas finish() &&;
+
+ private:
+  static SrcPos position_of(const TokenAccess& tokens, TokenId token);
+  static Designator declared_designator(const Symbol& symbol) { return Designator(symbol); }
+  static Designator declared_designator(const Designator& designator) { return designator; }
+  static Designator declared_designator(const SubprogramDesignator& designator) { return designator.to_designator(); }
+  /// Sets the storage in-use flag for one mutation; a nested mutation is an internal error.
+  class MutationGuard;
+  AnyEnt& own_entity(EntityId id);
+
+  ArenaStorage storage_;
+  LinkedArenas links_;
+  bool storage_in_use_ = false;
+};
+
+}  // namespace zevrik

@@ -1,0 +1,82 @@
+/// @file named_entities.cpp
+/// @brief Overloaded sets: filing by signature key, order and merging.
+#include "named_entity/named_entities.h"
+
+#include <algorithm>
+
+#include "data/internal_error.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+OverloadedName OverloadedName::create(const std::vector<OverloadedEnt>& entities) {
+  if (entities.empty()) internal_error("Overloaded name must not be empty");
+  OverloadedName set;
+  for (OverloadedEnt ent : entities) set.insert(ent);
+  return set;
+}
+
+OverloadedName OverloadedName::single(OverloadedEnt entity) {
+  OverloadedName set;
+  set.insert(entity);
+  return set;
+}
+
+void OverloadedName::insert(OverloadedEnt entity) { map_.insert_or_assign(entity.signature_key(), entity); }
+
+OverloadedEnt OverloadedName::first() const {
+  if (map_.empty()) internal_error("Overloaded name must not be empty");
+  return map_.at_index(0).second;
+}
+
+std::vector<OverloadedEnt> OverloadedName::sorted() const {
+  std::vector<OverloadedEnt> members = entities();
+  std::stable_sort(members.begin(), members.end(), [](OverloadedEnt a, OverloadedEnt b) {
+    const std::optional<SrcPos>& pa = a->decl_pos;
+    const std::optional<SrcPos>& pb = b->decl_pos;
+    if (!pa || !pb) return !pa && pb;
+    return std::is_lt(*pa <=> *pb);
+  });
+  return members;
+}
+
+std::optional<OverloadedEnt> OverloadedName::get(const SignatureKey& key) const {
+  const OverloadedEnt* found = map_.find(key);
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+std::optional<OverloadedEnt> OverloadedName::as_unique() const {
+  if (map_.size() != 1) return std::nullopt;
+  return map_.at_index(0).second;
+}
+
+std::vector<OverloadedEnt> OverloadedName::entities() const {
+  std::vector<OverloadedEnt> members;
+  members.reserve(map_.size());
+  for (const auto& [key, ent] : map_) members.push_back(ent);
+  return members;
+}
+
+OverloadedName OverloadedName::merge(OverloadedName inner, OverloadedName outer) {
+  for (auto& [key, ent] : outer.map_) inner.map_.try_emplace(key, ent);
+  return inner;
+}
+
+NamedEntities NamedEntities::create(const AnyEnt& ent) {
+  if (std::optional<OverloadedEnt> ov = OverloadedEnt::from_any(ent)) return NamedEntities(OverloadedName::single(*ov));
+  return NamedEntities(&ent);
+}
+
+const AnyEnt& NamedEntities::first() const {
+  if (const AnyEnt* single = as_single()) return *single;
+  return as_overloaded()->first().ent();
+}
+
+const AnyEnt* NamedEntities::as_unique() const {
+  if (const AnyEnt* single = as_single()) return single;
+  if (std::optional<OverloadedEnt> unique = as_overloaded()->as_unique()) return &unique->ent();
+  return nullptr;
+}
+
+}  // namespace zevrik

@@ -1,0 +1,85 @@
+/// @file named_entities.h
+/// @brief What a designator denotes: one entity, or a set of overloaded homographs by signature.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "named_entity/ordered_map.h"
+#include "named_entity/signature_key.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// The overloaded entities of one designator, each filed under its signature key. Never
+/// empty. Iteration follows insertion order; a replaced member keeps its place.
+class OverloadedName {
+ public:
+  using Map = OrderedMap<SignatureKey, OverloadedEnt>;
+
+  /// Files each entity under its key; of two with equal keys the later one stays. The list
+  /// must not be empty.
+  static OverloadedName create(const std::vector<OverloadedEnt>& entities);
+  /// A set of one.
+  static OverloadedName single(OverloadedEnt entity);
+
+  /// The first member in iteration order.
+  OverloadedEnt first() const;
+  /// All members by declaration position: those without one first, then by file and start.
+  std::vector<OverloadedEnt> sorted() const;
+  /// The member filed under an equal key.
+  std::optional<OverloadedEnt> get(const SignatureKey& key) const;
+  /// The member when the set holds exactly one.
+  std::optional<OverloadedEnt> as_unique() const;
+  /// The members in iteration order.
+  std::vector<OverloadedEnt> entities() const;
+  std::size_t size() const { return map_.size(); }
+
+  /// Files `entity` under `key`, replacing a member with an equal key in its place.
+  void insert(const SignatureKey& key, OverloadedEnt entity) { map_.insert_or_assign(key, entity); }
+  /// Files `entity` under its own key.
+  void insert(OverloadedEnt entity);
+
+  /// `inner` plus every member of `outer` whose key `inner` does not hold.
+  static OverloadedName merge(OverloadedName inner, OverloadedName outer);
+
+  /// (key, entity) pairs in iteration order.
+  Map::const_iterator begin() const { return map_.begin(); }
+  Map::const_iterator end() const { return map_.end(); }
+
+ private:
+  OverloadedName() = default;
+  Map map_;
+};
+
+/// What a designator denotes in a region or a lookup: a single entity or an overloaded set.
+class NamedEntities {
+ public:
+  /// An overloaded set of the one entity when it is overloaded, else the single entity.
+  static NamedEntities create(const AnyEnt& ent);
+  /// A single entity, whatever it is.
+  static NamedEntities single(const AnyEnt& ent) { return NamedEntities(&ent); }
+  explicit NamedEntities(OverloadedName set) : value_(std::move(set)) {}
+
+  bool is_single() const { return value_.index() == 0; }
+  /// The single entity, or null for a set.
+  const AnyEnt* as_single() const {
+    const AnyEnt* const* e = std::get_if<const AnyEnt*>(&value_);
+    return e ? *e : nullptr;
+  }
+  /// The overloaded set, or null for a single entity.
+  const OverloadedName* as_overloaded() const { return std::get_if<OverloadedName>(&value_); }
+  OverloadedName* as_overloaded() { return std::get_if<OverloadedName>(&value_); }
+  /// The single entity, or the first member of the set.
+  const AnyEnt& first() const;
+  /// The one entity this denotes: the single entity or the member of a set of one.
+  const AnyEnt* as_unique() const;
+
+ private:
+  explicit NamedEntities(const AnyEnt* ent) : value_(ent) {}
+  std::variant<const AnyEnt*, OverloadedName> value_;
+};
+
+}  // namespace zevrik

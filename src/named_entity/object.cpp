@@ -1,0 +1,209 @@
+/// @file object.cpp
+/// @brief Object, view, attribute and interface views and their descriptions.
+#include "named_entity/object.h"
+
+#include "ast/display.h"
+#include "data/internal_error.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+std::string_view Object::describe() const { return vhdl_word(object_class); }
+
+std::string InterfaceMode::to_string() const {
+  if (const Mode* mode = as_simple()) return std::string(vhdl_word(*mode));
+  return "view " + as_view()->designator().to_string();
+}
+
+InterfaceMode ObjectInterface::mode() const {
+  if (const auto* port = std::get_if<Port>(&value)) return port->mode;
+  if (const auto* param = std::get_if<Parameter>(&value)) return param->mode;
+  return InterfaceMode(Mode::In);
+}
+
+std::optional<InterfaceMode> Object::mode() const {
+  if (!iface) return std::nullopt;
+  return iface->mode();
+}
+
+// ---------------------------------------------------------------------------------------
+// ObjectEnt
+
+std::optional<ObjectEnt> ObjectEnt::from_any(const AnyEnt& ent) {
+  if (!ent.unaliased().kind.is<Object>()) return std::nullopt;
+  return ObjectEnt(&ent);
+}
+
+ObjectEnt ObjectEnt::create(const AnyEnt& ent) {
+  if (!ent.unaliased().kind.is<Object>()) internal_error("Must be object");
+  return ObjectEnt(&ent);
+}
+
+EntityId ObjectEnt::id() const { return ent_->id; }
+
+const Object& ObjectEnt::object() const {
+  const Object* object = ent_->unaliased().kind.as<Object>();
+  if (!object) internal_error("Must be object");
+  return *object;
+}
+
+TypeEnt ObjectEnt::type_mark() const { return object().subtype; }
+
+std::string ObjectEnt::describe() const {
+  const Object& obj = object();
+  const std::string name = ent_->designator.to_string();
+  const std::string class_word(obj.describe());
+  if (!obj.iface) return class_word + " '" + name + "'";
+  if (obj.iface->is_generic()) return "generic '" + name + "'";
+  const std::string mode = obj.iface->mode().to_string();
+  if (obj.iface->is_port()) return "port '" + name + "' : " + mode;
+  if (obj.object_class == ObjectClass::Constant) return "parameter '" + name + "'";
+  return class_word + " '" + name + "' : " + mode;
+}
+
+// ---------------------------------------------------------------------------------------
+// ViewEnt and AttributeEnt
+
+std::optional<ViewEnt> ViewEnt::from_any(const AnyEnt& ent) {
+  if (!ent.unaliased().kind.is<AnyEntKind::View>()) return std::nullopt;
+  return ViewEnt(&ent);
+}
+
+ViewEnt ViewEnt::create(const AnyEnt& ent) {
+  if (!ent.unaliased().kind.is<AnyEntKind::View>()) internal_error("ViewEnt type invariant broken");
+  return ViewEnt(&ent);
+}
+
+EntityId ViewEnt::id() const { return ent_->id; }
+const Designator& ViewEnt::designator() const { return ent_->designator; }
+
+TypeEnt ViewEnt::unaliased() const {
+  const auto* view = ent_->unaliased().kind.as<AnyEntKind::View>();
+  if (!view) internal_error("ViewEnt type invariant broken");
+  return view->subtype;
+}
+
+std::optional<AttributeEnt> AttributeEnt::from_any(const AnyEnt& ent) {
+  if (!ent.unaliased().kind.is<AnyEntKind::Attribute>()) return std::nullopt;
+  return AttributeEnt(&ent);
+}
+
+EntityId AttributeEnt::id() const { return ent_->id; }
+
+TypeEnt AttributeEnt::typ() const {
+  const auto* attribute = ent_->unaliased().kind.as<AnyEntKind::Attribute>();
+  if (!attribute) internal_error("AttributeEnt type invariant broken");
+  return attribute->type;
+}
+
+std::string AttributeEnt::debug() const { return "AttributeEnt { ent: " + ent_->debug() + " }"; }
+
+// ---------------------------------------------------------------------------------------
+// InterfaceEnt and GenericEnt
+
+std::optional<InterfaceEnt> InterfaceEnt::from_any(const AnyEnt& ent) {
+  switch (ent.kind.variant()) {
+    case AnyEntKind::Variant::InterfaceFile:
+      return InterfaceEnt(Kind::File, &ent);
+    case AnyEntKind::Variant::Overloaded:
+      if (ent.kind.as<Overloaded>()->is<Overloaded::InterfaceSubprogram>()) return InterfaceEnt(Kind::Subprogram, &ent);
+      return std::nullopt;
+    case AnyEntKind::Variant::Type:
+      if (ent.kind.as<Type>()->is<Type::Interface>()) return InterfaceEnt(Kind::Type, &ent);
+      return std::nullopt;
+    case AnyEntKind::Variant::Object:
+      if (ent.kind.as<Object>()->iface) return InterfaceEnt(Kind::Object, &ent);
+      return std::nullopt;
+    case AnyEntKind::Variant::Design:
+      if (ent.kind.as<Design>()->is<Design::InterfacePackage>()) return InterfaceEnt(Kind::Package, &ent);
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+EntityId InterfaceEnt::id() const { return ent_->id; }
+
+std::optional<TypeEnt> InterfaceEnt::type_mark() const {
+  switch (kind_) {
+    case Kind::Object: {
+      const Object* object = ent_->unaliased().kind.as<Object>();
+      if (!object) internal_error("ObjectEnt type invariant broken");
+      return object->subtype;
+    }
+    case Kind::File:
+      if (const auto* file = ent_->kind.as<AnyEntKind::File>()) return file->subtype;
+      if (const auto* file = ent_->kind.as<AnyEntKind::InterfaceFile>()) return file->file_type;
+      internal_error("Interface file must be a file, got " + ent_->kind.describe());
+    default:
+      return std::nullopt;
+  }
+}
+
+TypeEnt InterfaceEnt::base_type() const {
+  std::optional<TypeEnt> mark = type_mark();
+  if (!mark) internal_error("assertion failed: ParameterEnt::is_parameter(ent)");
+  return mark->base_type();
+}
+
+bool InterfaceEnt::is_output_signal() const {
+  if (kind_ != Kind::Object) return false;
+  const Object* object = ent_->unaliased().kind.as<Object>();
+  if (!object || object->object_class != ObjectClass::Signal) return false;
+  std::optional<InterfaceMode> mode = object->mode();
+  if (!mode) return false;
+  const Mode* simple = mode->as_simple();
+  return simple && (*simple == Mode::Out || *simple == Mode::InOut);
+}
+
+Result<TypeEnt, Diagnostic> InterfaceEnt::formal_type(std::optional<TypeEnt> resolved_type) const {
+  if (resolved_type) return *resolved_type;
+  if (!ent_->decl_pos) internal_error("InterfaceEnt must have a declaration position");
+  return make_err(Diagnostic(*ent_->decl_pos, "Invalid formal", ErrorCode::InvalidFormal));
+}
+
+std::optional<GenericEnt> GenericEnt::from_any(const AnyEnt& ent) {
+  const AnyEnt& end = ent.unaliased();
+  switch (end.kind.variant()) {
+    case AnyEntKind::Variant::Overloaded:
+      if (end.kind.as<Overloaded>()->is<Overloaded::InterfaceSubprogram>()) return GenericEnt(Kind::Subprogram, &ent);
+      return std::nullopt;
+    case AnyEntKind::Variant::Type:
+      if (end.kind.as<Type>()->is<Type::Interface>()) {
+        if (!ent.kind.is<Type>()) internal_error("Must be a type");
+        return GenericEnt(Kind::Type, &ent);
+      }
+      return std::nullopt;
+    case AnyEntKind::Variant::Object: {
+      const Object& object = *end.kind.as<Object>();
+      if (object.iface && object.iface->is_generic()) return GenericEnt(Kind::Object, &ent);
+      return std::nullopt;
+    }
+    case AnyEntKind::Variant::Design:
+      if (end.kind.as<Design>()->is<Design::InterfacePackage>()) {
+        if (!ent.kind.is<Design>()) internal_error("Must be a design");
+        return GenericEnt(Kind::Package, &ent);
+      }
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+EntityId GenericEnt::id() const { return ent_->id; }
+
+InterfaceEnt GenericEnt::to_interface() const {
+  switch (kind_) {
+    case Kind::Type:
+      return InterfaceEnt(InterfaceEnt::Kind::Type, ent_);
+    case Kind::Object:
+      return InterfaceEnt(InterfaceEnt::Kind::Object, ent_);
+    case Kind::Subprogram:
+      return InterfaceEnt(InterfaceEnt::Kind::Subprogram, ent_);
+    case Kind::Package:
+      break;
+  }
+  return InterfaceEnt(InterfaceEnt::Kind::Package, ent_);
+}
+
+}  // namespace zevrik

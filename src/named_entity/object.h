@@ -1,0 +1,74 @@
+/// @file object.h
+/// @brief Object entities (signals, constants, variables, shared variables, interface objects)
+/// and the modes of interface objects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ast/declarations.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// The mode of an interface object: a simple mode or a mode view.
+struct InterfaceMode {
+  std::variant<Mode, ViewEnt> value;
+
+  InterfaceMode(Mode mode) : value(mode) {}
+  InterfaceMode(ViewEnt view) : value(view) {}
+
+  const Mode* as_simple() const { return std::get_if<Mode>(&value); }
+  const ViewEnt* as_view() const { return std::get_if<ViewEnt>(&value); }
+  /// "in", "inout", ..., or "view " and the view's designator.
+  std::string to_string() const;
+
+  friend bool operator==(const InterfaceMode&, const InterfaceMode&) = default;
+};
+
+/// What makes an object an interface object, in the fixed order Generic, Port, Parameter.
+struct ObjectInterface {
+  struct Generic {
+    friend bool operator==(const Generic&, const Generic&) = default;
+  };
+  struct Port {
+    InterfaceMode mode;
+    friend bool operator==(const Port&, const Port&) = default;
+  };
+  struct Parameter {
+    InterfaceMode mode;
+    friend bool operator==(const Parameter&, const Parameter&) = default;
+  };
+
+  std::variant<Generic, Port, Parameter> value;
+
+  static ObjectInterface generic() { return ObjectInterface{Generic{}}; }
+  static ObjectInterface port(InterfaceMode mode) { return ObjectInterface{Port{mode}}; }
+  static ObjectInterface parameter(InterfaceMode mode) { return ObjectInterface{Parameter{mode}}; }
+
+  bool is_generic() const { return std::holds_alternative<Generic>(value); }
+  bool is_port() const { return std::holds_alternative<Port>(value); }
+  bool is_parameter() const { return std::holds_alternative<Parameter>(value); }
+  /// The mode; a generic constant counts as mode in.
+  InterfaceMode mode() const;
+};
+
+/// The payload of an object entity.
+struct Object {
+  /// None for objects declared in a declarative part.
+  std::optional<ObjectInterface> iface;
+  /// The type mark of the object's subtype.
+  TypeEnt subtype;
+  /// The declaration gives a default (initial) value.
+  bool has_default = false;
+  ObjectClass object_class;
+
+  /// The interface mode, none for objects that are no interface objects.
+  std::optional<InterfaceMode> mode() const;
+  /// The word of the class: "signal", "constant", "variable", "shared variable".
+  std::string_view describe() const;
+};
+
+}  // namespace zevrik

@@ -1,0 +1,143 @@
+/// @file visibility.cpp
+/// @brief Potential visibility, candidate collection and conflict notes.
+#include "named_entity/visibility.h"
+
+#include <algorithm>
+
+#include "named_entity/any_ent.h"
+#include "syntax/tokens/tokenstream.h"
+
+namespace zevrik {
+
+namespace {
+
+/// Offers a candidate. Each entity counts once (keyed by the end of its alias chain) and
+/// the first chain found stays, except that a type alias is preferred over the type it names.
+void offer(VisibilityCandidates& candidates, const AnyEnt& ent, const VisiblePos& chain) {
+  auto [recorded, inserted] = candidates.try_emplace(ent.unaliased().id, VisibleDeclaration{chain, &ent});
+  if (inserted) return;
+  const AnyEnt* step = &ent;
+  for (;;) {
+    const auto* type = step->kind.as<Type>();
+    const auto* alias = type ? type->as<Type::Alias>() : nullptr;
+    if (!alias) return;
+    step = &alias->aliased.ent();
+    if (step->id == recorded->entity->id) {
+      *recorded = VisibleDeclaration{chain, &ent};
+      return;
+    }
+  }
+}
+
+/// The line of the outermost (last present) position of a chain, 0 without any.
+std::uint32_t conflict_sort_key(const VisiblePos& chain) {
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (*it) return (*it)->start().line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Visibility::make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region) {
+  all_in_regions_.push_back(VisibleRegion{VisiblePos{std::move(visible_pos)}, &region});
+}
+
+void Visibility::make_potentially_visible(std::optional<SrcPos> visible_pos, const Designator& designator,
+                                          const AnyEnt& ent) {
+  for (const AnyEnt* implicit : ent.unaliased().implicits) {
+    make_potentially_visible(visible_pos, implicit->designator, *implicit);
+  }
+  insert(designator, VisibleDeclaration{VisiblePos{std::move(visible_pos)}, &ent});
+}
+
+void Visibility::insert(const Designator& designator, VisibleDeclaration declaration) {
+  DeclarationMap* inner = visible_.find(designator);
+  if (!inner) inner = &visible_.insert_or_assign(designator, DeclarationMap());
+  inner->insert_or_assign(declaration.entity->id, std::move(declaration));
+}
+
+void Visibility::add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& other) {
+  if (&other == this) {
+    Visibility copy = other;
+    add_context_visibility(std::move(visible_pos), copy);
+    return;
+  }
+  for (const VisibleRegion& region : other.all_in_regions_) {
+    VisibleRegion carried = region;
+    carried.visible_pos.push_back(visible_pos);
+    all_in_regions_.push_back(std::move(carried));
+  }
+  for (const auto& [designator, declarations] : other.visible_) {
+    for (const auto& [id, declaration] : declarations) {
+      VisibleDeclaration carried = declaration;
+      carried.visible_pos.push_back(visible_pos);
+      insert(designator, std::move(carried));
+    }
+  }
+}
+
+void Visibility::lookup_into(const Designator& designator, VisibilityCandidates& candidates) const {
+  for (const VisibleRegion& visible : all_in_regions_) {
+    const NamedEntities* named = visible.region->lookup_immediate(designator);
+    if (!named) continue;
+    if (const AnyEnt* single = named->as_single()) {
+      offer(candidates, *single, visible.visible_pos);
+    } else {
+      for (const auto& [key, member] : *named->as_overloaded()) offer(candidates, member.ent(), visible.visible_pos);
+    }
+  }
+  if (const DeclarationMap* declarations = visible_.find(designator)) {
+    for (const auto& [id, declaration] : *declarations) offer(candidates, *declaration.entity, declaration.visible_pos);
+  }
+}
+
+Result<std::optional<NamedEntities>, VisibilityConflict> Visibility::resolve(VisibilityCandidates candidates,
+                                                                             const Designator& designator) {
+  if (candidates.empty()) return std::optional<NamedEntities>();
+
+  bool all_overloaded = true;
+  for (const auto& [id, candidate] : candidates) {
+    if (!candidate.entity->is_overloaded()) {
+      all_overloaded = false;
+      break;
+    }
+  }
+  if (all_overloaded) {
+    std::vector<OverloadedEnt> members;
+    members.reserve(candidates.size());
+    for (const auto& [id, candidate] : candidates) members.push_back(OverloadedEnt::create(*candidate.entity));
+    return std::optional<NamedEntities>(NamedEntities(OverloadedName::create(members)));
+  }
+  if (candidates.size() == 1)
+    return std::optional<NamedEntities>(NamedEntities::create(*candidates.at_index(0).second.entity));
+
+  std::vector<const VisibleDeclaration*> ordered;
+  ordered.reserve(candidates.size());
+  for (const auto& [id, candidate] : candidates) ordered.push_back(&candidate);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const VisibleDeclaration* a, const VisibleDeclaration* b) {
+    return conflict_sort_key(a->visible_pos) < conflict_sort_key(b->visible_pos);
+  });
+
+  VisibilityConflict conflict{designator, {}};
+  for (const VisibleDeclaration* candidate : ordered) {
+    for (auto it = candidate->visible_pos.rbegin(); it != candidate->visible_pos.rend(); ++it) {
+      if (*it) conflict.notes.push_back(ConflictNote{**it, false});
+    }
+    if (candidate->entity->decl_pos) conflict.notes.push_back(ConflictNote{*candidate->entity->decl_pos, true});
+  }
+  return make_err(std::move(conflict));
+}
+
+Diagnostic Visibility::conflict_error(const VisibilityConflict& conflict, const TokenAccess& tokens, TokenSpan span) {
+  const std::string name = conflict.designator.to_string();
+  Diagnostic diagnostic(tokens.get_span(span), "Name '" + name + "' is hidden by conflicting use clause",
+                        ErrorCode::ConflictingUseClause);
+  for (const ConflictNote& note : conflict.notes) {
+    diagnostic.add_related(note.pos, note.is_declaration ? "Conflicting name '" + name + "' declared here"
+                                                         : "Conflicting name '" + name + "' made visible here");
+  }
+  return diagnostic;
+}
+
+}  // namespace zevrik

@@ -1,0 +1,95 @@
+/// @file visibility.h
+/// @brief Potential visibility through use clauses and context clauses, with the positions
+/// that made each entity or region visible, and the conflicts between them.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "ast/designator.h"
+#include "ast/token_span.h"
+#include "data/diagnostic.h"
+#include "data/result.h"
+#include "data/source.h"
+#include "named_entity/entity_id.h"
+#include "named_entity/named_entities.h"
+#include "named_entity/ordered_map.h"
+
+namespace zevrik {
+
+class AnyEnt;
+class Region;
+class TokenAccess;
+
+/// The positions through which something became visible: first the use clause (none for
+/// implicit visibility), then each context reference that carried it further.
+using VisiblePos = std::vector<std::optional<SrcPos>>;
+
+/// A region all of whose declarations are potentially visible (a use clause with .all).
+struct VisibleRegion {
+  VisiblePos visible_pos;
+  /// Lives inside an entity of some arena, which outlives the visibility.
+  const Region* region;
+};
+
+/// A single entity made potentially visible (it may be an alias).
+struct VisibleDeclaration {
+  VisiblePos visible_pos;
+  const AnyEnt* entity;
+};
+
+/// The candidates of one lookup, keyed by the id of the end of each entity's alias chain,
+/// so an entity and its aliases count once. Kept in the order they were offered.
+using VisibilityCandidates = OrderedMap<EntityId, VisibleDeclaration>;
+
+/// One related note of a conflict: a position through which a candidate became visible, or
+/// (is_declaration) where it was declared.
+struct ConflictNote {
+  SrcPos pos;
+  bool is_declaration;
+};
+
+/// Several different entities are potentially visible by one designator and not all are
+/// overloaded: none of them is visible.
+struct VisibilityConflict {
+  Designator designator;
+  std::vector<ConflictNote> notes;
+};
+
+/// What the use clauses and context clauses of one region made potentially visible.
+class Visibility {
+ public:
+  using DeclarationMap = OrderedMap<EntityId, VisibleDeclaration>;
+
+  /// Every declaration of `region` becomes potentially visible.
+  void make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region);
+  /// `ent` becomes potentially visible under `designator`, together with the implicit
+  /// declarations of what it names (each under its own designator).
+  void make_potentially_visible(std::optional<SrcPos> visible_pos, const Designator& designator, const AnyEnt& ent);
+  /// Takes over everything `other` made visible, appending `visible_pos` to every chain.
+  void add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& other);
+
+  /// Offers every entity potentially visible here by `designator` to `candidates`: first
+  /// the .all regions in order, then the single entities.
+  void lookup_into(const Designator& designator, VisibilityCandidates& candidates) const;
+
+  /// No candidate: none. All overloaded: their set. One: it. Otherwise a conflict with its
+  /// notes ordered by the line of each candidate's outermost visibility position.
+  static Result<std::optional<NamedEntities>, VisibilityConflict> resolve(VisibilityCandidates candidates,
+                                                                          const Designator& designator);
+
+  /// "Name '{designator}' is hidden by conflicting use clause" at the looked-up name, with
+  /// one related note per conflict note.
+  static Diagnostic conflict_error(const VisibilityConflict& conflict, const TokenAccess& tokens, TokenSpan span);
+
+  const std::vector<VisibleRegion>& all_in_regions() const { return all_in_regions_; }
+  const OrderedMap<Designator, DeclarationMap>& visible() const { return visible_; }
+
+ private:
+  void insert(const Designator& designator, VisibleDeclaration declaration);
+
+  std::vector<VisibleRegion> all_in_regions_;
+  OrderedMap<Designator, DeclarationMap> visible_;
+};
+
+}  // namespace zevrik

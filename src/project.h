@@ -1,0 +1,100 @@
+/// @file project.h
+/// @brief The project: the configured libraries' files, read and parsed in parallel once each,
+/// then filed under their libraries in the design root and analysed.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "analysis/design_root.h"
+#include "config.h"
+#include "data/diagnostic.h"
+#include "data/message.h"
+#include "data/result.h"
+#include "data/source.h"
+#include "data/symbol.h"
+#include "syntax/design_unit.h"
+#include "syntax/parser.h"
+
+namespace zevrik {
+
+/// One source file of the project and what its parse left.
+struct ProjectFile {
+  Source source;
+  /// Every library that lists the file, each once, in configuration order.
+  std::vector<Symbol> library_names;
+  /// The parsed units; empty once handed to the design root.
+  DesignFile design_file;
+  /// What the parser reported for the file.
+  std::vector<Diagnostic> parse_diagnostics;
+};
+
+/// Each absolute file path, in path order, with the libraries that list it (each once, in
+/// configuration order).
+using FileLibraries = std::map<FilePath, std::vector<Symbol>>;
+
+/// The entries of a file map as the input array of the parallel parse, in map order.
+std::vector<std::pair<FilePath, std::vector<Symbol>>> collect_parsed_files(FileLibraries files);
+
+/// Reads one file as Latin-1 and parses it: the task run for each file. The operating
+/// system's error is returned when the file cannot be read.
+Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser, const FilePath& path,
+                                                        std::vector<Symbol> library_names);
+
+/// A project: its parser and design root share one symbol table. Built once per run on the
+/// main thread; only the per-file parse tasks run on the worker pool.
+class Project {
+ public:
+  /// A project with a new symbol table for the edition, an empty root, the default
+  /// configuration, no files and the lints off.
+  explicit Project(VhdlStandard standard);
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+
+  /// The project of a merged configuration, with every file read and parsed. Problems with
+  /// patterns and unreadable files go to `messages`; the run goes on without those files.
+  static Project from_config(Config config, MessageHandler& messages);
+
+  /// Expands every library's patterns: each absolute path with the libraries that list it.
+  /// Refills the set of libraries that listed no file. A library name that is not Latin-1
+  /// ends the process ("Library name not latin-1 encoded", status 101).
+  FileLibraries add_libraries_from_config(const Config& config, MessageHandler& messages);
+
+  /// Reads and parses every file in parallel, one task per file, and keeps the results in
+  /// path order; a file that cannot be read gives the error message "{error} (In file {path})".
+  void parse_all_files(FileLibraries files, MessageHandler& messages);
+
+  /// Turns both lints on with empty caches.
+  void enable_lints();
+
+  /// Files every freshly parsed file under each library that lists it, creates the libraries
+  /// that listed no file, analyses the root and returns every diagnostic of the run: parse
+  /// diagnostics by file, then those of the root analysis, then those of the lints.
+  std::vector<Diagnostic> analyze();
+
+  const DesignRoot& root() const { return root_; }
+  DesignRoot& root() { return root_; }
+  const VhdlParser& parser() const { return parser_; }
+  const Config& config() const { return config_; }
+  const std::map<FilePath, ProjectFile>& project_files() const { return project_files_; }
+  /// Configured libraries whose patterns gave no file, in configuration order.
+  const std::vector<Symbol>& empty_libraries() const { return empty_libraries_; }
+  bool lints_enabled() const { return lints_enabled_; }
+
+ private:
+  struct FromConfig {};
+  Project(FromConfig, Config config, MessageHandler& messages);
+
+  VhdlParser parser_;
+  DesignRoot root_;
+  Config config_;
+  std::map<FilePath, ProjectFile> project_files_;
+  std::vector<Symbol> empty_libraries_;
+  // The unused-declaration and sensitivity-list lints come with their own caches here.
+  bool lints_enabled_ = false;
+};
+
+}  // namespace zevrik

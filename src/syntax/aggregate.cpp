@@ -1,0 +1,174 @@
+/// @file aggregate.cpp
+/// @brief Parenthesised expressions and aggregates, told apart by what follows the first
+/// element's choices, without backtracking.
+#include "syntax/aggregate.h"
+
+#include <utility>
+
+#include "syntax/expression.h"
+
+namespace zevrik {
+
+namespace {
+
+/// Whether the choices can stand as a positional element or a parenthesised expression.
+bool is_single_expression(const std::vector<WithTokenSpan<Choice>>& choices) {
+  return choices.size() == 1 && std::holds_alternative<Expression>(choices.front().item.value);
+}
+
+/// The expression of a choice list that `is_single_expression`, with its span.
+WithTokenSpan<Expression> take_single_expression(std::vector<WithTokenSpan<Choice>>& choices) {
+  WithTokenSpan<Choice>& choice = choices.front();
+  return WithTokenSpan<Expression>{std::get<Expression>(std::move(choice.item.value)), choice.span};
+}
+
+}  // namespace
+
+ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ctx) {
+  TokenStream& stream = ctx.stream;
+  std::vector<WithTokenSpan<Choice>> choices;
+  do {
+    if (auto others = stream.pop_if_kind(Kind::Others)) {
+      choices.push_back(with_span(Choice::others(), TokenSpan::single(*others)));
+      continue;
+    }
+    const std::size_t start = stream.get_current_index();
+    auto expr = parse_expression_with_precedence(ctx, 0);
+    if (!expr) {
+      stream.set_current_index(start);
+      return make_err(std::move(expr).error());
+    }
+    std::optional<Direction> direction;
+    if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
+    else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
+    if (direction) {
+      auto range = parse_discrete_range_from(ctx, std::move(expr).value(), *direction);
+      if (!range) return make_err(std::move(range).error());
+      const TokenSpan span = range->span;
+      choices.push_back(with_span(Choice(std::move(range->item)), span));
+    } else {
+      const TokenSpan span = expr->span;
+      choices.push_back(with_span(Choice(std::move(expr->item)), span));
+    }
+  } while (stream.skip_if_kind(Kind::Bar));
+  return choices;
+}
+
+ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingContext& ctx,
+                                                                    WithTokenSpan<Expression> left,
+                                                                    Direction direction) {
+  TokenStream& stream = ctx.stream;
+  const std::size_t start = stream.get_current_index();
+  auto right = parse_expression_with_precedence(ctx, 0);
+  if (!right) {
+    stream.set_current_index(start);
+    return make_err(std::move(right).error());
+  }
+  const TokenSpan span = left.span.to(right->span);
+  return with_span(DiscreteRange(RangeConstraint::create(direction, std::move(left), std::move(right).value())), span);
+}
+
+ParseResult<WithTokenSpan<Expression>> parse_parenthesized(ParsingContext& ctx, TokenId left_par) {
+  TokenStream& stream = ctx.stream;
+  auto choices = parse_choices(ctx);
+  if (!choices) return make_err(std::move(choices).error());
+
+  if (is_single_expression(*choices)) {
+    const Token* token = stream.peek();
+    if (token == nullptr) return make_err(stream.eof_error());
+    if (token->kind == Kind::RightPar) {
+      const TokenId right_par = stream.get_current_token_id();
+      stream.skip();
+      return with_span(Expression::parenthesized(take_single_expression(*choices)), TokenSpan(left_par, right_par));
+    }
+    if (token->kind != Kind::Comma && token->kind != Kind::RightArrow) {
+      return make_err(kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::RightArrow, Kind::RightPar}));
+    }
+  }
+
+  auto aggregate = parse_aggregate_rest(ctx, left_par, std::move(choices).value());
+  if (!aggregate) return make_err(std::move(aggregate).error());
+  const TokenSpan span = aggregate->span;
+  return with_span(Expression(std::move(aggregate->item)), span);
+}
+
+ParseResult<AggregateElements> parse_aggregate(ParsingContext& ctx) {
+  TokenStream& stream = ctx.stream;
+  auto left_par = stream.expect_kind(Kind::LeftPar);
+  if (!left_par) return make_err(std::move(left_par).error());
+  if (auto right_par = stream.pop_if_kind(Kind::RightPar)) {
+    return AggregateElements{{}, TokenSpan(*left_par, *right_par)};
+  }
+  auto choices = parse_choices(ctx);
+  if (!choices) return make_err(std::move(choices).error());
+  return parse_aggregate_rest(ctx, *left_par, std::move(choices).value());
+}
+
+ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId left_par,
+                                                    std::vector<WithTokenSpan<Choice>> first_choices) {
+  TokenStream& stream = ctx.stream;
+  std::vector<WithTokenSpan<ElementAssociation>> elements;
+  std::vector<WithTokenSpan<Choice>> pending = std::move(first_choices);
+
+  // Reads the choices of the element after a ",".
+  auto next_choices = [&]() -> std::optional<Diagnostic> {
+    auto choices = parse_choices(ctx);
+    if (!choices) return std::move(choices).error();
+    pending = std::move(choices).value();
+    return std::nullopt;
+  };
+
+  while (true) {
+    const Token* token = stream.peek();
+    if (token == nullptr) return make_err(stream.eof_error());
+    const TokenId t = stream.get_current_token_id();
+
+    switch (token->kind) {
+      case Kind::Comma:
+      case Kind::RightPar: {
+        stream.skip();
+        // Several choices, a range or others need "=>"; the error sits on the "," or ")".
+        if (!is_single_expression(pending)) return make_err(token->kinds_error({Kind::RightArrow}));
+        WithTokenSpan<Expression> expr = take_single_expression(pending);
+        const TokenSpan span = expr.span;
+        elements.push_back(with_span(ElementAssociation(std::move(expr)), span));
+        if (token->kind == Kind::RightPar) return AggregateElements{std::move(elements), TokenSpan(left_par, t)};
+        if (auto error = next_choices()) return make_err(std::move(*error));
+        break;
+      }
+
+      case Kind::RightArrow: {
+        stream.skip();
+        const std::size_t start = stream.get_current_index();
+        auto expr = parse_expression_with_precedence(ctx, 0);
+        if (!expr) {
+          stream.set_current_index(start);
+          return make_err(std::move(expr).error());
+        }
+        const TokenSpan span = pending.front().span.to(expr->span);
+        elements.push_back(
+            with_span(ElementAssociation(ElementAssociation::Named{std::move(pending), std::move(expr).value()}), span));
+
+        const Token* after = stream.peek();
+        if (after == nullptr) return make_err(stream.eof_error());
+        if (after->kind == Kind::RightPar) {
+          const TokenId right_par = stream.get_current_token_id();
+          stream.skip();
+          return AggregateElements{std::move(elements), TokenSpan(left_par, right_par)};
+        }
+        if (after->kind != Kind::Comma) {
+          return make_err(kinds_error(stream.pos_after_previous(*after), {Kind::RightPar, Kind::Comma}));
+        }
+        stream.skip();
+        if (auto error = next_choices()) return make_err(std::move(*error));
+        break;
+      }
+
+      default:
+        return make_err(
+            kinds_error(stream.pos_after_previous(*token), {Kind::RightPar, Kind::Comma, Kind::RightArrow}));
+    }
+  }
+}
+
+}  // namespace zevrik

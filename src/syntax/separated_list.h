@@ -1,0 +1,69 @@
+/// @file separated_list.h
+/// @brief The one parser of separator-delimited lists, with recovery from doubled and
+/// missing separators and from broken elements.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "ast/separated_list.h"
+#include "syntax/tokens/kind.h"
+#include "syntax/tokens/tokenstream.h"
+
+namespace zevrik {
+
+/// When the current token is `kind`, consumes it and every directly following token of that
+/// kind and pushes "Extraneous '{kind}'" over them; otherwise does nothing.
+void report_extraneous(ParsingContext& ctx, Kind kind);
+
+/// Elements read by `element` (a callable `ParseResult<T>(ParsingContext&)`) between
+/// `separator` tokens. With a `terminator`, a failing element is pushed and skipped up to
+/// the next separator or terminator (end of tokens: "Unexpected EOF" is returned); without
+/// one its error is returned. A token of kind `next_element` where a separator belongs is
+/// reported as the missing separator and starts the next element. The terminator is never
+/// consumed.
+template <typename T, typename F>
+ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind separator,
+                                                   std::optional<Kind> terminator, Kind next_element,
+                                                   F&& element);
+
+// ---- Implementation ----
+
+template <typename T, typename F>
+ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind separator,
+                                                   std::optional<Kind> terminator, Kind next_element,
+                                                   F&& element) {
+  TokenStream& stream = ctx.stream;
+  SeparatedList<T> list;
+  while (true) {
+    const std::size_t element_start = stream.get_current_index();
+    ParseResult<T> item = element(ctx);
+    if (item.ok()) {
+      // An element that consumed nothing could make the missing-separator branch spin.
+      check(stream.get_current_index() > element_start, "list element parsed from no tokens");
+      list.items.push_back(std::move(item).value());
+    } else {
+      if (!terminator) return make_err(std::move(item).error());
+      while (!stream.at_end() && !stream.next_kind_is(separator) && !stream.next_kind_is(*terminator)) {
+        stream.skip();
+      }
+      if (stream.at_end()) return make_err(stream.eof_error());
+      ctx.diagnostics.push(std::move(item).error());
+    }
+
+    const Token* token = stream.peek();
+    if (token == nullptr) return list;
+    if (token->kind == separator) {
+      const TokenId separator_token = stream.get_current_token_id();
+      stream.skip();
+      report_extraneous(ctx, separator);
+      list.tokens.push_back(separator_token);
+    } else if (token->kind == next_element) {
+      ctx.diagnostics.push(kinds_error(stream.pos_after_previous(*token), {separator}));
+    } else {
+      return list;
+    }
+  }
+}
+
+}  // namespace zevrik

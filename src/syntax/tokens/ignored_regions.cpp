@@ -1,0 +1,107 @@
+/// @file ignored_regions.cpp
+/// @brief Hiding the tokens between "morvane off" and "morvane on", and reading the rest of a
+/// line for tool directives.
+#include "syntax/tokens/ignored_regions.h"
+
+#include "data/latin_1.h"
+#include "syntax/tokens/tokenizer.h"
+
+namespace zevrik {
+namespace {
+
+// The Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool has_pragma(const std::vector<Comment>& comments, Pragma pragma, std::size_t from = 0) {
+  for (std::size_t i = from; i < comments.size(); ++i) {
+    if (comment_pragma(comments[i]) == pragma) return true;
+  }
+  return false;
+}
+
+bool trailing_is_on(const Token& token) {
+  return token.comments && token.comments->trailing && comment_pragma(*token.comments->trailing) == Pragma::On;
+}
+
+}  // namespace
+
+Pragma comment_pragma(std::string_view text) {
+  // Most comments are not pragmas: only trim those that mention the word at all.
+  if (text.find("morvane o") == std::string_view::npos) return Pragma::None;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const Utf8Char ch = decode_utf8(text, begin);
+    if (!is_white_space(ch.code_point)) break;
+    begin += ch.length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    const Utf8Char ch = decode_utf8(text, start);
+    if (start + ch.length != end || !is_white_space(ch.code_point)) break;
+    end = start;
+  }
+  const std::string_view core = text.substr(begin, end - begin);
+  if (core == "morvane off") return Pragma::Off;
+  if (core == "morvane on") return Pragma::On;
+  return Pragma::None;
+}
+
+Result<std::optional<Token>, Diagnostic> Tokenizer::pop_outside_ignored_regions() {
+  Result<std::optional<Token>, Diagnostic> result{std::optional<Token>()};
+  if (auto err = pop_outside_into(result.value())) result = make_err(std::move(*err));
+  return result;
+}
+
+std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out) {
+  for (;;) {
+    if (auto err = pop_into(out)) {
+      return Diagnostic(SrcPos(source_, err->range), std::move(err->message), ErrorCode::SyntaxError);
+    }
+    if (!out || !out->comments) return std::nullopt;
+
+    const std::vector<Comment>& leading = out->comments->leading;
+    std::size_t off = 0;
+    while (off < leading.size() && comment_pragma(leading[off]) != Pragma::Off) ++off;
+    if (off == leading.size()) return std::nullopt;
+    // Switched off and on again before the token: nothing is hidden.
+    if (has_pragma(leading, Pragma::On, off + 1)) return std::nullopt;
+    // The region is this token alone.
+    if (trailing_is_on(*out)) continue;
+
+    for (;;) {
+      if (pop_into(out)) continue;  // errors inside a region are not reported
+      if (!out) return std::nullopt;
+      if (!out->comments) continue;
+      if (trailing_is_on(*out)) break;
+      if (has_pragma(out->comments->leading, Pragma::On)) return std::nullopt;
+    }
+  }
+}
+
+Result<Token, Diagnostic> Tokenizer::rest_of_line() {
+  scratch_.clear();
+  const Position start = pos();
+  for (;;) {
+    const std::string_view bytes = rest();
+    std::size_t n = 0;
+    while (n < bytes.size() && bytes[n] != '\n' && static_cast<std::uint8_t>(bytes[n]) < 0x80) ++n;
+    scratch_.append(bytes.substr(0, n));
+    advance_ascii(n);
+    const int c = peek();
+    if (c == kEnd || c == '\n') break;
+    if (c == kBad) {
+      const TokenError err = latin1_error();
+      return make_err(Diagnostic(SrcPos(source_, err.range), err.message, ErrorCode::SyntaxError));
+    }
+    scratch_.push_back(static_cast<char>(c));
+    pop_char();
+  }
+  return Token(Kind::Text, TextValue{Latin1String(scratch_)}, SrcPos(source_, Range{start, pos()}));
+}
+
+}  // namespace zevrik

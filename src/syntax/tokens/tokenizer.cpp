@@ -1,0 +1,708 @@
+/// @file tokenizer.cpp
+/// @brief The lexical rules of VHDL: comments, identifiers, literals and delimiters.
+#include "syntax/tokens/tokenizer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "data/internal_error.h"
+
+namespace zevrik {
+namespace {
+
+constexpr bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
+
+// Identifier characters after the first letter.
+constexpr auto kWordChar = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = is_ascii_letter(c) || is_digit(c) || c == '_';
+  return table;
+}();
+
+// Characters of the run that a real literal is read from (lower-cased): digits, ".", "_"
+// and the hexadecimal letters but "e", which starts the exponent.
+constexpr bool is_real_char(int lower) {
+  return is_digit(lower) || lower == '.' || lower == '_' || (lower >= 'a' && lower <= 'd') || lower == 'f';
+}
+
+Position shifted(Position p, std::uint32_t units) { return Position{p.line, p.character + units}; }
+
+}  // namespace
+
+// What the digit reader found; errors are reported by the caller in a fixed order.
+struct Tokenizer::Digits {
+  std::uint64_t value = 0;
+  std::string text;
+  bool overflow = false;
+  Position start;
+  Position stop;
+  std::optional<std::pair<Position, std::uint8_t>> invalid;
+  std::optional<std::pair<Position, std::uint8_t>> illegal;
+  std::uint64_t base = 10;
+  std::optional<TokenError> latin1;
+};
+
+Tokenizer::Tokenizer(std::shared_ptr<SymbolTable> symbols, Source source, const Contents& contents)
+    : symbols_(std::move(symbols)), source_(std::move(source)), contents_(&contents), reader_(contents) {
+  load_line();
+  token_start_ = state();
+}
+
+int Tokenizer::slow_char(bool consume) {
+  reader_.set_state(state());
+  auto c = consume ? reader_.pop() : reader_.peek();
+  if (consume) set_state(reader_.state());
+  if (!c.ok()) {
+    bad_char_ = c.error();
+    return kBad;
+  }
+  return c.value() ? *c.value() : kEnd;
+}
+
+// ---- Reader access -------------------------------------------------------------------
+
+TokenError Tokenizer::latin1_error() const {
+  return TokenError{bad_char_.to_string(), Range{bad_char_.pos, shifted(bad_char_.pos, utf16_length(bad_char_.value))}};
+}
+
+TokenError Tokenizer::error(std::string message, Position start) const {
+  return TokenError{std::move(message), Range{start, pos()}};
+}
+
+TokenError Tokenizer::error(std::string message, Position start, Position end) const {
+  return TokenError{std::move(message), Range{start, end}};
+}
+
+[[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
+  for (;;) {
+    const std::string_view bytes = rest();
+    if (bytes.empty()) return;
+    std::size_t n = 0;
+    while (n < bytes.size() && (bytes[n] == ' ' || bytes[n] == '\t')) ++n;
+    if (n < bytes.size() && bytes[n] == '\n') {
+      // The line feed is the line's last byte: go to the start of the next line.
+      next_line();
+      continue;
+    }
+    advance_ascii(n);
+    return;
+  }
+}
+
+// ---- Comments --------------------------------------------------------------------------
+
+Comment Tokenizer::read_line_comment(Position dash) {
+  // The cursor stands after the two dashes; the text runs to the line feed, which stays.
+  std::string_view bytes = rest();
+  if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
+  const ReaderState st = state();
+  std::uint32_t units = 0;
+  if (contents_->line_is_ascii(st.pos.line)) {
+    units = static_cast<std::uint32_t>(bytes.size());
+  } else {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const Utf8Char ch = decode_utf8(bytes, i);
+      units += utf16_length(ch.code_point);
+      i += ch.length;
+    }
+  }
+  const Position end = shifted(st.pos, units);
+  set_state(ReaderState{end, st.idx + bytes.size()});
+  return Comment{std::string(bytes), Range{dash, end}, false};
+}
+
+Result<Comment, TokenError> Tokenizer::read_block_comment(Position slash) {
+  std::string value;
+  for (;;) {
+    const std::string_view bytes = rest();
+    if (bytes.empty()) return make_err(error("Incomplete multi-line comment", slash));
+    const std::size_t close = bytes.find("*/");
+    if (close == std::string_view::npos) {
+      value.append(bytes);
+      if (bytes.back() == '\n') {
+        next_line();
+      } else {
+        // Last line without a line feed: move to its end.
+        while (peek() != kEnd) skip_char();
+      }
+      continue;
+    }
+    value.append(bytes.substr(0, close));
+    const ReaderState st = state();
+    if (contents_->line_is_ascii(st.pos.line)) {
+      advance_ascii(close + 2);
+    } else {
+      const std::size_t target = st.idx + close + 2;
+      while (state().idx < target) skip_char();
+    }
+    return Comment{std::move(value), Range{slash, pos()}, true};
+  }
+}
+
+// ---- One call ----------------------------------------------------------------------------
+
+Tokenizer::PopResult Tokenizer::pop() {
+  // One result object for every path, so it is built in place and never moved.
+  PopResult result{std::optional<Token>()};
+  if (auto err = pop_into(result.value())) result = make_err(std::move(*err));
+  return result;
+}
+
+std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
+  out.reset();
+  std::vector<Comment> pending;
+  for (;;) {
+    skip_whitespace();
+    // Most tokens start with neither "-" nor "/": look before saving any state.
+    const int c = peek();
+    if (c == kBad) {
+      pop_char();
+      return latin1_error();
+    }
+    if (c == kEnd) {
+      final_comments_ = std::move(pending);
+      return std::nullopt;
+    }
+    if (c != '-' && c != '/') break;
+    const ReaderState before = state();
+    pop_char();
+    const int second = pop_char();
+    if (second == kBad) return latin1_error();
+    if (c == '-' && second == '-') {
+      pending.push_back(read_line_comment(before.pos));
+      continue;
+    }
+    if (c == '/' && second == '*') {
+      auto comment = read_block_comment(before.pos);
+      if (!comment) return std::move(comment).error();
+      pending.push_back(std::move(comment).value());
+      continue;
+    }
+    set_state(before);
+    break;
+  }
+
+  token_start_ = state();
+  value_.emplace<NoValue>();
+  Step step = read_token();
+  if (!step) return std::move(step).error();
+  const Position token_end = pos();
+
+  // A "--" comment on the same line after the token, past spaces and tabs only.
+  std::optional<Comment> trailing;
+  // Without one, the blanks stay unread: a tool directive's rest of line starts with them.
+  {
+    std::string_view bytes = rest();
+    std::size_t n = 0;
+    while (n < bytes.size() && (bytes[n] == ' ' || bytes[n] == '\t')) ++n;
+    bytes.remove_prefix(n);
+    if (!bytes.empty()) {
+      const auto first = static_cast<std::uint8_t>(bytes[0]);
+      const auto second = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : std::uint8_t{0};
+      if (first == '-' && second == '-') {
+        advance_ascii(n);
+        const Position dash = pos();
+        advance_ascii(2);
+        trailing = read_line_comment(dash);
+      } else if (first >= 0x80 || (first == '-' && second >= 0x80)) {
+        // One of the two characters looked at may lie above U+00FF.
+        const ReaderState remembered = state();
+        advance_ascii(n);
+        const int c1 = pop_char();
+        if (c1 == kBad) return latin1_error();
+        if (c1 == '-' && pop_char() == kBad) return latin1_error();
+        set_state(remembered);
+      }
+    }
+  }
+
+  const Kind kind = step.value();
+  std::unique_ptr<TokenComments> comments;
+  if (!pending.empty() || trailing) {
+    comments = std::make_unique<TokenComments>(TokenComments{std::move(pending), std::move(trailing)});
+  }
+  previous_kind_ = kind;
+  // Built in place: a token is large, and every move of its value is a dispatch.
+  out.emplace(kind, std::move(value_), SrcPos(source_, Range{token_start_.pos, token_end}), std::move(comments));
+  return std::nullopt;
+}
+
+Tokenizer::Step Tokenizer::read_token() {
+  const int c = peek();
+  if (c == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  if (is_ascii_letter(c)) return read_word();
+  if (is_digit(c)) return read_number();
+  pop_char();
+  switch (c) {
+    case '"': {
+      if (auto err = read_quoted('"')) return make_err(std::move(*err));
+      return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_)});
+    }
+    case '\\': {
+      if (auto err = read_quoted('\\')) return make_err(std::move(*err));
+      return valued(Kind::Identifier, IdentifierValue{SymbolCache::for_this_thread(symbols_).intern_extended(scratch_)});
+    }
+    case '\'':
+      return read_tick_or_character();
+    default:
+      return read_delimiter(static_cast<std::uint8_t>(c));
+  }
+}
+
+// ---- Words and bit strings -------------------------------------------------------------
+
+Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier() {
+  using Found = std::optional<BaseSpecifier>;
+  const int first = pop_char();
+  if (first == kBad) return make_err(latin1_error());
+  std::optional<BaseSpecifier> base;
+  switch (first < 0 ? first : latin1_lowercase(static_cast<std::uint8_t>(first))) {
+    case 'b': base = BaseSpecifier::B; break;
+    case 'o': base = BaseSpecifier::O; break;
+    case 'x': base = BaseSpecifier::X; break;
+    case 'd': base = BaseSpecifier::D; break;
+    case 's':
+    case 'u': {
+      const bool is_signed = ascii_lower(first) == 's';
+      const int second = pop_char();
+      if (second == kBad) return make_err(latin1_error());
+      switch (second < 0 ? second : latin1_lowercase(static_cast<std::uint8_t>(second))) {
+        case 'b': base = is_signed ? BaseSpecifier::SB : BaseSpecifier::UB; break;
+        case 'o': base = is_signed ? BaseSpecifier::SO : BaseSpecifier::UO; break;
+        case 'x': base = is_signed ? BaseSpecifier::SX : BaseSpecifier::UX; break;
+        default: return Found();
+      }
+      break;
+    }
+    default: return Found();
+  }
+  const int quote = pop_char();
+  if (quote == kBad) return make_err(latin1_error());
+  if (quote != '"') return Found();
+  return base;
+}
+
+Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
+  if (auto err = read_quoted('"')) return make_err(std::move(*err));
+  const Position end = pos();
+  auto text = reader_.value_at(token_start_.pos.line, token_start_.pos.character, end.character);
+  if (!text) internal_error("bit-string literal text is not on one line");
+  return valued(Kind::BitString,
+                                BitStringValue{std::move(*text), BitString{length, base, Latin1String(scratch_)}});
+}
+
+Tokenizer::Step Tokenizer::read_word() {
+  const std::string_view first = rest();
+  switch (ascii_lower(first[0])) {
+    case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
+      const ReaderState start = state();
+      auto base = read_base_specifier();
+      if (!base) return make_err(std::move(base).error());
+      if (base.value()) return read_bit_string(std::nullopt, *base.value());
+      set_state(start);
+      break;
+    }
+    default: break;
+  }
+  const std::string_view bytes = rest();
+  std::size_t n = 1;
+  while (n < bytes.size() && kWordChar[static_cast<std::uint8_t>(bytes[n])]) ++n;
+  const std::string_view word = bytes.substr(0, n);
+  advance_ascii(n);
+  if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
+    // A character above U+00FF right after the word: reported once, the word is lost.
+    pop_char();
+    return make_err(latin1_error());
+  }
+  const Symbol& symbol = SymbolCache::for_this_thread(symbols_).intern(word);
+  if (const auto keyword = symbols_->keyword_kind(symbol)) {
+    return *keyword;
+  }
+  return valued(Kind::Identifier, IdentifierValue{symbol});
+}
+
+std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
+  const Position start = pos();
+  const Position opening{start.line, start.character > 0 ? start.character - 1 : 0};
+  scratch_.clear();
+  if (delimiter == '\\') scratch_.push_back('\\');
+  bool multi_line = false;
+  for (;;) {
+    // Plain ASCII runs are copied in one go.
+    const std::string_view bytes = rest();
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+      const auto b = static_cast<std::uint8_t>(bytes[n]);
+      if (b == delimiter || b == '\n' || b >= 0x80) break;
+      ++n;
+    }
+    scratch_.append(bytes.substr(0, n));
+    advance_ascii(n);
+
+    const int c = pop_char();
+    if (c == kEnd) return error("Reached EOF before end quote", opening);
+    if (c == kBad) {
+      TokenError err = latin1_error();
+      // Resume after the broken literal: skip to just past its closing delimiter.
+      for (;;) {
+        const int d = pop_char();
+        if (d == kEnd) break;
+        if (d == delimiter) {
+          if (peek() == delimiter) {
+            pop_char();
+            continue;
+          }
+          break;
+        }
+      }
+      return err;
+    }
+    if (c == '\n') {
+      multi_line = true;
+      scratch_.push_back('\n');
+      continue;
+    }
+    if (c == delimiter) {
+      const int next = peek();
+      if (next == delimiter) {
+        pop_char();
+        scratch_.push_back(static_cast<char>(delimiter));
+        continue;
+      }
+      if (delimiter == '\\') scratch_.push_back('\\');
+      break;
+    }
+    scratch_.push_back(static_cast<char>(c));
+  }
+  if (multi_line) return error("Multi line string", opening);
+  return std::nullopt;
+}
+
+// ---- Ticks and character literals ----------------------------------------------------------
+
+Tokenizer::Step Tokenizer::read_tick_or_character() {
+  const Kind tick = Kind::Tick;
+  if (previous_kind_ && (*previous_kind_ == Kind::Identifier || *previous_kind_ == Kind::RightPar ||
+                         *previous_kind_ == Kind::RightSquare || *previous_kind_ == Kind::All)) {
+    return tick;
+  }
+  const ReaderState after_tick = state();
+  const int c = pop_char();
+  if (c == kBad) return make_err(latin1_error());
+  if (c == kEnd) return tick;
+  const int close = pop_char();
+  if (close == kBad) return make_err(latin1_error());
+  if (close == '\'') return valued(Kind::Character, CharacterValue{static_cast<std::uint8_t>(c)});
+  set_state(after_tick);
+  return tick;
+}
+
+// ---- Delimiters ------------------------------------------------------------------------------
+
+Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
+  auto simple = [](Kind kind) { return Step(kind); };
+  // Consumes the next character when it is `c`; kBad when it is above U+00FF.
+  auto next_is = [this](int c) -> int {
+    const int n = peek();
+    if (n == kBad) {
+      pop_char();
+      return kBad;
+    }
+    if (n == c) {
+      pop_char();
+      return 1;
+    }
+    return 0;
+  };
+#define ZEVRIK_NEXT(c, kind)                          \
+  do {                                                \
+    const int r = next_is(c);                         \
+    if (r == kBad) return make_err(latin1_error());   \
+    if (r == 1) return simple(kind);                  \
+  } while (false)
+
+  switch (first) {
+    case '(': return simple(Kind::LeftPar);
+    case ')': return simple(Kind::RightPar);
+    case '[': return simple(Kind::LeftSquare);
+    case ']': return simple(Kind::RightSquare);
+    case ';': return simple(Kind::SemiColon);
+    case ',': return simple(Kind::Comma);
+    case '.': return simple(Kind::Dot);
+    case '&': return simple(Kind::Concat);
+    case '@': return simple(Kind::CommAt);
+    case '^': return simple(Kind::Circ);
+    case '+': return simple(Kind::Plus);
+    case '-': return simple(Kind::Minus);
+    case '|': return simple(Kind::Bar);
+    case '`': return simple(Kind::GraveAccent);
+    case '*':
+      ZEVRIK_NEXT('*', Kind::Pow);
+      return simple(Kind::Times);
+    case '/':
+      ZEVRIK_NEXT('=', Kind::NE);
+      return simple(Kind::Div);
+    case ':':
+      ZEVRIK_NEXT('=', Kind::ColonEq);
+      return simple(Kind::Colon);
+    case '=':
+      ZEVRIK_NEXT('>', Kind::RightArrow);
+      return simple(Kind::EQ);
+    case '<':
+      ZEVRIK_NEXT('<', Kind::LtLt);
+      ZEVRIK_NEXT('>', Kind::BOX);
+      ZEVRIK_NEXT('=', Kind::LTE);
+      return simple(Kind::LT);
+    case '>':
+      ZEVRIK_NEXT('>', Kind::GtGt);
+      ZEVRIK_NEXT('=', Kind::GTE);
+      return simple(Kind::GT);
+    case '?': {
+      ZEVRIK_NEXT('?', Kind::QueQue);
+      ZEVRIK_NEXT('=', Kind::QueEQ);
+      int r = next_is('<');
+      if (r == kBad) return make_err(latin1_error());
+      if (r == 1) {
+        ZEVRIK_NEXT('=', Kind::QueLTE);
+        return simple(Kind::QueLT);
+      }
+      r = next_is('>');
+      if (r == kBad) return make_err(latin1_error());
+      if (r == 1) {
+        ZEVRIK_NEXT('=', Kind::QueGTE);
+        return simple(Kind::QueGT);
+      }
+      r = next_is('/');
+      if (r == kBad) return make_err(latin1_error());
+      if (r == 1) {
+        ZEVRIK_NEXT('=', Kind::QueNE);
+        return make_err(error("Illegal token", token_start_.pos));
+      }
+      return simple(Kind::Que);
+    }
+    default:
+      return make_err(error("Illegal token", token_start_.pos));
+  }
+#undef ZEVRIK_NEXT
+}
+
+// ---- Numbers -------------------------------------------------------------------------------
+
+Tokenizer::Digits Tokenizer::read_digits(std::uint64_t base, bool decimal) {
+  Digits d;
+  d.base = base;
+  d.start = pos();
+  // Numbers never span lines, so one scan over the current line's bytes finds the stop.
+  const std::string_view bytes = rest();
+  std::size_t n = 0;
+  for (; n < bytes.size(); ++n) {
+    const auto c = static_cast<std::uint8_t>(bytes[n]);
+    std::uint64_t digit = 0;
+    bool invalid = false;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c == '_') {
+      d.text.push_back('_');
+      continue;
+    } else if (is_ascii_letter(c)) {
+      const int lower = ascii_lower(c);
+      if (decimal && (lower == 'b' || lower == 'd' || lower == 'e' || lower == 'o' || lower == 's' ||
+                      lower == 'u' || lower == 'x')) {
+        break;
+      }
+      if (lower <= 'f') {
+        digit = static_cast<std::uint64_t>(lower - 'a' + 10);
+      } else {
+        invalid = true;
+      }
+    } else {
+      break;
+    }
+    const Position at = shifted(d.start, static_cast<std::uint32_t>(n));
+    d.text.push_back(static_cast<char>(c));
+    if (invalid) {
+      d.invalid = std::pair(at, c);
+      continue;
+    }
+    if (digit >= base) d.illegal = std::pair(at, c);
+    if (!d.overflow) {
+      std::uint64_t next = 0;
+      if (__builtin_mul_overflow(d.value, base, &next) || __builtin_add_overflow(next, digit, &next)) {
+        d.overflow = true;
+      } else {
+        d.value = next;
+      }
+    }
+  }
+  advance_ascii(n);
+  // A character from U+0080 up stops the number; above U+00FF it is the Latin-1 error.
+  if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
+    pop_char();
+    d.latin1 = latin1_error();
+  }
+  d.stop = pos();
+  return d;
+}
+
+std::optional<TokenError> Tokenizer::digits_error(const Digits& d) const {
+  if (d.latin1) return d.latin1;
+  if (d.invalid) {
+    return error(fmt::format("Invalid integer character '{}'", static_cast<char>(d.invalid->second)),
+                 d.invalid->first, shifted(d.invalid->first, 1));
+  }
+  if (d.illegal) {
+    return error(fmt::format("Illegal digit '{}' for base {}", static_cast<char>(d.illegal->second), d.base),
+                 d.illegal->first, shifted(d.illegal->first, 1));
+  }
+  if (d.overflow) return error("Integer too large for 64-bit unsigned", d.start, d.stop);
+  return std::nullopt;
+}
+
+Result<std::int32_t, TokenError> Tokenizer::read_exponent(Latin1String& text) {
+  const Position after_letter = pos();
+  bool negative = false;
+  const int sign = peek();
+  if (sign == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  if (sign == '-' || sign == '+') {
+    negative = sign == '-';
+    pop_char();
+    text.push_back(static_cast<std::uint8_t>(sign));
+  }
+  const Digits digits = read_digits(10, false);
+  if (auto err = digits_error(digits)) return make_err(std::move(*err));
+  for (char c : digits.text) text.push_back(static_cast<std::uint8_t>(c));
+  const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
+  if (digits.value > limit) return make_err(error("Exponent too large for 32-bits signed", after_letter));
+  const auto magnitude = static_cast<std::int64_t>(digits.value);
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+Tokenizer::Step Tokenizer::read_real() {
+  set_state(token_start_);
+  scratch_.clear();
+  Latin1String text;
+  {
+    const std::string_view bytes = rest();
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+      const int lower = ascii_lower(static_cast<std::uint8_t>(bytes[n]));
+      if (!is_real_char(lower)) break;
+      text.push_back(static_cast<std::uint8_t>(lower));
+      if (lower != '_') scratch_.push_back(static_cast<char>(lower));
+      ++n;
+    }
+    advance_ascii(n);
+    if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
+      pop_char();
+      return make_err(latin1_error());
+    }
+  }
+  double value = 0.0;
+  const char* first = scratch_.data();
+  const char* last = first + scratch_.size();
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+  if (ec == std::errc::result_out_of_range && ptr == last) {
+    // Beyond the double range: infinity when the integer part is not zero, else zero.
+    const std::string_view whole(scratch_);
+    const std::string_view integer = whole.substr(0, whole.find('.'));
+    value = integer.find_first_not_of('0') == std::string_view::npos ? 0.0 : HUGE_VAL;
+  } else if (ec != std::errc() || ptr != last) {
+    return make_err(error("invalid float literal", token_start_.pos));
+  }
+  const int e = peek();
+  if (e == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  if (e == 'e' || e == 'E') {
+    pop_char();
+    text.push_back(static_cast<std::uint8_t>(e));
+    auto exponent = read_exponent(text);
+    if (!exponent) return make_err(std::move(exponent).error());
+    value *= std::pow(10.0, static_cast<double>(exponent.value()));
+  }
+  return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::real(value)});
+}
+
+Tokenizer::Step Tokenizer::read_number() {
+  Digits digits = read_digits(10, true);
+  if (digits.latin1) return make_err(std::move(*digits.latin1));
+  const int next = peek();
+  if (next == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  const int lower = next < 0 ? next : latin1_lowercase(static_cast<std::uint8_t>(next));
+  switch (lower) {
+    case 'b': case 'd': case 'o': case 's': case 'u': case 'x': {
+      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      auto base = read_base_specifier();
+      if (!base) return make_err(std::move(base).error());
+      if (!base.value()) return make_err(error("Invalid bit string literal", token_start_.pos));
+      return read_bit_string(static_cast<std::uint32_t>(digits.value), *base.value());
+    }
+    case '#': {
+      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      const Position base_end = pos();
+      pop_char();
+      Digits based = read_digits(digits.value, false);
+      if (based.latin1) return make_err(std::move(*based.latin1));
+      const int close = peek();
+      if (close == kBad) {
+        pop_char();
+        return make_err(latin1_error());
+      }
+      if (close != '#') return make_err(error("Based integer did not end with #", token_start_.pos));
+      pop_char();
+      if (auto err = digits_error(based)) return make_err(std::move(*err));
+      if (digits.value < 2 || digits.value > 16) {
+        return make_err(error(fmt::format("Base must be at least 2 and at most 16, got {}", digits.value),
+                              token_start_.pos, base_end));
+      }
+      Latin1String text(digits.text + "#" + based.text + "#");
+      return valued(Kind::AbstractLiteral,
+                                    AbstractLiteralValue{std::move(text), AbstractLiteral::integer(based.value)});
+    }
+    case '.':
+      return read_real();
+    case 'e': {
+      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      Latin1String text(digits.text);
+      text.push_back(static_cast<std::uint8_t>(next));
+      pop_char();
+      auto exponent = read_exponent(text);
+      if (!exponent) return make_err(std::move(exponent).error());
+      if (exponent.value() < 0) {
+        return make_err(error("Integer literals may not have negative exponent", token_start_.pos));
+      }
+      std::uint64_t value = digits.value;
+      bool overflow = exponent.value() > 19;
+      for (std::int32_t i = 0; !overflow && i < exponent.value(); ++i) {
+        overflow = __builtin_mul_overflow(value, std::uint64_t{10}, &value);
+      }
+      if (overflow) return make_err(error("Integer too large for 64-bit unsigned", token_start_.pos));
+      return valued(Kind::AbstractLiteral,
+                                    AbstractLiteralValue{std::move(text), AbstractLiteral::integer(value)});
+    }
+    default: {
+      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      return valued(
+          Kind::AbstractLiteral,
+          AbstractLiteralValue{Latin1String(std::move(digits.text)), AbstractLiteral::integer(digits.value)});
+    }
+  }
+}
+
+}  // namespace zevrik

@@ -1,0 +1,197 @@
+/// @file expression_test.cpp
+/// @brief Names and expressions: destruction of very deep trees, suffix references, node sizes.
+#include "ast/expression.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+
+#include "ast/display.h"
+#include "builders.h"
+
+namespace zevrik {
+namespace {
+
+using namespace ast_builders;
+
+// The left-deep operator chain is the shape real (generated) code reaches; the other
+// shapes are bounded by the parser's nesting limit and only need to beat the small stack.
+constexpr int kDepth = 200000;
+constexpr int kOtherDepth = 50000;
+
+// Runs a function on a thread with a small stack, so a destructor that recursed once per
+// level would overflow it.
+void run_on_small_stack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+  pthread_t thread;
+  auto trampoline = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, trampoline, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+E left_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) e = bin(Operator::Concat, std::move(e), id("b"));
+  return e;
+}
+
+E right_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) e = bin(Operator::Pow, id("b"), std::move(e));
+  return e;
+}
+
+E unary_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) e = un(Operator::Not, std::move(e));
+  return e;
+}
+
+E paren_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) e = paren(std::move(e));
+  return e;
+}
+
+E aggregate_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) {
+    Aggregate aggregate;
+    aggregate.push_back(with_span(ElementAssociation(std::move(e)), kSpan));
+    e = with_span(Expression(std::move(aggregate)), kSpan);
+  }
+  return e;
+}
+
+E call_chain(int depth) {
+  E e = id("x");
+  for (int i = 0; i < depth; ++i) e = expr(call(name("f"), list<AssociationElement>(actual(std::move(e)))));
+  return e;
+}
+
+E selected_chain(int depth) {
+  N n = name("a");
+  for (int i = 0; i < depth; ++i) n = selected(std::move(n), "b");
+  return expr(std::move(n));
+}
+
+E qualified_chain(int depth) {
+  E e = id("a");
+  for (int i = 0; i < depth; ++i) {
+    e = with_span(Expression::qualified(QualifiedExpression{name("t"), paren(std::move(e))}), kSpan);
+  }
+  return e;
+}
+
+E slice_chain(int depth) {
+  N n = name("v");
+  for (int i = 0; i < depth; ++i) {
+    n = with_span(Name::slice(std::move(n), DiscreteRange(range(integer(0), Direction::Ascending, integer(1)))), kSpan);
+  }
+  return expr(std::move(n));
+}
+
+TEST(ExpressionTest, DeepTreesAreDestroyedWithoutRecursion) {
+  const struct {
+    const char* shape;
+    E (*build)(int);
+    int depth;
+  } shapes[] = {
+      {"left-deep binary", left_chain, kDepth},        {"right-deep binary", right_chain, kOtherDepth},
+      {"unary", unary_chain, kOtherDepth},             {"parenthesized", paren_chain, kOtherDepth},
+      {"aggregate", aggregate_chain, kOtherDepth},     {"call", call_chain, kOtherDepth},
+      {"selected name", selected_chain, kOtherDepth},  {"qualified", qualified_chain, kOtherDepth},
+      {"slice", slice_chain, kOtherDepth},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.shape);
+    bool done = false;
+    run_on_small_stack([&] {
+      {
+        E tree = shape.build(shape.depth);
+      }
+      done = true;
+    });
+    EXPECT_TRUE(done);
+  }
+}
+
+TEST(ExpressionTest, AssigningOverADeepTreeDestroysIt) {
+  bool done = false;
+  run_on_small_stack([&] {
+    E tree = left_chain(kOtherDepth);
+    tree = id("x");
+    E deep = selected_chain(kOtherDepth);
+    Name n = std::move(*deep.item.as_name());
+    n = Name(sym("y"));
+    done = true;
+  });
+  EXPECT_TRUE(done);
+}
+
+TEST(ExpressionTest, LeftDeepChainPrintsWithoutRecursion) {
+  std::string text;
+  run_on_small_stack([&] {
+    E tree = left_chain(kDepth);
+    text = to_vhdl(tree);
+  });
+  EXPECT_EQ(text.size(), 1 + 4u * kDepth);
+  EXPECT_EQ(text.substr(0, 9), "a & b & b");
+  EXPECT_EQ(text.substr(text.size() - 5), "b & b");
+}
+
+TEST(ExpressionTest, SuffixReference) {
+  const EntityId a_id = EntityId::create(ArenaId{1}, LocalId{1});
+  const EntityId b_id = EntityId::create(ArenaId{1}, LocalId{2});
+  auto resolved = [&](const std::string& text, EntityId id) {
+    N n = name(text);
+    n.item.as_designator()->reference.set(id);
+    return n;
+  };
+  auto suffix_resolved = [&](N prefix, EntityId id) {
+    N n = selected(std::move(prefix), "b");
+    std::get<SelectedName>(n.item.value).suffix.item.reference.set(id);
+    return n;
+  };
+
+  // a(1)(2) follows both calls to a.
+  N indexed = call(call(resolved("a", a_id), list<AssociationElement>(actual(integer(1)))),
+                   list<AssociationElement>(actual(integer(2))));
+  EXPECT_EQ(indexed.item.suffix_reference(), a_id);
+
+  EXPECT_EQ(suffix_resolved(resolved("a", a_id), b_id).item.suffix_reference(), b_id);
+  EXPECT_EQ(selected(resolved("a", a_id), "b").item.suffix_reference(), std::nullopt);
+  EXPECT_EQ(name("a").item.suffix_reference(), std::nullopt);
+
+  N slice = with_span(
+      Name::slice(resolved("s", a_id), DiscreteRange(range(integer(0), Direction::Ascending, integer(3)))), kSpan);
+  EXPECT_EQ(slice.item.suffix_reference(), a_id);
+
+  // a.b'length and a.all end in no designator of their own.
+  N length = attribute(suffix_resolved(resolved("a", a_id), b_id), AttributeDesignator(PlainAttribute::Length));
+  EXPECT_EQ(length.item.suffix_reference(), std::nullopt);
+  EXPECT_EQ(Name::selected_all(resolved("a", a_id)).suffix_reference(), std::nullopt);
+}
+
+TEST(ExpressionTest, NodesStayCompact) {
+  // An operator node is two pointers and the operator occurrence; literals box their big
+  // variants so that every expression stays this small.
+  EXPECT_LE(sizeof(Expression), 48u);
+  EXPECT_LE(sizeof(Literal), 40u);
+  EXPECT_LE(sizeof(Name), 64u);
+}
+
+TEST(ExpressionTest, DefaultNodesAreLeaves) {
+  EXPECT_EQ(to_vhdl(Expression()), "null");
+  EXPECT_NE(Name().as_designator(), nullptr);
+}
+
+}  // namespace
+}  // namespace zevrik

@@ -1,0 +1,111 @@
+/// @file ignored_regions_test.cpp
+/// @brief Regions between the "morvane off" and "morvane on" pragmas, and the rest-of-line
+/// read of tool directives.
+#include "syntax/tokens/ignored_regions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "syntax/tokens/tokenizer.h"
+
+namespace zevrik {
+namespace {
+
+// The identifiers and errors that come out of the region filter, in order.
+std::string filtered(std::string_view text) {
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/regions.vhd", text);
+  const auto contents = source.contents();
+  Tokenizer tokenizer(symbols, source, *contents);
+  std::string out;
+  for (int guard = 0; guard < 1000; ++guard) {
+    auto r = tokenizer.pop_outside_ignored_regions();
+    std::string item;
+    if (!r) {
+      item = "error(" + r.error().message + ")";
+    } else if (!r.value()) {
+      break;
+    } else if (const Symbol* s = r.value()->symbol()) {
+      item = s->to_string();
+    } else {
+      item = std::string(kind_name(r.value()->kind));
+    }
+    out += (out.empty() ? "" : " ") + item;
+  }
+  return out;
+}
+
+TEST(IgnoredRegions, PragmaComments) {
+  struct Row {
+    const char* text;
+    Pragma pragma;
+  };
+  for (const Row& row : {Row{" morvane off", Pragma::Off}, Row{"morvane off", Pragma::Off},
+                         Row{" morvane off \t ", Pragma::Off}, Row{"\n morvane on\n", Pragma::On},
+                         Row{"\xc2\xa0morvane on\xe2\x80\x83", Pragma::On}, Row{" morvane OFF", Pragma::None},
+                         Row{" Morvane off", Pragma::None}, Row{" morvane  off", Pragma::None},
+                         Row{" morvane off now", Pragma::None}, Row{"", Pragma::None}}) {
+    EXPECT_EQ(comment_pragma(row.text), row.pragma) << row.text;
+  }
+}
+
+TEST(IgnoredRegions, HiddenTokens) {
+  struct Row {
+    const char* text;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // Off before a token, on before a later one: the later token comes back.
+      {"a\n-- morvane off\nb c\n-- morvane on\nd e", "a d e"},
+      // Off and on as consecutive leading comments of one token: nothing is hidden.
+      {"-- morvane off\n-- morvane on\na b", "a b"},
+      // Off as a leading comment and on as the token's own trailing comment: that token alone.
+      {"-- morvane off\na -- morvane on\nb", "b"},
+      // The semicolon whose trailing comment is the on-pragma is the last hidden token.
+      {"x\n-- morvane off\ny ; -- morvane on\nz", "x z"},
+      // Block comments count, with white space around the words.
+      {"a /* morvane off */ b c\n/*\n morvane on\n*/ d", "a d"},
+      {"-- morvane OFF\na", "a"},
+      // Never closed: everything up to the end is hidden, errors included.
+      {"a\n-- morvane off\nb ! \"open", "a"},
+      // An off-pragma trailing a token opens nothing.
+      {"a -- morvane off\nb", "a b"},
+      // A further off after the on in the same list does not reopen a region.
+      {"-- morvane off\nx\n-- morvane on\n-- morvane off\ny z", "y z"},
+      // Errors outside regions are reported as diagnostics.
+      {"a ! b", "a error(Illegal token) b"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(filtered(row.text), row.expected) << row.text;
+}
+
+TEST(IgnoredRegions, RestOfLine) {
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/directive.vhd", "`protect begin \"x\" -- y\n`tool ab\xe2\x82\xac z");
+  const auto contents = source.contents();
+  Tokenizer tokenizer(symbols, source, *contents);
+  ASSERT_EQ(tokenizer.pop().value()->kind, Kind::GraveAccent);
+  ASSERT_EQ(tokenizer.pop().value()->symbol()->to_string(), "protect");
+  auto text = tokenizer.rest_of_line();
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value().kind, Kind::Text);
+  EXPECT_EQ(std::get<TextValue>(text.value().value).text, Latin1String(" begin \"x\" -- y"));
+  EXPECT_EQ(text.value().pos.range, (Range{{0, 8}, {0, 23}}));
+  EXPECT_FALSE(text.value().comments);
+
+  // A character above U+00FF stops the read and stays for the next pop.
+  ASSERT_EQ(tokenizer.pop().value()->kind, Kind::GraveAccent);
+  ASSERT_EQ(tokenizer.pop().value()->symbol()->to_string(), "tool");
+  auto broken = tokenizer.rest_of_line();
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().message, "Found invalid latin-1 character '\xe2\x82\xac'");
+  EXPECT_EQ(broken.error().pos.range, (Range{{1, 8}, {1, 9}}));
+  auto again = tokenizer.pop();
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().range, (Range{{1, 8}, {1, 9}}));
+  EXPECT_EQ(tokenizer.pop().value()->symbol()->to_string(), "z");
+}
+
+}  // namespace
+}  // namespace zevrik
