@@ -8,8 +8,9 @@
 #include "data/contents.h"
 #include "data/source.h"
 #include "data/symbol_table.h"
-#include "syntax/parser.h"
+#include "syntax/tokens/ignored_regions.h"
 #include "syntax/tokens/tokenizer.h"
+#include "syntax/tokens/tokenstream.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Contents made = as_utf8 ? Contents::from_str(bytes) : Contents::from_latin1(bytes);
   const Source source(FileId(FilePath::from_raw("/fuzz/input.vhd")), made);
 
-  // One parser (and so one symbol table) per edition for the whole run, as a project keeps it.
-  static const VhdlParser parsers[] = {VhdlParser(VhdlStandard::VHDL1993), VhdlParser(VhdlStandard::VHDL2008),
-                                       VhdlParser(VhdlStandard::VHDL2019)};
-  const VhdlParser& parser = parsers[static_cast<std::size_t>(standard)];
-  const auto& table = parser.symbols;
+  // One symbol table per edition for the whole run, as a project keeps it.
+  static const std::shared_ptr<SymbolTable> tables[] = {SymbolTable::create(VhdlStandard::VHDL1993),
+                                                        SymbolTable::create(VhdlStandard::VHDL2008),
+                                                        SymbolTable::create(VhdlStandard::VHDL2019)};
+  const auto& table = tables[static_cast<std::size_t>(standard)];
   const auto contents = source.contents();
   const Position end = contents->end();
 
@@ -56,21 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The full token loop of a parse, with regions and directives, and the stream over it.
+  // The token loop of a parse, with regions and directives, and the stream over its tokens.
   NullDiagnostics diagnostics;
-  parser.with_parsing_context(source, diagnostics, [](ParsingContext& ctx) {
-    while (!ctx.stream.at_end()) {
-      (void)ctx.stream.pos_after_previous(*ctx.stream.peek());
-      if (ctx.stream.next_kind_is(Kind::Tick)) {
-        ctx.stream.skip();
-        (void)ctx.stream.expect_attribute_designator();
-        continue;
-      }
-      (void)ctx.expect_semicolon();
-      ctx.stream.skip_if_kind(ctx.stream.peek_kind().value_or(Kind::Text));
+  std::vector<Token> tokens;
+  {
+    Tokenizer tokenizer(table, source, *contents);
+    tokens = read_design_source_tokens(tokenizer, diagnostics);
+  }
+  TokenStream stream(source, table, std::move(tokens), *contents);
+  ParsingContext ctx(stream, diagnostics, standard);
+  while (!ctx.stream.at_end()) {
+    (void)ctx.stream.pos_after_previous(*ctx.stream.peek());
+    if (ctx.stream.next_kind_is(Kind::Tick)) {
+      ctx.stream.skip();
+      (void)ctx.stream.expect_attribute_designator();
+      continue;
     }
-    (void)ctx.stream.slice_tokens();
-    return 0;
-  });
+    (void)ctx.expect_semicolon();
+    ctx.stream.skip_if_kind(ctx.stream.peek_kind().value_or(Kind::Text));
+  }
+  (void)ctx.stream.slice_tokens();
   return 0;
 }

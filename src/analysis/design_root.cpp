@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include "ast/clear_references.h"
 #include "data/internal_error.h"
@@ -103,7 +104,22 @@ const LibraryUnit* Library::get_unit(const UnitKey& key) const {
 
 // ---- The root -----------------------------------------------------------------------------
 
+void Library::take_units(std::vector<std::unique_ptr<LibraryUnit>>& out) {
+  for (auto& [key, unit] : units_) out.push_back(std::move(unit));
+  for (DuplicateUnit& duplicate : duplicates_) out.push_back(std::move(duplicate.unit));
+  units_.clear();
+  duplicates_.clear();
+  units_by_source_.clear();
+  added_.clear();
+}
+
 DesignRoot::DesignRoot(std::shared_ptr<SymbolTable> symbols) : symbols_(std::move(symbols)) {}
+
+DesignRoot::~DesignRoot() {
+  std::vector<std::unique_ptr<LibraryUnit>> units;
+  for (const std::unique_ptr<Library>& library : libraries_) library->take_units(units);
+  tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t i) { units[i].reset(); });
+}
 
 Library& DesignRoot::get_or_create_library(const Symbol& name) {
   if (auto found = libraries_by_name_.find(name); found != libraries_by_name_.end()) return *found->second;
@@ -214,7 +230,10 @@ void DesignRoot::invalidate_stale_results() {
     }
   }
   // A unit that looked for a missing unit may now find it.
-  for (const auto& [missing, users] : missing_unit_users_) {
+  for (const auto& entry : missing_unit_users_) {
+    // A named reference: clang 14 cannot capture structured bindings in a lambda.
+    const MissingUnitKey& missing = entry.first;
+    const auto& users = entry.second;
     const bool found = std::any_of(added.begin(), added.end(),
                                    [&](const UnitId& id) { return matches_missing_unit(id, missing); });
     if (found) changed.insert(users.begin(), users.end());

@@ -116,6 +116,10 @@ class Library {
   const std::vector<DuplicateUnit>& duplicates() const { return duplicates_; }
 
  private:
+  friend class DesignRoot;
+  /// Moves every unit and duplicate out, leaving the library without units.
+  void take_units(std::vector<std::unique_ptr<LibraryUnit>>& out);
+
   Symbol name_;
   EntityId entity_id_;
   LinkedArenas arena_;
@@ -136,6 +140,10 @@ class DesignRoot {
  public:
   /// An empty root sharing the project's symbol table.
   explicit DesignRoot(std::shared_ptr<SymbolTable> symbols);
+  /// Frees the units in parallel on the worker pool: a large project holds millions of
+  /// small syntax-tree nodes and tokens, and freeing them one by one would take as long as
+  /// the parallel parse that made them.
+  ~DesignRoot();
   DesignRoot(const DesignRoot&) = delete;
   DesignRoot& operator=(const DesignRoot&) = delete;
 

@@ -100,8 +100,8 @@ struct SubprogramSpecification {
   std::variant<ProcedureSpecification, FunctionSpecification> value;
 
   SubprogramSpecification() = default;
-  SubprogramSpecification(ProcedureSpecification p) : value(std::move(p)) {}
-  SubprogramSpecification(FunctionSpecification f) : value(std::move(f)) {}
+  SubprogramSpecification(ProcedureSpecification p);
+  SubprogramSpecification(FunctionSpecification f);
 
   const ProcedureSpecification* as_procedure() const { return std::get_if<ProcedureSpecification>(&value); }
   const FunctionSpecification* as_function() const { return std::get_if<FunctionSpecification>(&value); }
@@ -561,6 +561,11 @@ struct Declaration {
 };
 
 // ---------------------------------------------------------------------------------------
+
+// Out of the class: building the variant instantiates the destructors of the interface
+// lists, which need InterfaceDeclaration complete.
+inline SubprogramSpecification::SubprogramSpecification(ProcedureSpecification p) : value(std::move(p)) {}
+inline SubprogramSpecification::SubprogramSpecification(FunctionSpecification f) : value(std::move(f)) {}
 
 inline const WithDecl<WithToken<SubprogramDesignator>>& SubprogramSpecification::designator() const {
   return std::visit([](const auto& s) -> const WithDecl<WithToken<SubprogramDesignator>>& { return s.designator; },

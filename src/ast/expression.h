@@ -202,12 +202,12 @@ struct Expression {
   Variant value;
 
   /// The literal null, to be filled in.
-  Expression() : value(Literal(Literal::Null{})) {}
+  Expression();
   template <typename T>
     requires(!std::is_same_v<std::decay_t<T>, Expression> && std::is_constructible_v<Variant, T &&>)
   Expression(T&& alternative) : value(std::forward<T>(alternative)) {}
   /// A name used as an expression.
-  Expression(Name name) : value(std::make_unique<Name>(std::move(name))) {}
+  Expression(Name name);
   /// type_mark'(expr)
   static Expression qualified(QualifiedExpression qualified);
   /// new allocator
@@ -298,9 +298,9 @@ struct Choice {
   std::variant<Expression, DiscreteRange, Others> value;
 
   Choice() = default;
-  Choice(Expression expr) : value(std::move(expr)) {}
-  Choice(DiscreteRange range) : value(std::move(range)) {}
-  Choice(Others others) : value(others) {}
+  Choice(Expression expr);
+  Choice(DiscreteRange range);
+  Choice(Others others);
   static Choice others() { return Choice(Others{}); }
 
   bool is_others() const { return std::holds_alternative<Others>(value); }
@@ -315,8 +315,8 @@ struct ElementAssociation {
   std::variant<WithTokenSpan<Expression>, Named> value;
 
   ElementAssociation() = default;
-  ElementAssociation(WithTokenSpan<Expression> positional) : value(std::move(positional)) {}
-  ElementAssociation(Named named) : value(std::move(named)) {}
+  ElementAssociation(WithTokenSpan<Expression> positional);
+  ElementAssociation(Named named);
 
   const WithTokenSpan<Expression>* as_positional() const { return std::get_if<WithTokenSpan<Expression>>(&value); }
   const Named* as_named() const { return std::get_if<Named>(&value); }
@@ -328,8 +328,8 @@ struct ActualPart {
   std::variant<Expression, Open> value;
 
   ActualPart() = default;
-  ActualPart(Expression expr) : value(std::move(expr)) {}
-  ActualPart(Open open) : value(open) {}
+  ActualPart(Expression expr);
+  ActualPart(Open open);
   static ActualPart open() { return ActualPart(Open{}); }
 
   bool is_open() const { return std::holds_alternative<Open>(value); }
@@ -578,12 +578,25 @@ inline const QualifiedExpression* Expression::as_qualified() const {
   return p ? p->get() : nullptr;
 }
 
+// The constructors that build the variant sit here too: building it instantiates its
+// destructor, which needs every alternative complete.
+inline Expression::Expression() : value(Literal(Literal::Null{})) {}
+inline Expression::Expression(Name name) : value(std::make_unique<Name>(std::move(name))) {}
+
 inline Expression Expression::qualified(QualifiedExpression qualified) {
   return Expression(std::make_unique<QualifiedExpression>(std::move(qualified)));
 }
 inline Expression Expression::allocator(WithTokenSpan<Allocator> allocator) {
   return Expression(std::make_unique<WithTokenSpan<Allocator>>(std::move(allocator)));
 }
+
+inline Choice::Choice(Expression expr) : value(std::move(expr)) {}
+inline Choice::Choice(DiscreteRange range) : value(std::move(range)) {}
+inline Choice::Choice(Others others) : value(others) {}
+inline ElementAssociation::ElementAssociation(WithTokenSpan<Expression> positional) : value(std::move(positional)) {}
+inline ElementAssociation::ElementAssociation(Named named) : value(std::move(named)) {}
+inline ActualPart::ActualPart(Expression expr) : value(std::move(expr)) {}
+inline ActualPart::ActualPart(Open open) : value(open) {}
 
 inline RangeExpression RangeExpression::attribute(AttributeName attribute) {
   return RangeExpression(std::make_unique<AttributeName>(std::move(attribute)));

@@ -125,6 +125,14 @@ struct BasicSearchNode {
   SearchNodeRef second;
   Slot& decl;
 
+  BasicSearchNode(SearchNodeKind kind, SearchNodeRef node, SearchNodeRef second, Slot& decl)
+      : kind(kind), node(node), second(second), decl(decl) {}
+  /// A writable node seen read-only, so a read-only searcher can walk a mutable tree.
+  template <typename Other>
+    requires std::is_same_v<Slot, const Other>
+  BasicSearchNode(const BasicSearchNode<Other>& other)
+      : kind(other.kind), node(other.node), second(other.second), decl(other.decl) {}
+
   /// The node as a T, or null when it is absent or of another type.
   template <typename T>
   const T* get() const {

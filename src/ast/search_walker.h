@@ -11,7 +11,8 @@
 ///     CountRefs counter;
 ///     search_walker(std::as_const(unit), tokens, counter);
 ///
-/// A const tree hands the searcher `const Reference` slots, a mutable one writable slots.
+/// A const tree hands the searcher `const Reference` slots, a mutable one writable slots; a
+/// searcher that only reads (`const Reference&`, `ConstSearchNode`) walks either.
 #pragma once
 
 #include "ast/search.h"

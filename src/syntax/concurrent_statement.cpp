@@ -167,26 +167,20 @@ ParseResult<ConcurrentStatements> parse_concurrent_statements(ParsingContext& ct
     const std::size_t begin_index = stream.get_current_index();
     TokenId start = stream.get_current_token_id();
     std::optional<Ident> label;
-    ParseResult<ConcurrentStatement> statement = make_err(stream.eof_error());
-    if (token->kind == Kind::Identifier) {
+    // An identifier first is a label (before ":"), or the target or call that the
+    // statement starts with.
+    auto read_statement = [&]() -> ParseResult<ConcurrentStatement> {
+      if (token->kind != Kind::Identifier) return parse_concurrent_statement(ctx, label);
       auto name = parse_name(ctx);
-      if (!name) {
-        statement = make_err(std::move(name).error());
-      } else if (stream.skip_if_kind(Kind::Colon)) {
-        auto ident = expect_simple_name(ctx, std::move(name).value());
-        if (!ident) {
-          statement = make_err(std::move(ident).error());
-        } else {
-          label = std::move(ident).value();
-          start = stream.get_current_token_id();
-          statement = parse_concurrent_statement(ctx, label);
-        }
-      } else {
-        statement = name_target(ctx, std::move(name).value());
-      }
-    } else {
-      statement = parse_concurrent_statement(ctx, label);
-    }
+      if (!name) return make_err(std::move(name).error());
+      if (!stream.skip_if_kind(Kind::Colon)) return name_target(ctx, std::move(name).value());
+      auto ident = expect_simple_name(ctx, std::move(name).value());
+      if (!ident) return make_err(std::move(ident).error());
+      label = std::move(ident).value();
+      start = stream.get_current_token_id();
+      return parse_concurrent_statement(ctx, label);
+    };
+    ParseResult<ConcurrentStatement> statement = read_statement();
 
     if (statement) {
       statements.push_back(LabeledConcurrentStatement{

@@ -74,29 +74,41 @@ ExprResult parse_expression(ParsingContext& ctx) {
   return result;
 }
 
+namespace {
+
+/// The binary operator at the cursor with its precedence, when it binds tighter than
+/// `min_precedence`; none when the expression ends here.
+std::optional<std::pair<Operator, std::uint8_t>> next_binary_operator(const TokenStream& stream,
+                                                                      unsigned min_precedence) {
+  const std::optional<Kind> kind = stream.peek_kind();
+  if (!kind || *kind == Kind::RightPar) return std::nullopt;
+  const std::optional<Operator> op = kind_to_operator(*kind);
+  if (!op) return std::nullopt;
+  const std::optional<std::uint8_t> precedence = binary_precedence(*op);
+  if (!precedence || *precedence <= min_precedence) return std::nullopt;
+  return std::make_pair(*op, *precedence);
+}
+
+}  // namespace
+
 ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_precedence) {
   TokenStream& stream = ctx.stream;
   auto first = parse_primary(ctx);
-  if (!first) return first;
+  // Most operands stand alone: hand the primary's result on without moving the tree.
+  if (!first || !next_binary_operator(stream, min_precedence)) return first;
   WithTokenSpan<Expression> expr = std::move(first).value();
 
   // Iterative on purpose: a chain of equal operators grows the tree to the left without
   // nesting this loop, so generated code with very long chains needs no stack per term.
-  while (true) {
-    const std::optional<Kind> kind = stream.peek_kind();
-    if (!kind || *kind == Kind::RightPar) break;
-    const std::optional<Operator> op = kind_to_operator(*kind);
-    if (!op) break;
-    const std::optional<std::uint8_t> precedence = binary_precedence(*op);
-    if (!precedence || *precedence <= min_precedence) break;
-
+  while (const auto next = next_binary_operator(stream, min_precedence)) {
+    const auto [op, precedence] = *next;
     const TokenId op_token = stream.get_current_token_id();
     stream.skip();
-    auto right = parse_expression_with_precedence(ctx, *precedence);
+    auto right = parse_expression_with_precedence(ctx, precedence);
     if (!right) return right;
     const TokenSpan span = expr.span.to(right->span);
     WithTokenSpan<Expression> combined{
-        Expression::binary(WithToken<Operator>{*op, op_token}, std::move(expr), std::move(right).value()), span};
+        Expression::binary(WithToken<Operator>{op, op_token}, std::move(expr), std::move(right).value()), span};
     expr = std::move(combined);
   }
   return expr;

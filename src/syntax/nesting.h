@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 
 #include "data/diagnostic.h"
 #include "syntax/tokens/tokenstream.h"

@@ -15,16 +15,11 @@
 #include "data/source.h"
 #include "data/symbol_table.h"
 #include "syntax/design_unit.h"
+#include "syntax/tokens/ignored_regions.h"
 #include "syntax/tokens/tokenizer.h"
 #include "syntax/tokens/tokenstream.h"
 
 namespace zevrik {
-
-/// Reads every token of a source through the ignored-region filter, pushing each tokenizer
-/// error and going on. Tool directives (a grave accent, an identifier and the rest of the
-/// line) leave no token; a grave accent not followed by an identifier is reported as
-/// "Expecting identifier". The tokenizer's final comments are left with it.
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
 
 /// The one object through which the system parses VHDL. Thread-safe: sources may be parsed
 /// side by side, sharing the symbol table.

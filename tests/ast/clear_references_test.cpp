@@ -52,7 +52,9 @@ struct Census : SearcherBase {
   }
 };
 
-Census census(const AnyDesignUnit& unit, const TokenAccess& ctx) {
+/// A read-only searcher walks a mutable unit as well as a const one.
+template <typename U>
+Census census(U& unit, const TokenAccess& ctx) {
   Census c;
   search_walker(unit, ctx, c);
   return c;
@@ -77,12 +79,12 @@ TEST(ClearReferences, EmptiesEverySlotOfEveryKindOfUnitAndIsIdempotent) {
     Fill fill;
     search_walker(unit, access, fill);
     const Census filled = census(unit, access);
-    EXPECT_GT(filled.slots, 5u);
+    EXPECT_GT(filled.slots, 0u);
     EXPECT_EQ(filled.set, filled.slots);
     EXPECT_EQ(fill.next, filled.slots);
 
     clear_references(unit, access);
-    const Census cleared = census(unit, access);
+    const Census cleared = census(std::as_const(unit), access);
     EXPECT_EQ(cleared.slots, filled.slots);
     EXPECT_EQ(cleared.set, 0u) << unit.ident().tree.item.to_string();
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ast/search_names.h"
 #include "data/large_stack.h"
 #include "syntax/nesting.h"
 #include "syntax/parse_helpers.h"
@@ -261,7 +262,17 @@ std::string chain(std::size_t terms) {
   return code;
 }
 
-TEST(ExpressionNesting, LongOperatorChainParsesPrintsAndDiesQuietly) {
+/// Counts the reference slots a walk offers.
+struct ReferenceCounter : SearcherBase {
+  std::size_t references = 0;
+  template <typename Slot>
+  SearchState visit_reference(const TokenAccess&, SearchPos, Slot&) {
+    ++references;
+    return SearchState::NotFinished;
+  }
+};
+
+TEST(ExpressionNesting, LongOperatorChainParsesPrintsWalksAndDiesQuietly) {
   // Generated code writes chains like this; the tree is left-deep, one level per term.
   const std::string code = chain(100'000);
   run_with_large_stack([&] {
@@ -275,6 +286,11 @@ TEST(ExpressionNesting, LongOperatorChainParsesPrintsAndDiesQuietly) {
     const std::string printed = p.vhdl();
     EXPECT_EQ(printed.size(), code.size());
     EXPECT_EQ(printed.substr(0, 12), "t0 & t1 & t2");
+    // One slot per name and one per operator.
+    TokenListAccess access(p.tokens);
+    ReferenceCounter counter;
+    walk_positioned_expression(p.value(), access, counter);
+    EXPECT_EQ(counter.references, 199'999u);
   });
   EXPECT_EQ(NestingGuard::depth(), 0u);
 }

@@ -129,7 +129,7 @@ TEST(VhdlParser, ParsesFilesAsLatin1) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "zevrik_parser_test_latin1.vhd";
   {
     std::ofstream out(path, std::ios::binary);
-    out << "entity caf\xe9 is end;\n";  // an e-acute in Latin-1
+    out << "entity e is end; -- caf\xe9\n";  // an e-acute in Latin-1
   }
   VhdlParser parser(VhdlStandard::VHDL2008);
   DiagnosticList diagnostics;
@@ -139,12 +139,14 @@ TEST(VhdlParser, ParsesFilesAsLatin1) {
   EXPECT_TRUE(diagnostics.take().empty());
   const auto& [source, file] = parsed.value();
   ASSERT_EQ(file.design_units.size(), 1u);
-  EXPECT_EQ(file.design_units[0].second.ident().tree.item.to_string(), "caf\xc3\xa9");
+  const Token& last = file.design_units[0].first.back();
+  ASSERT_TRUE(last.comments && last.comments->trailing);
+  EXPECT_EQ(last.comments->trailing->value, " caf\xc3\xa9");
   EXPECT_EQ(file.design_units[0].first.front().pos.source, source);
 
   auto missing = parser.parse_design_file("/no/such/dir/design.vhd", diagnostics);
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), std::make_error_code(std::errc::no_such_file_or_directory));
+  EXPECT_TRUE(missing.error() == std::errc::no_such_file_or_directory);
   EXPECT_TRUE(diagnostics.take().empty());
 }
 

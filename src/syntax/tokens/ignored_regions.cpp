@@ -1,6 +1,6 @@
 /// @file ignored_regions.cpp
-/// @brief Hiding the tokens between "morvane off" and "morvane on", and reading the rest of a
-/// line for tool directives.
+/// @brief Hiding the tokens between "morvane off" and "morvane on", reading the rest of a line
+/// for tool directives, and the token loop of a design source that drops both.
 #include "syntax/tokens/ignored_regions.h"
 
 #include "data/latin_1.h"
@@ -102,6 +102,41 @@ Result<Token, Diagnostic> Tokenizer::rest_of_line() {
     pop_char();
   }
   return Token(Kind::Text, TextValue{Latin1String(scratch_)}, SrcPos(source_, Range{start, pos()}));
+}
+
+std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics) {
+  std::vector<Token> tokens;
+  // Library sources hold about four tokens a line; reserving spares most regrowth copies.
+  tokens.reserve(tokenizer.line_count() * 4);
+  for (;;) {
+    auto next = tokenizer.pop_outside_ignored_regions();
+    if (!next) {
+      diagnostics.push(std::move(next).error());
+      continue;
+    }
+    if (!next.value()) break;
+    Token& token = *next.value();
+    if (token.kind != Kind::GraveAccent) {
+      tokens.push_back(std::move(token));
+      continue;
+    }
+
+    // A tool directive: the grave accent, its name and the rest of the line are dropped.
+    auto name = tokenizer.pop_outside_ignored_regions();
+    if (!name) {
+      diagnostics.push(std::move(name).error());
+    } else if (!name.value()) {
+      diagnostics.push(Diagnostic(token.pos, "Expecting identifier", ErrorCode::SyntaxError));
+      break;
+    } else if (name.value()->kind != Kind::Identifier) {
+      diagnostics.push(Diagnostic(name.value()->pos, "Expecting identifier", ErrorCode::SyntaxError));
+      (void)tokenizer.rest_of_line();
+      continue;
+    }
+    auto rest = tokenizer.rest_of_line();
+    if (!rest) diagnostics.push(std::move(rest).error());
+  }
+  return tokens;
 }
 
 }  // namespace zevrik

@@ -1,9 +1,12 @@
 /// @file ignored_regions.h
-/// @brief The comment pragmas that switch regions of a source off and on again.
+/// @brief The comment pragmas that switch regions of a source off and on again, and the token
+/// loop of a design source.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "data/diagnostic.h"
 #include "syntax/tokens/token.h"
 
 namespace zevrik {
@@ -15,5 +18,13 @@ enum class Pragma : std::uint8_t { None, Off, On };
 /// must read exactly "morvane off" or "morvane on".
 Pragma comment_pragma(std::string_view comment_text);
 inline Pragma comment_pragma(const Comment& comment) { return comment_pragma(comment.value); }
+
+class Tokenizer;
+
+/// Reads every token of a source through the ignored-region filter, pushing each tokenizer
+/// error and going on. Tool directives (a grave accent, an identifier and the rest of the
+/// line) leave no token; a grave accent not followed by an identifier is reported as
+/// "Expecting identifier". The tokenizer's final comments are left with it.
+std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
 
 }  // namespace zevrik

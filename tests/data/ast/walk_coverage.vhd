@@ -60,6 +60,8 @@ architecture d_rtl of ent is
     sig5 <= v6 when c7 else v7;
     (agg1, agg2) := rec_value;
     assert cond report msg severity sev;
+    report fun2 [t20 return t21]'path_name;
+    for d_j in arr'range(dim) loop null; end loop;
     return << signal .top.ext : t16 >>;
   end procedure d_pr;
   package d_i is new lib.q generic map (g1 => h1);

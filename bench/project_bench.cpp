@@ -1,0 +1,109 @@
+/// @file project_bench.cpp
+/// @brief A whole-project run (pattern expansion, parallel read and parse, filing, root
+/// analysis) over a large project: the IEEE sources copied into 50 libraries, with 1 and with
+/// 8 threads. Reports wall time, the CPU time of the whole process and its peak memory.
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "analysis_mode.h"
+#include "config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kIeeeFolder = "/usr/lib/ghdl/src/ieee2008";
+constexpr int kLibraries = 50;
+
+class DiscardMessages final : public zevrik::MessageHandler {
+ public:
+  void push(zevrik::Message) override {}
+};
+
+// The project folder, made once per process and removed at its end.
+class LargeProject {
+ public:
+  static const LargeProject& get() {
+    static const LargeProject project;
+    return project;
+  }
+  LargeProject(const LargeProject&) = delete;
+  ~LargeProject() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  fs::path folder;
+  zevrik::Config config;
+  std::size_t files = 0;
+  std::uintmax_t bytes = 0;
+
+ private:
+  LargeProject() : folder(fs::temp_directory_path() / ("zevrik-project-bench-" + std::to_string(getpid()))) {
+    std::error_code error;
+    for (int n = 0; n < kLibraries; ++n) {
+      const std::string name = "lib" + std::to_string(n);
+      fs::create_directories(folder / name);
+      for (const auto& entry : fs::directory_iterator(kIeeeFolder, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".vhdl") continue;
+        fs::copy_file(entry.path(), folder / name / entry.path().filename(), fs::copy_options::overwrite_existing);
+        ++files;
+        bytes += entry.file_size();
+      }
+      zevrik::LibraryConfig library;
+      library.name = name;
+      library.patterns.push_back((folder / name / "*.vhdl").string());
+      config.libraries.emplace(name, std::move(library));
+    }
+  }
+};
+
+// Peak resident memory since the last reset (VmHWM), in MiB; -1 when unknown.
+double peak_rss_mib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1;
+}
+
+// Lets VmHWM start again from the current resident size, so each thread count reports its own peak.
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_WholeProject(benchmark::State& state) {
+  const LargeProject& project = LargeProject::get();
+  if (project.files == 0) {
+    state.SkipWithError("IEEE sources are not installed");
+    return;
+  }
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                              static_cast<std::size_t>(state.range(0)));
+  reset_peak_rss();
+  std::size_t diagnostics = 0;
+  for (auto _ : state) {
+    DiscardMessages messages;
+    diagnostics = zevrik::analyze_configured_project(project.config, messages).size();
+  }
+  state.counters["files"] = static_cast<double>(project.files);
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+}
+BENCHMARK(BM_WholeProject)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,2 @@
+entity good is
+end entity;

@@ -1,0 +1,203 @@
+/// @file project_test.cpp
+/// @brief The project: pattern expansion into files, one parse per file however many
+/// libraries list it, unreadable files, filing with empty libraries, the order of the
+/// diagnostics, the standard libraries, and output that does not depend on the thread count.
+#include "project.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace zevrik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MessageList final : public MessageHandler {
+ public:
+  void push(Message message) override { messages.push_back(std::move(message)); }
+  std::vector<Message> messages;
+};
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  MessageList messages;
+
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir = fs::temp_directory_path() / ("zevrik-project-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name) << text;
+  }
+
+  LibraryConfig library(std::string name, std::vector<std::string> patterns) {
+    LibraryConfig config;
+    config.name = std::move(name);
+    for (const std::string& pattern : patterns) config.patterns.push_back((dir / pattern).string());
+    return config;
+  }
+
+  Config config_of(std::vector<LibraryConfig> libraries) {
+    Config config;
+    for (LibraryConfig& l : libraries) config.libraries.emplace(l.name, std::move(l));
+    return config;
+  }
+
+  Symbol sym(const Project& project, std::string_view name) { return project.parser().symbols->insert(name); }
+
+  static std::vector<std::string> messages_of(const std::vector<Diagnostic>& diagnostics) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : diagnostics) out.push_back(d.message);
+    return out;
+  }
+};
+
+TEST_F(ProjectTest, AFileListedByTwoLibrariesIsParsedOnceAndFiledInBoth) {
+  write("src/shared.vhd", "entity e is\nend entity\nentity e is end entity;\n");
+  Project project = Project::from_config(
+      config_of({library("one", {"src/*.vhd"}), library("two", {"src/./shared.vhd", "src//shared.vhd"})}), messages);
+
+  ASSERT_EQ(project.project_files().size(), 1u);
+  const ProjectFile& file = project.project_files().begin()->second;
+  EXPECT_EQ(file.library_names, (std::vector<Symbol>{sym(project, "one"), sym(project, "two")}));
+  EXPECT_EQ(file.parse_diagnostics.size(), 1u);
+
+  // The parse error once; then each library's own copy gives its own duplicate.
+  EXPECT_EQ(messages_of(project.analyze()),
+            (std::vector<std::string>{"Expected ';'",
+                                      "A primary unit has already been declared with name 'e' in library 'one'",
+                                      "A primary unit has already been declared with name 'e' in library 'two'"}));
+  const UnitKey key = UnitKey::primary(sym(project, "e"));
+  const LibraryUnit* in_one = project.root().get_library(sym(project, "one"))->get_unit(key);
+  const LibraryUnit* in_two = project.root().get_library(sym(project, "two"))->get_unit(key);
+  ASSERT_NE(in_one, nullptr);
+  ASSERT_NE(in_two, nullptr);
+  EXPECT_NE(in_one->arena_id(), in_two->arena_id());
+  EXPECT_EQ(in_one->ident_pos(), in_two->ident_pos());
+  EXPECT_EQ(in_one->tokens().size(), in_two->tokens().size());
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(ProjectTest, ALibraryWithoutFilesExistsAfterTheAnalysis) {
+  write("src/a.vhd", "entity a is end;");
+  Project project =
+      Project::from_config(config_of({library("full", {"src/a.vhd"}), library("hollow", {"none/*.vhd"})}), messages);
+  EXPECT_EQ(project.empty_libraries(), (std::vector<Symbol>{sym(project, "hollow")}));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].message_type, MessageType::Warning);
+
+  EXPECT_EQ(project.root().get_library(sym(project, "hollow")), nullptr);
+  EXPECT_TRUE(project.analyze().empty());
+  const Library* hollow = project.root().get_library(sym(project, "hollow"));
+  ASSERT_NE(hollow, nullptr);
+  EXPECT_EQ(hollow->units().size(), 0u);
+}
+
+TEST_F(ProjectTest, AFileThatCannotBeReadGivesOneMessageAndTheRunGoesOn) {
+  write("src/good.vhd", "entity good is end;");
+  fs::create_directories(dir / "src" / "folder.vhd");
+  Project project = Project::from_config(config_of({library("lib", {"src/folder.vhd", "src/good.vhd"})}), messages);
+
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0],
+            Message::error("Is a directory (In file " + FilePath::create((dir / "src/folder.vhd").string()).to_string() +
+                           ")"));
+  EXPECT_EQ(project.project_files().size(), 1u);
+  EXPECT_TRUE(project.analyze().empty());
+  EXPECT_EQ(project.root().get_library(sym(project, "lib"))->units().size(), 1u);
+}
+
+TEST_F(ProjectTest, ParseDiagnosticsComeFirstAndBrokenFilesStillFileTheirUnits) {
+  write("a.vhd", "entity twice is end;\n");
+  write("b.vhd", "entity twice is end;\narchitecture rtl of twice is\nbegin\nend architecture\n");
+  Project project = Project::from_config(config_of({library("lib", {"*.vhd"})}), messages);
+
+  const std::vector<Diagnostic> diagnostics = project.analyze();
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].code, ErrorCode::SyntaxError);
+  EXPECT_EQ(diagnostics[1].code, ErrorCode::Duplicate);
+  const Library& library = *project.root().get_library(sym(project, "lib"));
+  EXPECT_NE(library.get_unit(UnitKey::secondary(sym(project, "twice"), sym(project, "rtl"))), nullptr);
+
+  // A second analysis files nothing again but reports everything again.
+  EXPECT_EQ(messages_of(project.analyze()), messages_of(diagnostics));
+  EXPECT_EQ(library.units().size(), 2u);
+  EXPECT_EQ(library.duplicates().size(), 1u);
+}
+
+TEST_F(ProjectTest, ALibraryNameThatIsNotLatin1EndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Project::from_config(config_of({library("lib\xe2\x82\xac", {"*.vhd"})}), messages),
+              ::testing::ExitedWithCode(101), "Library name not latin-1 encoded: ");
+}
+
+TEST(ProjectStandardLibraries, TheInstalledStdAndIeeeSourcesGiveNoDiagnostic) {
+  Config config;
+  LibraryConfig std_library{"std", {std::string(ZEVRIK_SOURCE_DIR) + "/vhdl_libraries/std/*.vhd"}, {}, true};
+  LibraryConfig ieee{"ieee", {"/usr/lib/ghdl/src/ieee2008/*.vhdl"}, {}, true};
+  config.libraries.emplace("std", std_library);
+  config.libraries.emplace("ieee", ieee);
+  MessageList messages;
+  Project project = Project::from_config(config, messages);
+
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_GE(project.project_files().size(), 20u);
+  const std::vector<Diagnostic> diagnostics = project.analyze();
+  EXPECT_TRUE(diagnostics.empty()) << diagnostics.front().show(SeverityMap()).value_or("");
+  const Library& ieee_library = *project.root().get_library(project.parser().symbols->insert("ieee"));
+  EXPECT_NE(ieee_library.get_primary_unit(project.parser().symbols->insert("std_logic_1164")), nullptr);
+  EXPECT_NE(ieee_library.get_primary_unit(project.parser().symbols->insert("numeric_std")), nullptr);
+  EXPECT_NE(project.root().get_unit(UnitId{project.parser().symbols->insert("std"), PrimaryKind::Package,
+                                           UnitKey::primary(project.parser().symbols->insert("standard"))}),
+            nullptr);
+}
+
+// Many files in several libraries, with errors, duplicates across files and a shared file:
+// the printed report must not depend on which thread parsed what.
+TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
+  std::vector<LibraryConfig> libraries;
+  for (int l = 0; l < 4; ++l) {
+    const std::string name = "lib" + std::to_string(l);
+    for (int f = 0; f < 12; ++f) {
+      const std::string unit = "u" + std::to_string(f % 7);  // repeated names make duplicates
+      write(name + "/f" + std::to_string(f) + ".vhd",
+            "library ieee;\nuse ieee.std_logic_1164.all;\nentity " + unit + " is\n  port (a : in std_logic)\n" +
+                "end entity;\narchitecture rtl of " + unit + " is\nbegin\n  b <= a\nend architecture;\n" +
+                (f % 3 == 0 ? "package Pk" + std::to_string(f) + " is\nend package;\n" : ""));
+    }
+    libraries.push_back(library(name, {name + "/*.vhd", "shared/*.vhd"}));
+  }
+  write("shared/common.vhd", "package common is\n  constant c : integer := 1 +;\nend package;\n");
+  libraries.push_back(library("ieee", {}));
+  libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/*.vhdl");
+
+  auto report = [&](std::size_t threads) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    MessageList run_messages;
+    Project project = Project::from_config(config_of(libraries), run_messages);
+    std::string text;
+    for (const Diagnostic& d : project.analyze()) text += d.show(SeverityMap()).value_or("") + "\n";
+    return text;
+  };
+  const std::string one = report(1);
+  EXPECT_NE(one.find("Duplicate architecture 'rtl' of entity 'u0'"), std::string::npos);
+  EXPECT_NE(one.find("Expected ';'"), std::string::npos);
+  EXPECT_EQ(report(8), one);
+  for (int run = 0; run < 20; ++run) ASSERT_EQ(report(8), one) << "run " << run;
+}
+
+}  // namespace
+}  // namespace zevrik
