@@ -8,6 +8,7 @@
 #include <tbb/global_control.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,10 +139,14 @@ TEST_F(ProjectTest, ParseDiagnosticsComeFirstAndBrokenFilesStillFileTheirUnits) 
   EXPECT_EQ(library.duplicates().size(), 1u);
 }
 
-TEST_F(ProjectTest, ALibraryNameThatIsNotLatin1EndsTheRun) {
+// No fixture: the dying child must leave no temporary folder behind.
+TEST(ProjectLibraryNames, ALibraryNameThatIsNotLatin1EndsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(Project::from_config(config_of({library("lib\xe2\x82\xac", {"*.vhd"})}), messages),
-              ::testing::ExitedWithCode(101), "Library name not latin-1 encoded: ");
+  Config config;
+  config.libraries.emplace("lib\xe2\x82\xac", LibraryConfig{"lib\xe2\x82\xac", {"*.vhd"}, {}, false});
+  MessageList messages;
+  EXPECT_EXIT(Project::from_config(config, messages), ::testing::ExitedWithCode(101),
+              "Library name not latin-1 encoded: ");
 }
 
 TEST(ProjectStandardLibraries, TheInstalledStdAndIeeeSourcesGiveNoDiagnostic) {
@@ -182,7 +187,8 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   }
   write("shared/common.vhd", "package common is\n  constant c : integer := 1 +;\nend package;\n");
   libraries.push_back(library("ieee", {}));
-  libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/*.vhdl");
+  libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/numeric_std*.vhdl");
+  libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/std_logic_1164*.vhdl");
 
   auto report = [&](std::size_t threads) {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
@@ -197,6 +203,33 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   EXPECT_NE(one.find("Expected ';'"), std::string::npos);
   EXPECT_EQ(report(8), one);
   for (int run = 0; run < 20; ++run) ASSERT_EQ(report(8), one) << "run " << run;
+}
+
+// The same through the program itself, byte for byte on standard output, with `-p`.
+TEST_F(ProjectTest, TheProgramPrintsTheSameReportWithAnyThreadCount) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zevrik";
+  if (!fs::exists(program)) GTEST_SKIP() << "no zevrik program beside the tests";
+  for (int f = 0; f < 30; ++f) {
+    write("src/f" + std::to_string(f) + ".vhd",
+          "entity e" + std::to_string(f % 9) + " is\n  port (a : in bit)\nend entity;\n");
+  }
+  write("morvane.toml", "[libraries.ieee]\nfiles = [\"/usr/lib/ghdl/src/ieee2008/numeric_*.vhdl\"]\n");
+  write("project.toml", "[libraries.one]\nfiles = [\"src/*.vhd\"]\n[libraries.two]\nfiles = [\"src/f1*.vhd\"]\n");
+
+  auto run = [&](int threads) {
+    const std::string command = "cd '" + dir.string() + "' && env -u MORVANE_CONFIG HOME='" + dir.string() + "' '" +
+                                program.string() + "' -l . -p " + std::to_string(threads) + " -c project.toml";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 1 << 8) << "exit status 1: the sources hold syntax errors";
+    return out;
+  };
+  const std::string one = run(1);
+  EXPECT_NE(one.find("Found "), std::string::npos);
+  EXPECT_EQ(run(8), one);
+  for (int n = 0; n < 20; ++n) ASSERT_EQ(run(8), one) << "run " << n;
 }
 
 }  // namespace

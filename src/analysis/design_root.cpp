@@ -4,6 +4,7 @@
 #include "analysis/design_root.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 

@@ -4,7 +4,6 @@
 /// root analysis with its report order.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "analysis/unit_id.h"
 #include "ast/any_design_unit.h"
 #include "data/diagnostic.h"
+#include "data/result.h"
 #include "data/source.h"
 #include "data/symbol.h"
 #include "data/symbol_table.h"

@@ -104,16 +104,16 @@ class SearchPos {
 /// A read-only view of a node a searcher is shown; which alternative is set follows from
 /// the node kind. Empty for an absent node (the label of an unlabelled for-generate).
 using SearchNodeRef =
-    std::variant<std::monostate, const Ident*, const WithToken<EnumerationLiteral>*, const WithTokenSpan<PhysicalLiteral>*,
-                 const DiscreteRange*, const ObjectDeclaration*, const ElementDeclaration*,
-                 const InterfaceObjectDeclaration*, const InterfaceFileDeclaration*, const FileDeclaration*,
-                 const TypeDeclaration*, const InterfacePackageDeclaration*, const ComponentDeclaration*,
-                 const AttributeDeclaration*, const AliasDeclaration*, const SubprogramDeclaration*,
-                 const InterfaceSubprogramDeclaration*, const SubprogramBody*, const SubprogramInstantiation*,
-                 const PackageDeclaration*, const PackageBody*, const PackageInstantiation*,
-                 const ConfigurationDeclaration*, const EntityDeclaration*, const ArchitectureBody*,
-                 const ContextDeclaration*, const ForGenerateStatement*, const LabeledConcurrentStatement*,
-                 const LabeledSequentialStatement*, const ModeViewDeclaration*>;
+    std::variant<std::monostate, const Ident*, const WithToken<EnumerationLiteral>*,
+                 const WithTokenSpan<PhysicalLiteral>*, const DiscreteRange*, const ObjectDeclaration*,
+                 const ElementDeclaration*, const InterfaceObjectDeclaration*, const InterfaceFileDeclaration*,
+                 const FileDeclaration*, const TypeDeclaration*, const InterfacePackageDeclaration*,
+                 const ComponentDeclaration*, const AttributeDeclaration*, const AliasDeclaration*,
+                 const SubprogramDeclaration*, const InterfaceSubprogramDeclaration*, const SubprogramBody*,
+                 const SubprogramInstantiation*, const PackageDeclaration*, const PackageBody*,
+                 const PackageInstantiation*, const ConfigurationDeclaration*, const EntityDeclaration*,
+                 const ArchitectureBody*, const ContextDeclaration*, const ForGenerateStatement*,
+                 const LabeledConcurrentStatement*, const LabeledSequentialStatement*, const ModeViewDeclaration*>;
 
 /// A declaring node shown to `visit_node`: its kind, the node, an optional second node and
 /// the slot in which the analysis records the declared entity. `Slot` is `Reference` on a
@@ -196,8 +196,8 @@ CopyConst<Like, T>& owned(const std::unique_ptr<T>& p) {
 }
 
 /// Ends the enclosing walk step with found as soon as a call or child answered found.
-#define ZEVRIK_SEARCH(step)                                                    \
-  do {                                                                         \
+#define ZEVRIK_SEARCH(step)                                                         \
+  do {                                                                              \
     if ((step) == ::zevrik::SearchResult::Found) return ::zevrik::SearchResult::Found; \
   } while (0)
 
@@ -243,7 +243,7 @@ class SpineStack {
 
  private:
   // Left uninitialised: only the entries below size_ are ever read, and the walk makes one
-  // of these per name and per operator chain.
+  // of these per prefixed name and per operator chain.
   std::array<T*, 16> inline_;
   std::size_t size_ = 0;
   std::vector<T*> overflow_;

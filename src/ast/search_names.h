@@ -315,7 +315,9 @@ template <typename S, typename L>
   requires NodeOf<L, SeparatedList<AssociationElement>>
 SearchResult walk_association_list(L& list, const TokenAccess& ctx, S& s) {
   for (auto& element : list.items) {
-    if (element.formal) ZEVRIK_SEARCH(walk_name(element.formal->item, SearchPos::of_span(element.formal->span), ctx, s));
+    if (element.formal) {
+      ZEVRIK_SEARCH(walk_name(element.formal->item, SearchPos::of_span(element.formal->span), ctx, s));
+    }
     if (auto* actual = std::get_if<Expression>(&element.actual.item.value)) {
       ZEVRIK_SEARCH(walk_expression(*actual, SearchPos::of_span(element.actual.span), ctx, s));
     }

@@ -19,7 +19,9 @@ namespace zevrik {
 template <typename S, typename T>
   requires NodeOf<T, WithTokenSpan<Target>>
 SearchResult walk_target(T& target, const TokenAccess& ctx, S& s) {
-  if (auto* name = std::get_if<Name>(&target.item.value)) return walk_name(*name, SearchPos::of_span(target.span), ctx, s);
+  if (auto* name = std::get_if<Name>(&target.item.value)) {
+    return walk_name(*name, SearchPos::of_span(target.span), ctx, s);
+  }
   for (auto& element : std::get<Aggregate>(target.item.value)) ZEVRIK_SEARCH(walk_element_association(element, ctx, s));
   return SearchResult::NotFound;
 }
@@ -170,7 +172,8 @@ SearchResult walk_concurrent_statement_parts(T& labeled, const TokenAccess& ctx,
                 if constexpr (std::is_same_v<U, InstantiatedUnit::Entity>) {
                   if (unit.architecture) {
                     auto& architecture = *unit.architecture;
-                    return offer_reference(s, ctx, SearchPos::of_token(architecture.item.token), architecture.reference);
+                    const SearchPos pos = SearchPos::of_token(architecture.item.token);
+                    return offer_reference(s, ctx, pos, architecture.reference);
                   }
                 }
                 return SearchResult::NotFound;
@@ -259,7 +262,9 @@ SearchResult walk_sequential_statement_parts(T& labeled, const TokenAccess& ctx,
             ZEVRIK_SEARCH(walk_positioned_expression(branch.condition, ctx, s));
             ZEVRIK_SEARCH(walk_sequential_statements(branch.value, ctx, s));
           }
-          if (v.conditionals.else_value) ZEVRIK_SEARCH(walk_sequential_statements(v.conditionals.else_value->value, ctx, s));
+          if (v.conditionals.else_value) {
+            ZEVRIK_SEARCH(walk_sequential_statements(v.conditionals.else_value->value, ctx, s));
+          }
           return walk_end_label(v.end_label_pos, decl, ctx, s);
         } else if constexpr (std::is_same_v<V, CaseStatement>) {
           ZEVRIK_SEARCH(walk_positioned_expression(v.expression, ctx, s));

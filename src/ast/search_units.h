@@ -135,9 +135,11 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
           return walk_range(v.range, ctx, s);
         } else if constexpr (std::is_same_v<V, PhysicalTypeDeclaration>) {
           ZEVRIK_SEARCH(walk_range(v.range, ctx, s));
-          ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PrimaryUnitDecl, &v.primary_unit.tree, {}, v.primary_unit.decl));
+          ZEVRIK_SEARCH(
+              offer_node(s, ctx, SearchNodeKind::PrimaryUnitDecl, &v.primary_unit.tree, {}, v.primary_unit.decl));
           for (auto& unit : v.secondary_units) {
-            ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::SecondaryUnitDecl, &unit.ident.tree, &unit.value, unit.ident.decl));
+            ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::SecondaryUnitDecl, &unit.ident.tree, &unit.value,
+                                     unit.ident.decl));
             auto& multiplied = unit.value.item.unit;
             ZEVRIK_SEARCH(offer_reference(s, ctx, SearchPos::of_token(multiplied.item.token), multiplied.reference));
           }
@@ -153,7 +155,8 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
           return walk_subtype_indication(v.elem_indication, ctx, s);
         } else if constexpr (std::is_same_v<V, TypeDefinition::Record>) {
           for (auto& element : v.elements) {
-            ZEVRIK_SEARCH(offer_identifier_nodes(SearchNodeKind::ElementDecl, &element.item, element.item.idents, ctx, s));
+            ZEVRIK_SEARCH(
+                offer_identifier_nodes(SearchNodeKind::ElementDecl, &element.item, element.item.idents, ctx, s));
             ZEVRIK_SEARCH(walk_subtype_indication(element.item.subtype, ctx, s));
           }
           return SearchResult::NotFound;
@@ -166,7 +169,8 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
         } else if constexpr (std::is_same_v<V, ProtectedTypeDeclaration>) {
           for (auto& item : v.items) {
             auto& specification = item.item.specification;
-            ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::SubprogramDecl, &item.item, {}, specification.designator().decl));
+            ZEVRIK_SEARCH(
+                offer_node(s, ctx, SearchNodeKind::SubprogramDecl, &item.item, {}, specification.designator().decl));
             ZEVRIK_SEARCH(walk_subprogram_specification(specification, ctx, s));
           }
           return SearchResult::NotFound;
@@ -306,7 +310,8 @@ SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
           if (v.generic_map) return walk_association_list(v.generic_map->list, ctx, s);
           return SearchResult::NotFound;
         } else if constexpr (std::is_same_v<V, SubprogramBody>) {
-          ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::SubprogramBodyDecl, &v, {}, v.specification.designator().decl));
+          ZEVRIK_SEARCH(
+              offer_node(s, ctx, SearchNodeKind::SubprogramBodyDecl, &v, {}, v.specification.designator().decl));
           ZEVRIK_SEARCH(walk_subprogram_specification(v.specification, ctx, s));
           ZEVRIK_SEARCH(walk_declarations(v.declarations, ctx, s));
           return walk_sequential_statements(v.statements, ctx, s);

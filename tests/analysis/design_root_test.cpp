@@ -249,6 +249,7 @@ TEST_F(DesignRootTest, ReportOrderIsByFileThenByIdentifierPosition) {
 }
 
 TEST_F(DesignRootTest, UnitsMustHaveTheirIdentifierTokenInTheirOwnTokens) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LibraryUnit({}, primary("lib", PrimaryKind::Entity, "e"), Ident{sym("e"), 0}, AnyDesignUnit(),
                           ArenaId{1}),
               ::testing::ExitedWithCode(101), "identifier token");
@@ -312,6 +313,7 @@ TEST(UnitAnalysisLock, EntryGivesExclusiveAccessUntilAResultIsStored) {
 }
 
 TEST(UnitAnalysisLock, DowngradeWithoutAResultIsAnInternalError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         UnitAnalysisLock lock{AnyDesignUnit()};

@@ -82,7 +82,9 @@ std::string node_label(const BasicSearchNode<Slot>& n) {
   if (const auto* t = n.template get<TypeDeclaration>()) return t->ident.tree.item.to_string();
   if (const auto* s = n.template get<LabeledSequentialStatement>()) return s->label ? s->label->item.to_string() : "";
   if (const auto* s = n.template get<LabeledConcurrentStatement>()) return s->label ? s->label->item.to_string() : "";
-  if (const auto* s = n.template get<SubprogramDeclaration>()) return s->specification.designator().tree.item.to_string();
+  if (const auto* s = n.template get<SubprogramDeclaration>()) {
+    return s->specification.designator().tree.item.to_string();
+  }
   if (const auto* s = n.template get<SubprogramBody>()) return s->specification.designator().tree.item.to_string();
   if (const auto* s = n.template get<InterfaceSubprogramDeclaration>()) {
     return s->specification.designator().tree.item.to_string();
