@@ -103,10 +103,10 @@ ParseResult<GenerateBody> parse_generate_body(ParsingContext& ctx, std::optional
       stream.skip();
       auto end_label = stream.expect_ident();
       if (!end_label) return make_err(std::move(end_label).error());
-      body.end_label = end_label->token;
       std::optional<Ident> label;
       if (alternative_label) label = alternative_label->tree;
-      (void)check_end_label(ctx, label, std::move(end_label).value());
+      // Like every other end label: kept only when it repeats the alternative's label.
+      body.end_label = check_end_label(ctx, label, std::move(end_label).value());
       ctx.expect_semicolon();
     }
   }

@@ -122,6 +122,13 @@ TEST(GenerateStatement, FieldsOfTheBodies) {
   EXPECT_TRUE(g.end_label_pos);
   EXPECT_EQ(span_text(p, g.span), "if a1 : c generate x <= 1; end a1; else a3 : generate end; end generate g;");
 
+  // A repeated alternative label that does not match is reported and not kept.
+  auto m = parse_with("g : if a1 : c generate end a2; end generate g; end", parse_concurrent_statements);
+  ASSERT_EQ(m.diagnostics.size(), 1u);
+  const auto& mismatched = only<IfGenerateStatement>(m).conditionals.branches.at(0).value;
+  EXPECT_TRUE(mismatched.end_token);
+  EXPECT_FALSE(mismatched.end_label);
+
   auto f = parse_with("g : for i in 0 to 1 generate begin end generate;", parse_concurrent_statements);
   ASSERT_FALSE(f.ok());  // no "end" closes the list
   auto q = parse_with("g : for i in 0 to 1 generate begin end generate; end", parse_concurrent_statements);
