@@ -6,74 +6,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace zevrik {
 namespace {
 
 namespace fs = std::filesystem;
-
-class MessageLog final : public MessageHandler {
- public:
-  void push(Message message) override { lines.push_back(message.to_string()); }
-  std::vector<std::string> lines;
-};
-
-// Sets (or, with no value, unsets) an environment variable for the life of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_.c_str(), saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
-
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("zevrik_cli_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(root_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string path(const std::string& rel) const { return (root_ / rel).string(); }
-  std::string write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << text;
-    return path(rel);
-  }
-
- private:
-  fs::path root_;
-};
+using test_support::MessageLog;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 Args args_of(std::optional<std::size_t> threads, std::optional<std::string> libraries,
              std::optional<std::string> config, std::optional<std::string> format) {

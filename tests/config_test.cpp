@@ -7,7 +7,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,71 +14,15 @@
 
 #include <toml++/toml.h>
 
+#include "test_support.h"
+
 namespace zevrik {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Keeps the messages it receives, in order, in their display form.
-class MessageLog final : public MessageHandler {
- public:
-  void push(Message message) override { lines.push_back(message.to_string()); }
-  std::vector<std::string> lines;
-};
-
-// Sets (or, with no value, unsets) an environment variable for the life of the guard.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_.c_str(), saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
-
-// A folder of its own under the system's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("zevrik_config_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(root_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& root() const { return root_; }
-  fs::path write(const std::string& rel, const std::string& text) const {
-    const fs::path path = root_ / rel;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
- private:
-  fs::path root_;
-};
+using test_support::MessageLog;
+using test_support::ScopedEnv;
+using test_support::TempFolder;
 
 std::string config_error(std::string_view text, const fs::path& folder = {}) {
   auto config = parse_config(text, folder);

@@ -6,51 +6,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "glob.h"
 
+#include "test_support.h"
+
 namespace zevrik {
 namespace {
 
 namespace fs = std::filesystem;
-
-class MessageLog final : public MessageHandler {
- public:
-  void push(Message message) override { lines.push_back(message.to_string()); }
-  std::vector<std::string> lines;
-};
-
-// A temporary tree of files, removed afterwards.
-class TempTree {
- public:
-  TempTree() {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("zevrik_patterns_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(root_);
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::permissions(root_ / "shut", fs::perms::owner_all, ec);
-    fs::remove_all(root_, ec);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  std::string path(const std::string& rel) const { return (root_ / rel).string(); }
-  void file(const std::string& rel) const {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << "-- " << rel << "\n";
-  }
-  void folder(const std::string& rel) const { fs::create_directories(root_ / rel); }
-
- private:
-  fs::path root_;
-};
+using test_support::MessageLog;
+using test_support::TempFolder;
 
 std::vector<std::string> texts(const PathSet& paths) {
   std::vector<std::string> out;
@@ -77,7 +46,7 @@ TEST(PathComponentOrder, IgnoresDoubledSeparatorsAndDots) {
 }
 
 TEST(ExpandFilePatterns, EachFileOnceInAscendingOrder) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("src/b.vhd");
   tree.file("src/a.vhd");
   tree.file("src/c.txt");
@@ -91,7 +60,7 @@ TEST(ExpandFilePatterns, EachFileOnceInAscendingOrder) {
 }
 
 TEST(ExpandFilePatterns, FoldersAreAcceptedLikeFiles) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.folder("dir/inner");
   tree.file("dir/x.vhd");
   tree.file("dir/.hidden.vhd");
@@ -104,7 +73,7 @@ TEST(ExpandFilePatterns, FoldersAreAcceptedLikeFiles) {
 }
 
 TEST(ExpandFilePatterns, Messages) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("file.vhd");
   const std::string invalid = tree.path("a[");
   const std::string compile_error = GlobPattern::compile(invalid).error();
@@ -129,7 +98,7 @@ TEST(ExpandFilePatterns, Messages) {
 
 TEST(ExpandFilePatterns, UnreadableFolderStillGivesWhatWasFound) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("open/a.vhd");
   tree.file("shut/b.vhd");
   fs::permissions(tree.path("shut"), fs::perms::none);
@@ -140,7 +109,7 @@ TEST(ExpandFilePatterns, UnreadableFolderStillGivesWhatWasFound) {
 }
 
 TEST(ExpandFilePatterns, VerbatimPrefix) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("v/a.vhd");
   const std::string prefix = "\\\\?\\";
   MessageLog log;
@@ -154,7 +123,7 @@ TEST(ExpandFilePatterns, VerbatimPrefix) {
 }
 
 TEST(LibraryFileNames, ExclusionsRemoveFilesAndReportLikePatterns) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("src/a.vhd");
   tree.file("src/b.vhd");
   tree.file("src/old/c.vhd");
@@ -174,7 +143,7 @@ TEST(LibraryFileNames, ExclusionsRemoveFilesAndReportLikePatterns) {
 }
 
 TEST(LibraryFileNames, ExcludingEverythingIsSilent) {
-  const TempTree tree;
+  const TempFolder tree;
   tree.file("a.vhd");
   MessageLog log;
   const LibraryConfig library{"lib", {tree.path("a.vhd")}, {tree.path("*.vhd")}};

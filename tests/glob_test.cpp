@@ -7,49 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace zevrik {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A folder of its own under the system's temporary folder, removed with everything below it.
-class TempTree {
- public:
-  TempTree() {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("zevrik_glob_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(root_);
-  }
-  ~TempTree() {
-    std::error_code ec;
-    fs::permissions(root_ / "shut", fs::perms::owner_all, ec);
-    fs::remove_all(root_, ec);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const fs::path& root() const { return root_; }
-
-  void file(const std::string& rel) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << "-- " << rel << "\n";
-  }
-  void folder(const std::string& rel) { fs::create_directories(root_ / rel); }
-  void link(const std::string& rel, const std::string& target) {
-    fs::create_directories((root_ / rel).parent_path());
-    fs::create_symlink(target, root_ / rel);
-  }
-
- private:
-  fs::path root_;
-};
+using test_support::TempFolder;
 
 // Runs a body with the current folder set to `folder`, restoring it afterwards.
 class InFolder {
@@ -109,7 +78,7 @@ class GlobTreeTest : public testing::Test {
     tree_.folder("empty");
   }
 
-  TempTree tree_;
+  TempFolder tree_;
 };
 
 struct Case {
@@ -213,7 +182,7 @@ TEST_F(GlobTreeTest, ItemsCarryPathsInThePatternsForm) {
 }
 
 TEST(GlobErrorTest, StartFolderThatIsAFileIsReported) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("a.vhd");
   tree.file("src/top.vhd");
   InFolder in(tree.root());
@@ -236,7 +205,7 @@ std::string check_unreadable_folder(const fs::path& root) {
 }
 
 TEST(GlobErrorTest, UnreadableFolderIsReportedAndTheWalkGoesOn) {
-  TempTree tree;
+  TempFolder tree;
   tree.file("ok/a.vhd");
   tree.file("shut/b.vhd");
   tree.file("z/c.vhd");
@@ -283,7 +252,7 @@ class GlobLinkTest : public testing::Test {
     tree_.link("loop/a/knot", "knot");  // a link to itself: it names no folder
   }
 
-  TempTree tree_;
+  TempFolder tree_;
 };
 
 TEST_F(GlobLinkTest, LinksBackUpThePathAreMatchedButNotWalked) {
@@ -326,7 +295,7 @@ TEST(GlobCompileTest, MalformedPatternsAreErrors) {
 }
 
 TEST(GlobCompileTest, EdgeClassesMatch) {
-  TempTree tree;
+  TempFolder tree;
   for (const char* rel : {"-", "]", "a", "b", "!"}) tree.file(rel);
   InFolder in(tree.root());
   EXPECT_EQ(expand_texts("[]]"), Texts{"]"});
