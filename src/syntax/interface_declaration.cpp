@@ -40,23 +40,6 @@ bool is_recovery_class(InterfaceListKind list, Kind kind) {
   return false;
 }
 
-std::optional<Mode> mode_of(Kind kind) {
-  switch (kind) {
-    case Kind::In:
-      return Mode::In;
-    case Kind::Out:
-      return Mode::Out;
-    case Kind::InOut:
-      return Mode::InOut;
-    case Kind::Buffer:
-      return Mode::Buffer;
-    case Kind::Linkage:
-      return Mode::Linkage;
-    default:
-      return std::nullopt;
-  }
-}
-
 /// view v [of T] or view (v) [of T], after the ":" of an interface object.
 ParseResult<ModeViewIndication> parse_mode_view_indication(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
@@ -422,6 +405,23 @@ ParseResult<ComponentDeclaration> parse_component_declaration(ParsingContext& ct
                               std::move(ports).value(),
                               *end,
                               end_ident_pos};
+}
+
+std::optional<Mode> mode_of(Kind kind) {
+  switch (kind) {
+    case Kind::In:
+      return Mode::In;
+    case Kind::Out:
+      return Mode::Out;
+    case Kind::InOut:
+      return Mode::InOut;
+    case Kind::Buffer:
+      return Mode::Buffer;
+    case Kind::Linkage:
+      return Mode::Linkage;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace zevrik

@@ -10,6 +10,9 @@
 
 namespace zevrik {
 
+/// The mode a mode word names (in, out, inout, buffer, linkage); none for any other kind.
+std::optional<Mode> mode_of(Kind kind);
+
 /// ( element {; element} ) with the cursor on "("; spans "(" to ")". A bad element is
 /// pushed and skipped; fails only when "(" is missing or the tokens end.
 ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceListKind kind);

@@ -6,29 +6,13 @@
 #include <utility>
 
 #include "syntax/end_names.h"
+#include "syntax/interface_declaration.h"
 #include "syntax/names.h"
 #include "syntax/subtype_indication.h"
 
 namespace zevrik {
 
 namespace {
-
-std::optional<Mode> mode_of(Kind kind) {
-  switch (kind) {
-    case Kind::In:
-      return Mode::In;
-    case Kind::Out:
-      return Mode::Out;
-    case Kind::InOut:
-      return Mode::InOut;
-    case Kind::Buffer:
-      return Mode::Buffer;
-    case Kind::Linkage:
-      return Mode::Linkage;
-    default:
-      return std::nullopt;
-  }
-}
 
 /// The mode of one element after its ":": a mode word, view name or view (name).
 ParseResult<ElementMode> parse_element_mode(ParsingContext& ctx) {
