@@ -19,6 +19,8 @@ using DesignUnitWithTokens = std::pair<std::vector<Token>, AnyDesignUnit>;
 /// The design units of one source, in source order.
 struct DesignFile {
   std::vector<DesignUnitWithTokens> design_units;
+  /// The comments after the source's last token, which no unit holds.
+  std::vector<Comment> final_comments;
 };
 
 /// Every context item and design unit of the stream. A failing unit or clause is pushed and

@@ -9,15 +9,25 @@ namespace zevrik {
 VhdlParser::VhdlParser(VhdlStandard standard) : symbols(SymbolTable::create(standard)), standard(standard) {}
 
 DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandler& diagnostics) const {
-  return with_parsing_context(source, diagnostics, [&](ParsingContext& ctx) {
-    auto units = parse_design_file_units(ctx);
-    if (!units) {
-      // A file-level token that starts nothing: the file yields no units.
-      diagnostics.push(std::move(units).error());
-      return DesignFile{};
-    }
-    return DesignFile{std::move(units).value()};
-  });
+  // As with_parsing_context, but the tokenizer's final comments are kept: no token holds
+  // them, and the formatter must not lose them.
+  const ContentsReadGuard contents = source.contents();
+  std::vector<Token> tokens;
+  std::vector<Comment> final_comments;
+  {
+    Tokenizer tokenizer(symbols, source, *contents);
+    tokens = read_design_source_tokens(tokenizer, diagnostics);
+    if (tokenizer.final_comments()) final_comments = *tokenizer.final_comments();
+  }
+  TokenStream stream(source, symbols, std::move(tokens), *contents);
+  ParsingContext ctx(stream, diagnostics, standard);
+  auto units = parse_design_file_units(ctx);
+  if (!units) {
+    // A file-level token that starts nothing: the file yields no units.
+    diagnostics.push(std::move(units).error());
+    return DesignFile{};
+  }
+  return DesignFile{std::move(units).value(), std::move(final_comments)};
 }
 
 Result<std::pair<Source, DesignFile>, std::error_code> VhdlParser::parse_design_file(

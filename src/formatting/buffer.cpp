@@ -1,0 +1,149 @@
+/// @file buffer.cpp
+/// @brief The output buffer: tokens with their comments, spaces, line breaks, indentation.
+#include "formatting/buffer.h"
+
+#include <string_view>
+#include <variant>
+
+#include "syntax/tokens/kind.h"
+
+namespace zevrik {
+
+namespace {
+
+// The length of a White_Space character that ends `text`, or 0. Comment texts are UTF-8
+// converted from Latin-1, but a few multi-byte spaces are cheap to recognise too.
+std::size_t trailing_white_space_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto last = static_cast<unsigned char>(text.back());
+  if (last == ' ' || (last >= 0x09 && last <= 0x0D)) return 1;
+  if (text.size() >= 2) {
+    const auto lead = static_cast<unsigned char>(text[text.size() - 2]);
+    if (lead == 0xC2 && (last == 0x85 || last == 0xA0)) return 2;
+  }
+  if (text.size() >= 3) {
+    const std::string_view tail = text.substr(text.size() - 3);
+    static constexpr std::string_view kThreeByteSpaces[] = {
+        "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+        "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+        "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    for (std::string_view space : kThreeByteSpaces) {
+      if (tail == space) return 3;
+    }
+  }
+  return 0;
+}
+
+std::string_view trim_end(std::string_view text) {
+  while (const std::size_t n = trailing_white_space_length(text)) text.remove_suffix(n);
+  return text;
+}
+
+// Appends one Latin-1 character as UTF-8.
+void append_latin1_char(std::string& out, unsigned char c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Appends Latin-1 text as UTF-8 without building a temporary string per token.
+void append_latin1(std::string& out, std::string_view bytes) {
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  out.append(bytes.substr(0, ascii));
+  for (const char byte : bytes.substr(ascii)) append_latin1_char(out, static_cast<unsigned char>(byte));
+}
+
+}  // namespace
+
+void OutputBuffer::push_newlines(std::size_t count) { text_.append(count, '\n'); }
+
+void OutputBuffer::push_indentation() {
+  text_.append(static_cast<std::size_t>(indentation_level_) * indentation_width_, indentation_char_);
+}
+
+void OutputBuffer::line_break() {
+  pending_newline_ = false;
+  text_.push_back('\n');
+  push_indentation();
+}
+
+void OutputBuffer::push_space() {
+  if (!pending_newline_) text_.push_back(' ');
+}
+
+void OutputBuffer::push_comment(const Comment& comment) {
+  if (comment.multi_line) {
+    text_ += "/*";
+    text_ += comment.value;
+    text_ += "*/";
+  } else {
+    text_ += "--";
+    text_ += trim_end(comment.value);
+  }
+}
+
+void OutputBuffer::push_token(const Token& token) {
+  if (pending_newline_) line_break();
+  const TokenComments* comments = token.comments.get();
+  if (comments != nullptr) {
+    const auto& leading = comments->leading;
+    const std::uint32_t token_line = token.pos.start().line;
+    if (leading.size() == 1 && leading[0].multi_line && leading[0].range.start.line == leading[0].range.end.line &&
+        leading[0].range.start.line == token_line) {
+      // A block comment standing before the token on its own line stays on that line.
+      push_comment(leading[0]);
+      text_.push_back(' ');
+    } else {
+      for (std::size_t i = 0; i < leading.size(); ++i) {
+        push_comment(leading[i]);
+        if (i + 1 < leading.size()) {
+          const std::uint32_t end = leading[i].range.end.line;
+          const std::uint32_t next = leading[i + 1].range.start.line;
+          push_newlines(next > end ? next - end : 1);
+        } else {
+          push_newlines(1);
+        }
+        push_indentation();
+      }
+    }
+  }
+  push_token_text(token);
+  if (comments != nullptr && comments->trailing) {
+    text_.push_back(' ');
+    push_comment(*comments->trailing);
+    pending_newline_ = true;
+  }
+}
+
+void OutputBuffer::push_token_text(const Token& token) {
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, IdentifierValue>) {
+          if (value.symbol.name) append_latin1(text_, value.symbol.name->bytes());
+        } else if constexpr (std::is_same_v<T, StringValue>) {
+          text_.push_back('"');
+          for (const char byte : value.text.bytes()) {
+            if (byte == '"') text_.push_back('"');
+            append_latin1_char(text_, static_cast<unsigned char>(byte));
+          }
+          text_.push_back('"');
+        } else if constexpr (std::is_same_v<T, BitStringValue> || std::is_same_v<T, AbstractLiteralValue> ||
+                             std::is_same_v<T, TextValue>) {
+          append_latin1(text_, value.text.bytes());
+        } else if constexpr (std::is_same_v<T, CharacterValue>) {
+          text_.push_back('\'');
+          append_latin1_char(text_, value.byte);
+          text_.push_back('\'');
+        } else {
+          text_ += kind_str(token.kind);
+        }
+      },
+      token.value);
+}
+
+}  // namespace zevrik

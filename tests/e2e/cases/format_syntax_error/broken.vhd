@@ -1,0 +1,3 @@
+entity broken is
+  port (clk : in bit)
+end entity;

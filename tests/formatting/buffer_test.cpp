@@ -1,0 +1,118 @@
+/// @file buffer_test.cpp
+/// @brief The output buffer and the file entry: tokens with their comments, blank lines,
+/// unit separation, letter case, Latin-1 text and the comments after the last token.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "format_mode.h"
+#include "formatting/formatter.h"
+#include "syntax/parse_helpers.h"
+
+namespace zevrik {
+namespace {
+
+// Formats a whole file; it must parse, and the formatted text must parse to the same tokens.
+std::string format_text(std::string_view code) {
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  const DesignFile file = parser.parse_design_source(Source::inline_source("test.vhd", code), diagnostics);
+  EXPECT_TRUE(diagnostics.empty()) << test_helpers::describe(diagnostics.diagnostics());
+  const std::string text = format_design_file(file);
+  const RoundTripOutcome outcome = compare_format_round_trip("test.vhd", parser, file, text);
+  EXPECT_FALSE(outcome.failed()) << text << "\n" << outcome.report;
+  return text;
+}
+
+TEST(OutputBuffer, IndentsFourSpacesPerLevelAndHoldsSpacesWhileANewlineIsPending) {
+  OutputBuffer buffer;
+  buffer.increase_indent();
+  buffer.increase_indent();
+  buffer.line_break();
+  buffer.push_space();
+  buffer.decrease_indent();
+  buffer.line_break();
+  EXPECT_EQ(buffer.text(), "\n         \n    ");
+
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  const DesignFile file =
+      parser.parse_design_source(Source::inline_source("t.vhd", "entity e is -- note  \t\nend;"), diagnostics);
+  const auto& tokens = file.design_units.at(0).first;
+  OutputBuffer out;
+  out.push_token(tokens[2]);  // "is" with its trailing comment
+  EXPECT_TRUE(out.newline_pending());
+  out.push_space();
+  out.push_token(tokens[3]);
+  EXPECT_EQ(out.text(), "is -- note\nend");
+}
+
+TEST(FormatDesignFile, EmptyFileGivesEmptyText) { EXPECT_EQ(format_text(""), ""); }
+
+TEST(FormatDesignFile, UnitsAreSeparatedByExactlyOneEmptyLine) {
+  EXPECT_EQ(format_text("entity a is end;entity b is end;\n\n\n\n\npackage p is end;"),
+            "entity a is\nend;\n\nentity b is\nend;\n\npackage p is\nend;");
+}
+
+TEST(FormatDesignFile, LeadingCommentsKeepTheirBlankLinesAndEndOnTheLineBeforeTheToken) {
+  EXPECT_EQ(format_text("entity a is end;\n-- one\n\n\n-- two\n\n\nentity b is end;"),
+            "entity a is\nend;\n\n-- one\n\n\n-- two\nentity b is\nend;");
+}
+
+TEST(FormatDesignFile, BlockCommentsStayOnTheirTokensLineOnlyWhenAloneAndOnIt) {
+  EXPECT_EQ(format_text("/* inline */ entity a is end;"), "/* inline */ entity a is\nend;");
+  EXPECT_EQ(format_text("/* above */\nentity a is end;"), "/* above */\nentity a is\nend;");
+  EXPECT_EQ(format_text("/* one */ /* two */ entity a is end;"), "/* one */\n/* two */\nentity a is\nend;");
+  // A block comment keeps its text, line ends and spaces included.
+  EXPECT_EQ(format_text("/* a  \n   b */\nentity a is end;"), "/* a  \n   b */\nentity a is\nend;");
+}
+
+TEST(FormatDesignFile, TrailingCommentEndsTheLineAndLosesTrailingWhiteSpace) {
+  EXPECT_EQ(format_text("entity a is -- header   \t\n port (x : bit); end;"),
+            "entity a is -- header\n    port (\n        x: bit\n    );\nend;");
+  EXPECT_EQ(format_text("entity a is port (x -- the x\n: bit); end;"),
+            "entity a is\n    port (\n        x -- the x\n        : bit\n    );\nend;");
+}
+
+TEST(FormatDesignFile, ReservedWordsLowerCaseIdentifiersAndLiteralsAsWritten) {
+  EXPECT_EQ(format_text("ENTITY MyEnt IS GENERIC (W : Integer := 16#FF#); END ENTITY MyEnt;"),
+            "entity MyEnt is\n    generic (\n        W: Integer := 16#FF#\n    );\nend entity MyEnt;");
+}
+
+TEST(FormatDesignFile, LatinOneTextComesOutAsUtf8) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "zevrik_format_latin1.vhd";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "-- caf\xE9\npackage p is constant s : string := \"\xE9t\xE9\"; constant c : character := '\xFF'; end;";
+  }
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  auto parsed = parser.parse_design_file(path.string(), diagnostics);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(parsed.ok());
+  ASSERT_TRUE(diagnostics.empty()) << test_helpers::describe(diagnostics.diagnostics());
+  EXPECT_EQ(format_design_file(parsed.value().second),
+            "-- caf\xC3\xA9\npackage p is\n    constant s: string := \"\xC3\xA9t\xC3\xA9\";\n"
+            "    constant c: character := '\xC3\xBF';\nend;");
+}
+
+TEST(FormatDesignFile, CommentsAfterTheLastTokenAreKept) {
+  EXPECT_EQ(format_text("entity a is end;   -- trailing\n\n-- final one\n\n\n/* final two */\n"),
+            "entity a is\nend; -- trailing\n\n-- final one\n\n\n/* final two */");
+  EXPECT_EQ(format_text("entity a is end; -- last\n-- final"), "entity a is\nend; -- last\n-- final");
+  EXPECT_EQ(format_text("-- only a comment\n"), "-- only a comment");
+}
+
+TEST(FormatDesignFile, BlankLinesBetweenListElementsArePreserved) {
+  EXPECT_EQ(format_text("package p is constant a : bit := '0';\n\n\n\n\n\nconstant b : bit := '1';\n\n\n"
+                        "-- about c\n\nconstant c : bit := '1'; end;"),
+            "package p is\n    constant a: bit := '0';\n\n\n\n\n\n    constant b: bit := '1';\n\n\n"
+            "    -- about c\n    constant c: bit := '1';\nend;");
+}
+
+}  // namespace
+}  // namespace zevrik

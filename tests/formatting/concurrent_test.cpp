@@ -1,0 +1,184 @@
+/// @file concurrent_test.cpp
+/// @brief Formatting of concurrent statements: labels, processes, blocks, assignments with their
+/// waveforms, instantiations and the three generates.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "formatting/formatter.h"
+#include "syntax/parser.h"
+#include "syntax/concurrent_statement.h"
+#include "syntax/parse_helpers.h"
+
+namespace zevrik {
+namespace {
+
+using test_helpers::describe;
+using test_helpers::parse_with;
+
+/// The tokens of two parses are the same: kinds, identifiers by their text (each parse has its
+/// own symbol table), other values as the round trip compares them.
+void expect_same_tokens(const std::vector<Token>& before, const std::vector<Token>& after) {
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const Token& a = before[i];
+    const Token& b = after[i];
+    const bool same = a.kind == b.kind && (a.symbol() != nullptr && b.symbol() != nullptr
+                                               ? a.symbol()->to_string() == b.symbol()->to_string()
+                                               : value_eq(a.value, b.value));
+    EXPECT_TRUE(same) << "token " << i << ": " << a.debug() << " / " << b.debug();
+  }
+}
+
+/// Formats the concurrent statements of a snippet at level 0 (without the line break that
+/// opens the list) and checks that the text parses to the same tokens. The list is closed by an
+/// `end` the snippet does not show.
+std::string format_statements(std::string_view code) {
+  const std::string closed = std::string(code) + "\nend";
+  auto parsed = parse_with(closed, parse_concurrent_statements);
+  EXPECT_TRUE(parsed.diagnostics.empty()) << describe(parsed.diagnostics);
+  if (!parsed.ok()) return "<parse error>";
+  OutputBuffer buffer;
+  Formatter(parsed.tokens).format_concurrent_statements(parsed.value(), buffer);
+  std::string text = buffer.take_text();
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  auto again = parse_with(text + "\nend", parse_concurrent_statements);
+  EXPECT_TRUE(again.ok() && again.diagnostics.empty()) << text << "\n" << describe(again.diagnostics);
+  expect_same_tokens(parsed.tokens, again.tokens);
+  return text;
+}
+
+/// Formats a golden input file and compares the text, as the format mode prints it (with its
+/// final newline), byte for byte with the expected file beside it.
+void expect_golden_file(const std::string& family) {
+  const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/" + family;
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
+  ASSERT_TRUE(parsed.ok()) << folder;
+  EXPECT_TRUE(diagnostics.empty());
+  std::ifstream in(folder + "/expected.vhd", std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(expected.empty()) << folder;
+  EXPECT_EQ(format_design_file(parsed.value().second) + "\n", expected);
+}
+
+struct Case {
+  std::string_view code;
+  std::string_view expected;
+};
+
+TEST(FormatConcurrent, OneLineStatements) {
+  const Case cases[] = {
+      {"a<=b;", "a <= b;"},
+      {"lbl : a <= b after 1 ns, c after 2 ns;", "lbl: a <= b after 1 ns, c after 2 ns;"},
+      {"a <= transport b;", "a <= transport b;"},
+      {"a <= inertial b;", "a <= inertial b;"},
+      {"a <= reject 2 ns inertial b;", "a <= reject 2 ns inertial b;"},
+      {"a <= unaffected;", "a <= unaffected;"},
+      {"a <= b when c = '1' else d when e else f;", "a <= b when c = '1' else d when e else f;"},
+      {"with s select a <= b when \"00\", c when \"01\" | \"10\", d when others;",
+       "with s select a <= b when \"00\", c when \"01\" | \"10\", d when others;"},
+      {"( a , b ) <= v;", "(a, b) <= v;"},
+      {"assert x report \"bad\" severity error;", "assert x report \"bad\" severity error;"},
+      {"proc(a, b);", "proc(a, b);"},
+      {"proc;", "proc;"},
+      // postponed changes when a statement runs, so it is kept wherever the source has it.
+      {"postponed assert x;", "postponed assert x;"},
+      {"postponed proc(a);", "postponed proc(a);"},
+      {"postponed with s select a <= b when others;", "postponed with s select a <= b when others;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_statements(c.code), c.expected) << c.code;
+}
+
+TEST(FormatConcurrent, BlankLinesBetweenStatementsAreKept) {
+  EXPECT_EQ(format_statements("a <= b; c <= d;\n\ne <= f;"), "a <= b;\nc <= d;\n\ne <= f;");
+}
+
+TEST(FormatConcurrent, Processes) {
+  EXPECT_EQ(format_statements("p1 : PROCESS (clk , rst) is variable v : bit; begin v := clk; end process p1;"),
+            "p1: process(clk, rst) is\n"
+            "    variable v: bit;\n"
+            "begin\n"
+            "    v := clk;\n"
+            "end process p1;");
+  EXPECT_EQ(format_statements("process ( all ) begin end process;"), "process(all)\nbegin\nend process;");
+  EXPECT_EQ(format_statements("postponed process begin wait; end postponed process;"),
+            "postponed process\nbegin\n    wait;\nend postponed process;");
+  // A missing comma between two names is accepted; the names must not run together.
+  EXPECT_EQ(format_statements("process (a b) begin end process;"), "process(a b)\nbegin\nend process;");
+}
+
+TEST(FormatConcurrent, Blocks) {
+  EXPECT_EQ(format_statements("b : block (en = '1') is generic (n : integer); generic map (n => 2); "
+                              "port (x : in bit); port map (x => y); signal s : bit; "
+                              "begin s <= x; end block b;"),
+            "b: block(en = '1') is\n"
+            "    generic (\n"
+            "        n: integer\n"
+            "    );\n"
+            "    generic map (\n"
+            "        n => 2\n"
+            "    );\n"
+            "    port (\n"
+            "        x: in bit\n"
+            "    );\n"
+            "    port map (\n"
+            "        x => y\n"
+            "    );\n"
+            "    signal s: bit;\n"
+            "begin\n"
+            "    s <= x;\n"
+            "end block b;");
+  EXPECT_EQ(format_statements("blk : block begin end block;"), "blk: block\nbegin\nend block;");
+}
+
+TEST(FormatConcurrent, Instantiations) {
+  EXPECT_EQ(format_statements("u1 : entity work.e(rtl) generic map (n => 8) port map (a => s);"),
+            "u1: entity work.e(rtl)\n"
+            "    generic map (\n"
+            "        n => 8\n"
+            "    )\n"
+            "    port map (\n"
+            "        a => s\n"
+            "    );");
+  EXPECT_EQ(format_statements("u2 : comp port map (a, open);"), "u2: comp\n    port map (\n        a,\n        open\n    );");
+  EXPECT_EQ(format_statements("u3 : component comp;"), "u3: component comp;");
+  EXPECT_EQ(format_statements("u4 : configuration work.cfg;"), "u4: configuration work.cfg;");
+}
+
+TEST(FormatConcurrent, Generates) {
+  EXPECT_EQ(format_statements("g : for i in 0 to 3 generate signal t : bit; begin t <= x(i); end generate g;"),
+            "g: for i in 0 to 3 generate\n"
+            "    signal t: bit;\n"
+            "begin\n"
+            "    t <= x(i);\n"
+            "end generate g;");
+  EXPECT_EQ(format_statements("g : if a1 : c = 1 generate x <= a; end a1; elsif c = 2 generate x <= b; end; "
+                              "else a3 : generate x <= c; end generate g;"),
+            "g: if a1: c = 1 generate\n"
+            "    x <= a;\n"
+            "end a1;\n"
+            "elsif c = 2 generate\n"
+            "    x <= b;\n"
+            "end;\n"
+            "else a3: generate\n"
+            "    x <= c;\n"
+            "end generate g;");
+  EXPECT_EQ(format_statements("g : if c generate else generate end generate;"),
+            "g: if c generate\nelse generate\nend generate;");
+  EXPECT_EQ(format_statements("g : case sel generate when a0 : 0 | 1 => x <= a; when others => end generate g;"),
+            "g: case sel generate\n"
+            "    when a0: 0 | 1 =>\n"
+            "        x <= a;\n"
+            "    when others =>\n"
+            "end generate g;");
+}
+
+TEST(FormatConcurrent, GoldenFile) { expect_golden_file("concurrent"); }
+
+}  // namespace
+}  // namespace zevrik

@@ -1,0 +1,92 @@
+/// @file design_units_test.cpp
+/// @brief Formatting of context clauses and design units: the unit frames, the levels of
+/// their parts, and the blank lines kept between context items.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "format_mode.h"
+#include "formatting/formatter.h"
+#include "syntax/parse_helpers.h"
+
+namespace zevrik {
+namespace {
+
+std::string format_text(std::string_view code) {
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  const DesignFile file = parser.parse_design_source(Source::inline_source("test.vhd", code), diagnostics);
+  EXPECT_TRUE(diagnostics.empty()) << code << test_helpers::describe(diagnostics.diagnostics());
+  const std::string text = format_design_file(file);
+  const RoundTripOutcome outcome = compare_format_round_trip("test.vhd", parser, file, text);
+  EXPECT_FALSE(outcome.failed()) << text << "\n" << outcome.report;
+  return text;
+}
+
+struct Case {
+  std::string_view code;
+  std::string_view expected;
+};
+
+TEST(FormatDesignUnits, ContextClausesKeepTheirBlankLinesBeforeTheUnit) {
+  EXPECT_EQ(format_text("LIBRARY ieee , work ;  use ieee.std_logic_1164.all, ieee . numeric_std . all;\n\n"
+                        "context lib.ctx;\n\n\nentity e is end;  architecture a of e is begin end;"),
+            "library ieee, work;\nuse ieee.std_logic_1164.all, ieee.numeric_std.all;\n\ncontext lib.ctx;\n\n\n"
+            "entity e is\nend;\n\narchitecture a of e is\nbegin\nend;");
+  // The blank lines before the unit are counted up to the comments in front of it.
+  EXPECT_EQ(format_text("library ieee;\n\n-- the entity\nentity e is end;"),
+            "library ieee;\n\n-- the entity\nentity e is\nend;");
+}
+
+TEST(FormatDesignUnits, EachUnitFrame) {
+  const Case cases[] = {
+      // An architecture without declarations or statements: header, begin, end.
+      {"architecture rtl of e is begin end architecture rtl;",
+       "architecture rtl of e is\nbegin\nend architecture rtl;"},
+      {"architecture rtl of e is signal s : bit; begin s <= '1'; end;",
+       "architecture rtl of e is\n    signal s: bit;\nbegin\n    s <= '1';\nend;"},
+      // An entity's statements stand at the level of its begin and end lines.
+      {"entity e is generic (n : natural); port (x : in bit); constant c : bit := '0'; begin assert x = c; end entity;",
+       "entity e is\n    generic (\n        n: natural\n    );\n    port (\n        x: in bit\n    );\n"
+       "    constant c: bit := '0';\nbegin\nassert x = c;\nend entity;"},
+      {"package p is generic (n : natural); constant c : natural := n; end package p;",
+       "package p is\n    generic (\n        n: natural\n    );\n    constant c: natural := n;\nend package p;"},
+      {"package body p is constant c : natural := 1; end package body p;",
+       "package body p is\n    constant c: natural := 1;\nend package body p;"},
+      {"package body p is end;", "package body p is\nend;"},
+      {"package i is new work.g;", "package i is new work.g;"},
+      {"library ieee; package i is new work.g generic map (n => 1);",
+       "library ieee;\npackage i is new work.g generic map (\n    n => 1\n);"},
+      {"context c is library ieee; use ieee.std_logic_1164.all; end context c;",
+       "context c is\n    library ieee;\n    use ieee.std_logic_1164.all;\nend context c;"},
+      {"context c is end;", "context c is\nend;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_text(c.code), c.expected) << c.code;
+}
+
+// The format mode's output for a file of the family: the formatted text and one newline.
+std::string format_golden_input(const std::string& folder) {
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
+  EXPECT_TRUE(parsed.ok() && diagnostics.empty()) << folder;
+  if (!parsed.ok()) return "";
+  return format_design_file(parsed.value().second) + "\n";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FormatDesignUnits, GoldenFile) {
+  const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/design_units";
+  EXPECT_EQ(format_golden_input(folder), read_file(folder + "/expected.vhd"));
+}
+
+}  // namespace
+}  // namespace zevrik

@@ -1,0 +1,136 @@
+/// @file types_test.cpp
+/// @brief Formatting of type and subtype declarations: the one-line definitions and the block
+/// layouts of physical, record and protected types.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "formatting/formatter.h"
+#include "syntax/parser.h"
+#include "syntax/declarative_part.h"
+#include "syntax/parse_helpers.h"
+
+namespace zevrik {
+namespace {
+
+using test_helpers::describe;
+using test_helpers::parse_with;
+
+/// The tokens of two parses are the same: kinds, identifiers by their text (each parse has its
+/// own symbol table), other values as the round trip compares them.
+void expect_same_tokens(const std::vector<Token>& before, const std::vector<Token>& after) {
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const Token& a = before[i];
+    const Token& b = after[i];
+    const bool same = a.kind == b.kind && (a.symbol() != nullptr && b.symbol() != nullptr
+                                               ? a.symbol()->to_string() == b.symbol()->to_string()
+                                               : value_eq(a.value, b.value));
+    EXPECT_TRUE(same) << "token " << i << ": " << a.debug() << " / " << b.debug();
+  }
+}
+
+/// Formats the declarations of a snippet as a declarative part at level 0 writes them (without
+/// the line break that opens the part) and checks that the text parses to the same tokens.
+std::string format_declarations(std::string_view code, VhdlStandard standard = VhdlStandard::VHDL2019) {
+  auto parsed = parse_with(code, parse_declarative_part, standard);
+  EXPECT_TRUE(parsed.diagnostics.empty()) << describe(parsed.diagnostics);
+  if (!parsed.ok()) return "<parse error>";
+  OutputBuffer buffer;
+  Formatter(parsed.tokens).format_declarations(parsed.value(), buffer);
+  std::string text = buffer.take_text();
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  auto again = parse_with(text, parse_declarative_part, standard);
+  EXPECT_TRUE(again.ok() && again.diagnostics.empty()) << text << "\n" << describe(again.diagnostics);
+  expect_same_tokens(parsed.tokens, again.tokens);
+  return text;
+}
+
+/// Formats a golden input file and compares the text, as the format mode prints it (with its
+/// final newline), byte for byte with the expected file beside it.
+void expect_golden_file(const std::string& family) {
+  const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/" + family;
+  const VhdlParser parser(VhdlStandard::VHDL2008);
+  DiagnosticList diagnostics;
+  auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
+  ASSERT_TRUE(parsed.ok()) << folder;
+  EXPECT_TRUE(diagnostics.empty());
+  std::ifstream in(folder + "/expected.vhd", std::ios::binary);
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(expected.empty()) << folder;
+  EXPECT_EQ(format_design_file(parsed.value().second) + "\n", expected);
+}
+
+struct Case {
+  std::string_view code;
+  std::string_view expected;
+};
+
+TEST(FormatTypes, OneLineDefinitions) {
+  const Case cases[] = {
+      {"type t;", "type t;"},
+      {"type state is (idle,busy ,  done);", "type state is (idle, busy, done);"},
+      {"type one is ( x );", "type one is (x);"},
+      {"type ch is ('0', '1');", "type ch is ('0', '1');"},
+      {"type i is range 0 to 7;", "type i is range 0 to 7;"},
+      {"type r is range -1.0 to 1.0;", "type r is range -1.0 to 1.0;"},
+      {"type d is range x'range;", "type d is range x'range;"},
+      {"type a is array(natural range<>) of bit;", "type a is array (natural range <>) of bit;"},
+      {"type m is array ( 0 to 3 , idx ) of bit_vector(7 downto 0);",
+       "type m is array (0 to 3, idx) of bit_vector(7 downto 0);"},
+      {"type p is access integer;", "type p is access integer;"},
+      {"type f is file of string;", "type f is file of string;"},
+      {"subtype s is integer range 0 to 3;", "subtype s is integer range 0 to 3;"},
+      {"subtype r is resolved std_ulogic;", "subtype r is resolved std_ulogic;"},
+      {"subtype v is std_logic_vector (7 downto 0);", "subtype v is std_logic_vector(7 downto 0);"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_declarations(c.code), c.expected) << c.code;
+}
+
+TEST(FormatTypes, RecordTakesALinePerElement) {
+  EXPECT_EQ(format_declarations("type rec is record a, b : bit; c : integer; end record rec;"),
+            "type rec is record\n"
+            "    a, b: bit;\n"
+            "    c: integer;\n"
+            "end record rec;");
+  EXPECT_EQ(format_declarations("type rec is record a : bit; end record;"),
+            "type rec is record\n    a: bit;\nend record;");
+  EXPECT_EQ(format_declarations("type rec is record end record;"), "type rec is record\nend record;");
+}
+
+TEST(FormatTypes, PhysicalTypeNestsItsUnits) {
+  EXPECT_EQ(format_declarations("type time_t is range 0 to 1000 units fs; ps = 1000 fs; ns = ps; end units time_t;"),
+            "type time_t is range 0 to 1000\n"
+            "    units\n"
+            "        fs;\n"
+            "        ps = 1000 fs;\n"
+            "        ns = ps;\n"
+            "    end units time_t;");
+  EXPECT_EQ(format_declarations("type u is range 0 to 9 units x; end units;"),
+            "type u is range 0 to 9\n    units\n        x;\n    end units;");
+}
+
+TEST(FormatTypes, ProtectedTypes) {
+  EXPECT_EQ(format_declarations("type pt is protected procedure p; impure function f(x : integer) return bit; "
+                                "end protected pt;"),
+            "type pt is protected\n"
+            "    procedure p;\n"
+            "    impure function f(\n"
+            "        x: integer\n"
+            "    ) return bit;\n"
+            "end protected pt;");
+  EXPECT_EQ(format_declarations("type pt is protected body end protected body;"),
+            "type pt is protected body\nend protected body;");
+  EXPECT_EQ(format_declarations("type pt is protected body variable n : natural; end protected body pt;"),
+            "type pt is protected body\n"
+            "    variable n: natural;\n"
+            "end protected body pt;");
+}
+
+TEST(FormatTypes, GoldenFile) { expect_golden_file("types"); }
+
+}  // namespace
+}  // namespace zevrik
