@@ -76,7 +76,10 @@ void OutputBuffer::push_space() {
 }
 
 void OutputBuffer::push_comment(const Comment& comment) {
-  if (comment.multi_line) {
+  if (comment.verbatim) {
+    // Text the tool does not read (pragma regions, directives) goes back as it stood.
+    text_ += comment.value;
+  } else if (comment.multi_line) {
     text_ += "/*";
     text_ += comment.value;
     text_ += "*/";

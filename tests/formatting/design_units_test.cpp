@@ -41,6 +41,17 @@ TEST(FormatDesignUnits, ContextClausesKeepTheirBlankLinesBeforeTheUnit) {
             "library ieee;\n\n-- the entity\nentity e is\nend;");
 }
 
+TEST(FormatDesignUnits, TextTheToolPassesOverIsWrittenBackAsItStands) {
+  // Regions switched off by pragmas and tool directives hold code the parser never sees;
+  // formatting must not delete it.
+  EXPECT_EQ(format_text("`protect begin\nentity e is end;\n-- morvane off\narchitecture   a of e is begin end;\n"
+                        "-- morvane on\narchitecture b of e is begin end;"),
+            "`protect begin\nentity e is\nend;\n\n-- morvane off\narchitecture   a of e is begin end;\n"
+            "-- morvane on\narchitecture b of e is\nbegin\nend;");
+  EXPECT_EQ(format_text("entity e is end;\n-- morvane off\narchitecture a of e is begin end;\n"),
+            "entity e is\nend;\n-- morvane off\narchitecture a of e is begin end;");
+}
+
 TEST(FormatDesignUnits, EachUnitFrame) {
   const Case cases[] = {
       // An architecture without declarations or statements: header, begin, end.

@@ -62,25 +62,110 @@ std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out)
     if (auto err = pop_into(out)) {
       return Diagnostic(SrcPos(source_, err->range), std::move(err->message), ErrorCode::SyntaxError);
     }
-    if (!out || !out->comments) return std::nullopt;
+    if (!out) {
+      carry_into_final_comments();
+      return std::nullopt;
+    }
+    if (!out->comments) {
+      attach_carried(*out);
+      return std::nullopt;
+    }
 
-    const std::vector<Comment>& leading = out->comments->leading;
+    std::vector<Comment>& leading = out->comments->leading;
     std::size_t off = 0;
     while (off < leading.size() && comment_pragma(leading[off]) != Pragma::Off) ++off;
-    if (off == leading.size()) return std::nullopt;
-    // Switched off and on again before the token: nothing is hidden.
-    if (has_pragma(leading, Pragma::On, off + 1)) return std::nullopt;
+    // No region, or one switched off and on again before the token: nothing is hidden.
+    if (off == leading.size() || has_pragma(leading, Pragma::On, off + 1)) {
+      attach_carried(*out);
+      return std::nullopt;
+    }
+    // The hidden tokens are passed over, but their text is kept from the "off" comment on.
+    const Position region_start = leading[off].range.start;
+    carried_.insert(carried_.end(), std::make_move_iterator(leading.begin()),
+                    std::make_move_iterator(leading.begin() + static_cast<std::ptrdiff_t>(off)));
     // The region is this token alone.
-    if (trailing_is_on(*out)) continue;
+    if (trailing_is_on(*out)) {
+      carried_.push_back(verbatim_text(region_start, out->comments->trailing->range.end));
+      continue;
+    }
 
     for (;;) {
       if (pop_into(out)) continue;  // errors inside a region are not reported
-      if (!out) return std::nullopt;
+      if (!out) {
+        // Never switched on again: the region runs to the end, final comments included.
+        Comment rest = verbatim_text(region_start, contents_->end());
+        while (!rest.value.empty() && rest.value.back() == '\n') rest.value.pop_back();
+        carried_.push_back(std::move(rest));
+        final_comments_ = std::move(carried_);
+        carried_.clear();
+        return std::nullopt;
+      }
       if (!out->comments) continue;
-      if (trailing_is_on(*out)) break;
-      if (has_pragma(out->comments->leading, Pragma::On)) return std::nullopt;
+      if (trailing_is_on(*out)) {
+        carried_.push_back(verbatim_text(region_start, out->comments->trailing->range.end));
+        break;
+      }
+      std::vector<Comment>& inner = out->comments->leading;
+      std::size_t on = 0;
+      while (on < inner.size() && comment_pragma(inner[on]) != Pragma::On) ++on;
+      if (on < inner.size()) {
+        carried_.push_back(verbatim_text(region_start, inner[on].range.end));
+        inner.erase(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(on) + 1);
+        attach_carried(*out);
+        return std::nullopt;
+      }
     }
   }
+}
+
+Comment Tokenizer::verbatim_text(Position start, Position end) const {
+  Comment comment;
+  comment.range = Range{start, end};
+  comment.verbatim = true;
+  for (std::uint32_t line = start.line; line <= end.line && line < contents_->num_lines(); ++line) {
+    const std::string_view text = contents_->line(line);
+    // Columns count UTF-16 units; walk the UTF-8 bytes to find them.
+    auto byte_at = [&](std::uint32_t column) {
+      if (contents_->line_is_ascii(line)) return std::min<std::size_t>(column, text.size());
+      std::size_t index = 0;
+      std::uint32_t units = 0;
+      while (index < text.size() && units < column) {
+        const Utf8Char ch = decode_utf8(text, index);
+        units += ch.code_point > 0xFFFF ? 2 : 1;
+        index += ch.length;
+      }
+      return index;
+    };
+    const std::size_t from = line == start.line ? byte_at(start.character) : 0;
+    const std::size_t to = line == end.line ? byte_at(end.character) : text.size();
+    if (from < to) comment.value.append(text.substr(from, to - from));
+  }
+  return comment;
+}
+
+void Tokenizer::attach_carried(Token& token) {
+  if (carried_.empty()) return;
+  if (!token.comments) token.comments = std::make_unique<TokenComments>();
+  std::vector<Comment>& leading = token.comments->leading;
+  leading.insert(leading.begin(), std::make_move_iterator(carried_.begin()), std::make_move_iterator(carried_.end()));
+  carried_.clear();
+}
+
+void Tokenizer::carry_into_final_comments() {
+  if (carried_.empty()) return;
+  if (final_comments_) {
+    carried_.insert(carried_.end(), std::make_move_iterator(final_comments_->begin()),
+                    std::make_move_iterator(final_comments_->end()));
+  }
+  final_comments_ = std::move(carried_);
+  carried_.clear();
+}
+
+void Tokenizer::keep_directive_text(const Token& directive, Position end) {
+  if (directive.comments) {
+    carried_.insert(carried_.end(), directive.comments->leading.begin(), directive.comments->leading.end());
+  }
+  carried_.push_back(verbatim_text(directive.pos.start(), end));
 }
 
 Result<Token, Diagnostic> Tokenizer::rest_of_line() {
@@ -121,20 +206,26 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
       continue;
     }
 
-    // A tool directive: the grave accent, its name and the rest of the line are dropped.
+    // A tool directive: the grave accent, its name and the rest of the line leave no token;
+    // their text is kept with the next token's comments.
+    const Token directive = std::move(token);
     auto name = tokenizer.pop_outside_ignored_regions();
     if (!name) {
       diagnostics.push(std::move(name).error());
     } else if (!name.value()) {
-      diagnostics.push(Diagnostic(token.pos, "Expecting identifier", ErrorCode::SyntaxError));
+      diagnostics.push(Diagnostic(directive.pos, "Expecting identifier", ErrorCode::SyntaxError));
       break;
     } else if (name.value()->kind != Kind::Identifier) {
       diagnostics.push(Diagnostic(name.value()->pos, "Expecting identifier", ErrorCode::SyntaxError));
-      (void)tokenizer.rest_of_line();
+      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->pos.end());
       continue;
     }
     auto rest = tokenizer.rest_of_line();
-    if (!rest) diagnostics.push(std::move(rest).error());
+    if (!rest) {
+      diagnostics.push(std::move(rest).error());
+    } else {
+      tokenizer.keep_directive_text(directive, rest->pos.end());
+    }
   }
   return tokens;
 }

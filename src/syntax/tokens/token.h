@@ -31,6 +31,10 @@ struct Comment {
   Range range;
   /// True for a block comment.
   bool multi_line = false;
+  /// True for source text that the tokenizer passed over (a region switched off by pragmas, a
+  /// tool directive): `value` is that text exactly as it stands, markers and line ends included,
+  /// so that writing the file back keeps it.
+  bool verbatim = false;
 
   friend bool operator==(const Comment&, const Comment&) = default;
 };

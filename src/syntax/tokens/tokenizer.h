@@ -50,6 +50,11 @@ class Tokenizer {
   /// token; a character above U+00FF stops it with a diagnostic and is left unread.
   Result<Token, Diagnostic> rest_of_line();
 
+  /// Keeps a tool directive that starts at `directive` and ends at `end` as text: its leading
+  /// comments and then its text go in front of the next token's leading comments (or at the
+  /// end of the final comments), so nothing the file holds is lost when it is written back.
+  void keep_directive_text(const Token& directive, Position end);
+
   /// The comments after the last token, set when the end of the source is reached.
   const std::optional<std::vector<Comment>>& final_comments() const { return final_comments_; }
 
@@ -121,6 +126,12 @@ class Tokenizer {
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);
   std::optional<Diagnostic> pop_outside_into(std::optional<Token>& out);
+  // The source text from `start` to `end` as one verbatim comment.
+  Comment verbatim_text(Position start, Position end) const;
+  // Puts the carried comments in front of the token's leading comments.
+  void attach_carried(Token& token);
+  // At the end of the source: the carried comments come before the final comments.
+  void carry_into_final_comments();
 
   TokenError latin1_error() const;
   TokenError error(std::string message, Position start) const;
@@ -164,6 +175,8 @@ class Tokenizer {
   std::string scratch_;
   Value value_ = NoValue{};
   std::optional<std::vector<Comment>> final_comments_;
+  // Comments and passed-over text waiting for the next token that is kept.
+  std::vector<Comment> carried_;
   ReaderState token_start_;
   std::optional<Kind> previous_kind_;
   Utf8ToLatin1Error bad_char_;

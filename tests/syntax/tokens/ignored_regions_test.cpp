@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/diagnostic.h"
 #include "syntax/tokens/tokenizer.h"
 
 namespace zevrik {
@@ -78,6 +79,43 @@ TEST(IgnoredRegions, HiddenTokens) {
       {"a ! b", "a error(Illegal token) b"},
   };
   for (const Row& row : rows) EXPECT_EQ(filtered(row.text), row.expected) << row.text;
+}
+
+// The verbatim texts the filter kept, in order: "@token: text" for those in front of a token,
+// "@end: text" for those among the final comments.
+std::vector<std::string> kept_texts(std::string_view text) {
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/kept.vhd", text);
+  const auto contents = source.contents();
+  Tokenizer tokenizer(symbols, source, *contents);
+  DiagnosticList diagnostics;
+  std::vector<std::string> out;
+  auto add = [&](const std::vector<Comment>& comments, const std::string& where) {
+    for (const Comment& c : comments) out.push_back("@" + where + ": " + (c.verbatim ? c.value : "--" + c.value));
+  };
+  for (const Token& token : read_design_source_tokens(tokenizer, diagnostics)) {
+    if (token.comments) add(token.comments->leading, token.symbol() ? token.symbol()->to_string() : "?");
+  }
+  if (tokenizer.final_comments()) add(*tokenizer.final_comments(), "end");
+  return out;
+}
+
+TEST(IgnoredRegions, PassedOverTextIsKeptForWritingBack) {
+  using V = std::vector<std::string>;
+  // A region, with the comment before it kept as a comment.
+  EXPECT_EQ(kept_texts("a\n-- note\n-- morvane off\nb  c\n-- morvane on\nd"),
+            (V{"@d: -- note", "@d: -- morvane off\nb  c\n-- morvane on"}));
+  // Closed by the trailing comment of the last hidden token; the next token's comments follow.
+  EXPECT_EQ(kept_texts("-- morvane off\nx ; -- morvane on\n-- after\ny"),
+            (V{"@y: -- morvane off\nx ; -- morvane on", "@y: -- after"}));
+  // Ends on a line with characters beyond ASCII (columns count UTF-16 units, the text is UTF-8).
+  EXPECT_EQ(kept_texts("-- morvane off\ny\n/* \xc3\xa9\xf0\x9f\x98\x80 */ -- morvane on\nz"),
+            (V{"@z: -- morvane off\ny\n/* \xc3\xa9\xf0\x9f\x98\x80 */ -- morvane on"}));
+  // Never closed: the rest of the file, without its last line end.
+  EXPECT_EQ(kept_texts("a\n-- morvane off\nb -- \xc3\xa9\n-- c\n"), (V{"@end: -- morvane off\nb -- \xc3\xa9\n-- c"}));
+  // Tool directives, with their own leading comments, before a token or at the end.
+  EXPECT_EQ(kept_texts("-- d\n`protect begin \"k\" -- y\nz\n`tool end\n-- last"),
+            (V{"@z: -- d", "@z: `protect begin \"k\" -- y", "@end: `tool end", "@end: -- last"}));
 }
 
 TEST(IgnoredRegions, RestOfLine) {
