@@ -12,21 +12,12 @@
 #include "format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/parse_helpers.h"
+#include "format_helpers.h"
 
 namespace zevrik {
 namespace {
 
-// Formats a whole file; it must parse, and the formatted text must parse to the same tokens.
-std::string format_text(std::string_view code) {
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  const DesignFile file = parser.parse_design_source(Source::inline_source("test.vhd", code), diagnostics);
-  EXPECT_TRUE(diagnostics.empty()) << test_helpers::describe(diagnostics.diagnostics());
-  const std::string text = format_design_file(file);
-  const RoundTripOutcome outcome = compare_format_round_trip("test.vhd", parser, file, text);
-  EXPECT_FALSE(outcome.failed()) << text << "\n" << outcome.report;
-  return text;
-}
+using test_helpers::format_text;
 
 TEST(OutputBuffer, IndentsFourSpacesPerLevelAndHoldsSpacesWhileANewlineIsPending) {
   OutputBuffer buffer;

@@ -12,59 +12,24 @@
 #include "syntax/parser.h"
 #include "syntax/concurrent_statement.h"
 #include "syntax/parse_helpers.h"
+#include "format_helpers.h"
 
 namespace zevrik {
 namespace {
 
+using test_helpers::expect_golden_file;
+
+/// Formats the concurrent statements of a snippet; the list is closed by an `end` the snippet
+/// does not show.
+std::string format_statements(std::string_view code) {
+  return test_helpers::format_snippet(
+      code, parse_concurrent_statements,
+      [](const Formatter& f, const auto& list, OutputBuffer& buffer) { f.format_concurrent_statements(list, buffer); },
+      "\nend", VhdlStandard::VHDL2008);
+}
+
 using test_helpers::describe;
 using test_helpers::parse_with;
-
-/// The tokens of two parses are the same: kinds, identifiers by their text (each parse has its
-/// own symbol table), other values as the round trip compares them.
-void expect_same_tokens(const std::vector<Token>& before, const std::vector<Token>& after) {
-  ASSERT_EQ(before.size(), after.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    const Token& a = before[i];
-    const Token& b = after[i];
-    const bool same = a.kind == b.kind && (a.symbol() != nullptr && b.symbol() != nullptr
-                                               ? a.symbol()->to_string() == b.symbol()->to_string()
-                                               : value_eq(a.value, b.value));
-    EXPECT_TRUE(same) << "token " << i << ": " << a.debug() << " / " << b.debug();
-  }
-}
-
-/// Formats the concurrent statements of a snippet at level 0 (without the line break that
-/// opens the list) and checks that the text parses to the same tokens. The list is closed by an
-/// `end` the snippet does not show.
-std::string format_statements(std::string_view code) {
-  const std::string closed = std::string(code) + "\nend";
-  auto parsed = parse_with(closed, parse_concurrent_statements);
-  EXPECT_TRUE(parsed.diagnostics.empty()) << describe(parsed.diagnostics);
-  if (!parsed.ok()) return "<parse error>";
-  OutputBuffer buffer;
-  Formatter(parsed.tokens).format_concurrent_statements(parsed.value(), buffer);
-  std::string text = buffer.take_text();
-  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
-  auto again = parse_with(text + "\nend", parse_concurrent_statements);
-  EXPECT_TRUE(again.ok() && again.diagnostics.empty()) << text << "\n" << describe(again.diagnostics);
-  expect_same_tokens(parsed.tokens, again.tokens);
-  return text;
-}
-
-/// Formats a golden input file and compares the text, as the format mode prints it (with its
-/// final newline), byte for byte with the expected file beside it.
-void expect_golden_file(const std::string& family) {
-  const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/" + family;
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
-  ASSERT_TRUE(parsed.ok()) << folder;
-  EXPECT_TRUE(diagnostics.empty());
-  std::ifstream in(folder + "/expected.vhd", std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(expected.empty()) << folder;
-  EXPECT_EQ(format_design_file(parsed.value().second) + "\n", expected);
-}
 
 struct Case {
   std::string_view code;

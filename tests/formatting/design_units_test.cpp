@@ -11,20 +11,13 @@
 #include "format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/parse_helpers.h"
+#include "format_helpers.h"
 
 namespace zevrik {
 namespace {
 
-std::string format_text(std::string_view code) {
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  const DesignFile file = parser.parse_design_source(Source::inline_source("test.vhd", code), diagnostics);
-  EXPECT_TRUE(diagnostics.empty()) << code << test_helpers::describe(diagnostics.diagnostics());
-  const std::string text = format_design_file(file);
-  const RoundTripOutcome outcome = compare_format_round_trip("test.vhd", parser, file, text);
-  EXPECT_FALSE(outcome.failed()) << text << "\n" << outcome.report;
-  return text;
-}
+using test_helpers::expect_golden_file;
+using test_helpers::format_text;
 
 struct Case {
   std::string_view code;
@@ -78,26 +71,7 @@ TEST(FormatDesignUnits, EachUnitFrame) {
   for (const Case& c : cases) EXPECT_EQ(format_text(c.code), c.expected) << c.code;
 }
 
-// The format mode's output for a file of the family: the formatted text and one newline.
-std::string format_golden_input(const std::string& folder) {
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
-  EXPECT_TRUE(parsed.ok() && diagnostics.empty()) << folder;
-  if (!parsed.ok()) return "";
-  return format_design_file(parsed.value().second) + "\n";
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(FormatDesignUnits, GoldenFile) {
-  const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/design_units";
-  EXPECT_EQ(format_golden_input(folder), read_file(folder + "/expected.vhd"));
-}
+TEST(FormatDesignUnits, GoldenFile) { expect_golden_file("design_units"); }
 
 }  // namespace
 }  // namespace zevrik
