@@ -3,6 +3,7 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -71,8 +72,26 @@ Args args_from(const CLI::App& app) {
 // the thread library tries to reserve room for them all.
 constexpr std::size_t kMaxThreads = 65536;
 
+// Passes messages on and remembers whether any was an error.
+class ErrorNoting final : public MessageHandler {
+ public:
+  explicit ErrorNoting(MessageHandler& next) : next_(next) {}
+  void push(Message message) override {
+    if (message.message_type == MessageType::Error) saw_error_.store(true, std::memory_order_relaxed);
+    next_.push(std::move(message));
+  }
+  bool saw_error() const { return saw_error_.load(std::memory_order_relaxed); }
+
+ private:
+  MessageHandler& next_;
+  std::atomic<bool> saw_error_{false};
+};
+
 // The analysis mode: the pool first, since everything after it may run on it.
-int run_analysis_mode(const Args& args, MessageHandler& messages) {
+int run_analysis_mode(const Args& args, MessageHandler& all_messages) {
+  // An error message (a source that could not be read, a bad pattern, a configuration file
+  // that did not load) means part of the project went unchecked: the run must not pass.
+  ErrorNoting messages(all_messages);
   const std::size_t threads = args.num_threads.value_or(0);
   if (threads > kMaxThreads) internal_error(fmt::format("Could not build a worker pool of {} threads", threads));
   std::optional<tbb::global_control> limit;
@@ -85,10 +104,11 @@ int run_analysis_mode(const Args& args, MessageHandler& messages) {
   }
   // The rest runs on this thread inside the pool's arena, so that every parallel step of the
   // project uses the pool's threads.
-  return pool.execute([&] {
+  const int status = pool.execute([&] {
     Config config = load_configuration(args, messages);
     return run_analysis(args, std::move(config), messages);
   });
+  return status == kExitSuccess && messages.saw_error() ? kExitFailure : status;
 }
 
 void write_all(std::FILE* stream, const std::string& text) {

@@ -114,17 +114,23 @@ Contents Contents::from_latin1(std::string_view bytes) {
 
 Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {
   const std::string name(path);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return make_err(last_os_error());
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
 
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return make_err(last_os_error());
+  // A FIFO, socket or device may never end (/dev/zero) or never start: only files and
+  // folders (whose read gives the system's own "Is a directory") are read.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_err(std::make_error_code(std::errc::invalid_argument));
+
   // Read straight into a buffer of the file's size, growing it only if the file grew.
   std::string bytes;
-  struct stat st {};
-  const std::size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   bytes.resize(expected + 1);
   std::size_t filled = 0;
   for (;;) {

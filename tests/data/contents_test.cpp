@@ -3,6 +3,8 @@
 #include "data/contents.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -110,6 +112,20 @@ TEST(ContentsReadLatin1File, ReturnsTheOsError) {
   auto folder = Contents::read_latin1_file(testing::TempDir());
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error().value(), EISDIR);
+}
+
+TEST(ContentsReadLatin1File, RefusesWhatIsNeitherFileNorFolderWithoutWaiting) {
+  // A FIFO without a writer would block an ordinary open; /dev/zero would never end.
+  const std::string fifo = testing::TempDir() + "zevrik_fifo_" + std::to_string(::getpid()) + ".vhd";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto from_fifo = Contents::read_latin1_file(fifo);
+  std::remove(fifo.c_str());
+  ASSERT_FALSE(from_fifo.ok());
+  EXPECT_EQ(from_fifo.error().value(), EINVAL);
+
+  auto from_device = Contents::read_latin1_file("/dev/zero");
+  ASSERT_FALSE(from_device.ok());
+  EXPECT_EQ(from_device.error().value(), EINVAL);
 }
 
 TEST(ContentsReadLatin1File, IeeeSourceKeepsItsLines) {
