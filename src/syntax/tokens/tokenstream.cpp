@@ -161,8 +161,16 @@ ParseResult<WithToken<AttributeDesignator>> TokenStream::expect_attribute_design
 std::vector<Token> TokenStream::slice_tokens() {
   check(base_ <= cursor_, "token stream base above its cursor");
   const std::size_t end = std::min(cursor_, tokens_.size());
-  std::vector<Token> unit(tokens_.begin() + static_cast<std::ptrdiff_t>(std::min(base_, end)),
-                          tokens_.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::size_t begin = std::min(base_, end);
+  std::vector<Token> unit;
+  unit.reserve(end - begin);
+  // The stream never reads a finished unit's values or comments again, only the kind and
+  // position of the token before the cursor: move the tokens out and leave those behind.
+  for (std::size_t i = begin; i < end; ++i) {
+    unit.push_back(std::move(tokens_[i]));
+    tokens_[i].pos = unit.back().pos;
+    tokens_[i].value = NoValue{};
+  }
   base_ = cursor_;
   return unit;
 }
