@@ -213,7 +213,12 @@ int run_command_line(int argc, const char* const* argv) {
   }
   MessagePrinter printer;
   const int status = run_mode(*args, printer);
-  std::fflush(stdout);
+  // Output that did not arrive (a full disk, a closed pipe) must not pass for a success.
+  // (The failing write may lie far back, so errno no longer names its cause.)
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    write_all(stderr, "error: Could not write to standard output\n");
+    return status == kExitSuccess ? kExitFailure : status;
+  }
   return status;
 }
 

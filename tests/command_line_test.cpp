@@ -150,6 +150,20 @@ TEST(LoadConfigurationDeathTest, UnreadableConfigFileEndsWithStatus101) {
               "^Failed to read config file: files for library a is not array\n$");
 }
 
+TEST(RunCommandLineDeathTest, OutputThatCannotBeWrittenFailsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TempFolder temp;
+  const std::string file = temp.write("e.vhd", "entity e is end;\n");
+  // Standard output on a full device: the formatted text cannot arrive.
+  auto format_to_full_device = [&] {
+    if (std::freopen("/dev/full", "w", stdout) == nullptr) std::_Exit(3);
+    const char* const argv[] = {"zevrik", "--format", file.c_str()};
+    std::_Exit(run_command_line(3, argv));
+  };
+  EXPECT_EXIT(format_to_full_device(), testing::ExitedWithCode(1),
+              "^error: Could not write to standard output\n$");
+}
+
 TEST(RunMode, ConfigAndFormatTogetherRunOnlyTheAnalysis) {
   const TempFolder temp;
   const ScopedEnv home("HOME", temp.path("home"));
