@@ -3,17 +3,17 @@
 /// nothing may crash, loop, or leave a token id outside its unit's own token list.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <utility>
 
 #include "ast/search_walker.h"
-#include "config.h"
 #include "data/diagnostic.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
 #include "data/source.h"
 #include "syntax/parser.h"
+
+#include "fuzz_parsers.h"
 
 namespace zevrik {
 namespace {
@@ -57,21 +57,14 @@ void check_file(const DesignFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zevrik;
   if (size == 0) return 0;
-  static constexpr VhdlStandard kStandards[] = {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008,
-                                                VhdlStandard::VHDL2019};
-  // One parser per edition; a fresh set now and then keeps interned garbage from piling up.
-  static std::unique_ptr<VhdlParser> parsers[3];
-  static std::size_t runs = 0;
-  const bool renew = ++runs % 4096 == 0;
-  const std::size_t edition = data[0] % 3;
-  if (!parsers[edition] || renew) parsers[edition] = std::make_unique<VhdlParser>(kStandards[edition]);
+  const VhdlParser& parser = fuzz_parser(data[0]);
 
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const Source source = Source::inline_source("fuzz.vhd", text);
   // Parsing and walking recurse per nesting level; production runs them on big stacks too.
   run_with_large_stack([&] {
     DiagnosticList diagnostics;
-    const DesignFile file = parsers[edition]->parse_design_source(source, diagnostics);
+    const DesignFile file = parser.parse_design_source(source, diagnostics);
     check_file(file);
   });
   return 0;

@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "config.h"
 #include "data/diagnostic.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
@@ -17,27 +15,22 @@
 #include "formatting/formatter.h"
 #include "syntax/parser.h"
 
+#include "fuzz_parsers.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zevrik;
   if (size == 0) return 0;
-  static constexpr VhdlStandard kStandards[] = {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008,
-                                                VhdlStandard::VHDL2019};
-  // One parser per edition; a fresh set now and then keeps interned garbage from piling up.
-  static std::unique_ptr<VhdlParser> parsers[3];
-  static std::size_t runs = 0;
-  const bool renew = ++runs % 4096 == 0;
-  const std::size_t edition = data[0] % 3;
-  if (!parsers[edition] || renew) parsers[edition] = std::make_unique<VhdlParser>(kStandards[edition]);
+  const VhdlParser& parser = fuzz_parser(data[0]);
 
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const Source source = Source::inline_source("fuzz.vhd", text);
   // Parsing and formatting recurse per nesting level; production runs them on big stacks too.
   run_with_large_stack([&] {
     DiagnosticList diagnostics;
-    const DesignFile file = parsers[edition]->parse_design_source(source, diagnostics);
+    const DesignFile file = parser.parse_design_source(source, diagnostics);
     const std::string formatted = format_design_file(file);
     if (!diagnostics.empty()) return;
-    const RoundTripOutcome outcome = compare_format_round_trip("fuzz.vhd", *parsers[edition], file, formatted);
+    const RoundTripOutcome outcome = compare_format_round_trip("fuzz.vhd", parser, file, formatted);
     if (outcome.failed()) {
       std::fprintf(stderr, "formatted text:\n%s\nreport:\n%s\n", formatted.c_str(), outcome.report.c_str());
       for (const Diagnostic& d : outcome.diagnostics) std::fprintf(stderr, "%s\n", d.message.c_str());
