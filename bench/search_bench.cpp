@@ -30,7 +30,7 @@ std::vector<DesignUnitWithTokens>& units() {
       if (entry.is_regular_file() && entry.path().extension() == ".vhdl") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
-    const VhdlParser parser(VhdlStandard::VHDL2008);
+    static const VhdlParser parser(VhdlStandard::VHDL2008);  // the trees point at its names
     for (const auto& path : paths) {
       auto source = Source::from_latin1_file(path.string());
       if (!source) continue;

@@ -18,38 +18,38 @@ namespace {
 void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The line on which a token starts, from the token's own source.
-std::string token_line(const Token& token) {
-  const ContentsReadGuard contents = token.pos.source.contents();
-  const std::optional<std::string_view> line = contents->get_line(token.pos.start().line);
+std::string token_line(const UnitTokens& tokens, const Token& token) {
+  const ContentsReadGuard contents = tokens.source().contents();
+  const std::optional<std::string_view> line = contents->get_line(token.range.start.line);
   return line ? std::string(*line) : std::string();
 }
 
-void append_token(std::string& report, std::string_view label, const Token& token) {
+void append_token(std::string& report, std::string_view label, const UnitTokens& tokens, const Token& token) {
   report += label;
-  report += token.debug_pretty();
+  report += token.debug_pretty(tokens.source(), tokens.comments(token));
   report += "\n    ";
-  report += token_line(token);
+  report += token_line(tokens, token);
   report += "\n";
 }
 
 // The first difference between a re-parsed unit and its first-parse unit, if any.
-void compare_units(const std::vector<Token>& fresh, const std::vector<Token>& old, std::string& report) {
+void compare_units(const UnitTokens& fresh, const UnitTokens& old, std::string& report) {
   const std::size_t common = std::min(fresh.size(), old.size());
   for (std::size_t i = 0; i < common; ++i) {
     if (!fresh[i].eq(old[i])) {
       report += "Token mismatch\n";
-      append_token(report, "New Token=", fresh[i]);
-      append_token(report, "Old Token=", old[i]);
+      append_token(report, "New Token=", fresh, fresh[i]);
+      append_token(report, "Old Token=", old, old[i]);
       return;
     }
   }
   // A token that only one side has changes the meaning as much as a different one.
   if (old.size() > common) {
     report += "Token missing\n";
-    append_token(report, "Old Token=", old[common]);
+    append_token(report, "Old Token=", old, old[common]);
   } else if (fresh.size() > common) {
     report += "Token added\n";
-    append_token(report, "New Token=", fresh[common]);
+    append_token(report, "New Token=", fresh, fresh[common]);
   }
 }
 
@@ -72,12 +72,12 @@ RoundTripOutcome compare_format_round_trip(std::string_view path, const VhdlPars
   for (std::size_t i = common; i < old_units.size(); ++i) {
     if (old_units[i].first.empty()) continue;
     outcome.report += "Design unit missing\n";
-    append_token(outcome.report, "Old Token=", old_units[i].first.front());
+    append_token(outcome.report, "Old Token=", old_units[i].first, old_units[i].first.front());
   }
   for (std::size_t i = common; i < fresh_units.size(); ++i) {
     if (fresh_units[i].first.empty()) continue;
     outcome.report += "Design unit added\n";
-    append_token(outcome.report, "New Token=", fresh_units[i].first.front());
+    append_token(outcome.report, "New Token=", fresh_units[i].first, fresh_units[i].first.front());
   }
   return outcome;
 }

@@ -57,16 +57,24 @@ ArenaId draw_arena_id() { return ArenaId{next_arena_id.fetch_add(1, std::memory_
 
 // ---- Units and libraries ------------------------------------------------------------------
 
-LibraryUnit::LibraryUnit(std::vector<Token> tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit,
+namespace {
+
+// Checked before anything reads the tokens: a unit without its identifier's token is broken.
+UnitTokens holding_token(UnitTokens tokens, TokenId token) {
+  check(token < tokens.size(), "a unit's identifier token lies outside its token list");
+  return tokens;
+}
+
+}  // namespace
+
+LibraryUnit::LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit,
                          ArenaId arena_id)
-    : tokens_(std::move(tokens)),
+    : tokens_(holding_token(std::move(tokens), ident.token)),
       token_access_(tokens_),
       unit_id_(std::move(unit_id)),
       ident_(std::move(ident)),
       arena_id_(arena_id),
-      lock_(std::move(unit)) {
-  check(ident_.token < tokens_.size(), "a unit's identifier token lies outside its token list");
-}
+      lock_(std::move(unit)) {}
 
 std::pair<UnitKey, AnyKind> unit_key_of(const AnyDesignUnit& unit) {
   const Symbol& name = unit.ident().tree.item;

@@ -43,21 +43,21 @@ class LibraryUnit {
  public:
   /// A unit with no result. The identifier's token must lie within `tokens` (internal error
   /// otherwise).
-  LibraryUnit(std::vector<Token> tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit, ArenaId arena_id);
+  LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit, ArenaId arena_id);
   LibraryUnit(const LibraryUnit&) = delete;
   LibraryUnit& operator=(const LibraryUnit&) = delete;
 
   /// The unit's own tokens; every `TokenId` of its syntax tree indexes them.
-  const std::vector<Token>& tokens() const { return tokens_; }
+  const UnitTokens& tokens() const { return tokens_; }
   /// Token access over `tokens`, for positions of the syntax tree.
   const TokenAccess& token_access() const { return token_access_; }
   const UnitId& unit_id() const { return unit_id_; }
   /// The unit's identifier (an architecture's own name, a package body's package name).
   const Ident& ident() const { return ident_; }
   /// The position of the identifier's token: the unit's position for duplicates and report order.
-  const SrcPos& ident_pos() const { return tokens_[ident_.token].pos; }
+  SrcPos ident_pos() const { return tokens_.pos(tokens_[ident_.token]); }
   /// The source the unit was parsed from: that of its identifier's token.
-  const Source& source() const { return ident_pos().source; }
+  const Source& source() const { return tokens_.source(); }
   /// The id every analysis of this unit gives its arena; drawn when the unit was filed.
   ArenaId arena_id() const { return arena_id_; }
   /// The lock over the syntax tree and the analysis result. Taking it does not change the
@@ -65,7 +65,7 @@ class LibraryUnit {
   UnitAnalysisLock& lock() const { return lock_; }
 
  private:
-  std::vector<Token> tokens_;
+  UnitTokens tokens_;
   TokenListAccess token_access_;
   UnitId unit_id_;
   Ident ident_;

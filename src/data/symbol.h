@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -14,10 +13,12 @@
 namespace zevrik {
 
 /// An interned name. Symbols compare and hash by id alone: all written forms of one
-/// ordinary identifier share an id, while `name` keeps the form of this occurrence.
+/// ordinary identifier share an id, while `name` keeps the form of this occurrence. The
+/// text belongs to the symbol table, which outlives every tree and token made with it, so
+/// a symbol is two words that copy without touching a shared counter.
 struct Symbol {
   std::size_t id = 0;
-  std::shared_ptr<const Latin1String> name;
+  const Latin1String* name = nullptr;
 
   friend bool operator==(const Symbol& a, const Symbol& b) { return a.id == b.id; }
   friend auto operator<=>(const Symbol& a, const Symbol& b) { return a.id <=> b.id; }

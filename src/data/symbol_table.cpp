@@ -95,9 +95,6 @@ constexpr std::array kReserved2019 = {
 };
 static_assert(kReserved2019.size() == 116);
 
-Symbol make_symbol(std::size_t id, std::string_view text) {
-  return Symbol{id, std::make_shared<const Latin1String>(text)};
-}
 
 }  // namespace
 
@@ -131,50 +128,47 @@ std::shared_ptr<SymbolTable> SymbolTable::create(VhdlStandard standard) {
   return std::make_shared<SymbolTable>(standard);
 }
 
-std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
+const Symbol* SymbolTable::find(std::string_view name) const {
   std::shared_lock lock(mutex_);
   const auto it = names_.find(name);
-  if (it == names_.end()) return std::nullopt;
-  return it->second;
+  return it == names_.end() ? nullptr : it->second;
 }
 
-void SymbolTable::store(Symbol symbol) {
-  const std::string_view key = symbol.name->bytes();
-  names_.emplace(key, std::move(symbol));
+std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
+  if (const Symbol* found = find(name)) return *found;
+  return std::nullopt;
 }
 
-Symbol SymbolTable::insert_new(std::string_view name, bool is_extended) {
+const Symbol* SymbolTable::store(std::size_t id, std::string_view text) {
+  const Latin1String& stored = texts_.emplace_back(text);
+  const Symbol* record = &records_.emplace_back(Symbol{id, &stored});
+  names_.emplace(stored.bytes(), record);
+  return record;
+}
+
+const Symbol* SymbolTable::insert_record(std::string_view name, bool is_extended) {
   std::unique_lock lock(mutex_);
   if (const auto it = names_.find(name); it != names_.end()) return it->second;
-
-  if (is_extended) {
-    Symbol symbol = make_symbol(names_.size(), name);
-    store(symbol);
-    return symbol;
-  }
+  if (is_extended) return store(names_.size(), name);
 
   std::string lower(name);
   latin1_make_lowercase(lower.data(), lower.size());
   if (const auto it = names_.find(std::string_view(lower)); it != names_.end()) {
     // A new way of writing a known identifier: same id, its own text.
-    Symbol symbol = make_symbol(it->second.id, name);
-    store(symbol);
-    return symbol;
+    return store(it->second->id, name);
   }
   const std::size_t id = names_.size();
-  if (lower != name) store(make_symbol(id, lower));
-  Symbol symbol = make_symbol(id, name);
-  store(symbol);
-  return symbol;
+  if (lower != name) store(id, lower);
+  return store(id, name);
 }
 
 Symbol SymbolTable::insert(std::string_view name) {
-  if (auto found = lookup(name)) return std::move(*found);
+  if (const Symbol* found = find(name)) return *found;
   return insert_new(name, false);
 }
 
 Symbol SymbolTable::insert_extended(std::string_view name) {
-  if (auto found = lookup(name)) return std::move(*found);
+  if (const Symbol* found = find(name)) return *found;
   return insert_new(name, true);
 }
 
@@ -231,19 +225,19 @@ const Symbol& SymbolCache::intern(std::string_view name, bool is_extended) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.key == name) return slot.symbol;
+    if (slot.hash == hash && slot.key == name) return *slot.symbol;
     if (slot.hash == 0) break;
   }
-  Symbol symbol = is_extended ? table_->insert_extended(name) : table_->insert(name);
+  const Symbol* symbol = table_->find(name);
+  if (symbol == nullptr) symbol = table_->insert_record(name, is_extended);
   if (2 * (used_ + 1) > slots_.size()) grow();
   const std::size_t grown_mask = slots_.size() - 1;
   std::size_t i = hash & grown_mask;
   while (slots_[i].hash != 0) i = (i + 1) & grown_mask;
   // The table returns the symbol stored under exactly this text, so its name can be the key.
-  const std::string_view key = symbol.name->bytes();
-  slots_[i] = Slot{hash, key, std::move(symbol)};
+  slots_[i] = Slot{hash, symbol->name->bytes(), symbol};
   ++used_;
-  return slots_[i].symbol;
+  return *symbol;
 }
 
 void SymbolCache::grow() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -50,12 +51,16 @@ class SymbolTable {
 
   /// The symbol stored under exactly this text, if any (shared lock, never inserts).
   std::optional<Symbol> lookup(std::string_view name) const;
+  /// As `lookup`, the table's own record: it stays at its address for the table's life.
+  const Symbol* find(std::string_view name) const;
   std::optional<Symbol> lookup(const Latin1String& name) const { return lookup(name.bytes()); }
 
   /// Interns a text under the exclusive lock, checking again for it first: another thread
   /// may have interned it since the caller's lookup. An ordinary identifier shares the id
   /// of its lower-case form; an extended identifier is stored exactly as written.
-  Symbol insert_new(std::string_view name, bool is_extended);
+  Symbol insert_new(std::string_view name, bool is_extended) { return *insert_record(name, is_extended); }
+  /// As `insert_new`, the table's own record.
+  const Symbol* insert_record(std::string_view name, bool is_extended);
   Symbol insert_new(const Latin1String& name, bool is_extended) { return insert_new(name.bytes(), is_extended); }
 
   /// `lookup`, then `insert_new` of an ordinary identifier on a miss.
@@ -90,16 +95,18 @@ class SymbolTable {
   std::size_t key_count() const;
 
  private:
-  // Must hold the write lock. Stores `symbol` under its own name text.
-  void store(Symbol symbol);
+  // Must hold the write lock. Stores a new form under its own text and returns its record.
+  const Symbol* store(std::size_t id, std::string_view text);
 
   VhdlStandard standard_;
   std::vector<Kind> keywords_;
   std::unordered_map<Symbol, AttributeDesignator, FnvHash> attributes_;
   mutable std::shared_mutex mutex_;
-  // Keys view the bytes of the symbols' own shared names, which never move or die while
-  // the map holds the symbol.
-  std::unordered_map<std::string_view, Symbol, NameTextHash, std::equal_to<>> names_;
+  // Texts and records never move (deques grow at the end), so symbols, tokens and the
+  // map's keys can point at them for the table's whole life.
+  std::deque<Latin1String> texts_;
+  std::deque<Symbol> records_;
+  std::unordered_map<std::string_view, const Symbol*, NameTextHash, std::equal_to<>> names_;
 };
 
 /// The reserved words of an edition as token kinds, in interning order.
@@ -130,7 +137,7 @@ class SymbolCache {
   struct Slot {
     std::uint64_t hash = 0;
     std::string_view key;  // views the symbol's own name; empty marks a free slot
-    Symbol symbol;
+    const Symbol* symbol = nullptr;
   };
 
   const Symbol& intern(std::string_view name, bool is_extended);

@@ -89,12 +89,11 @@ void OutputBuffer::push_comment(const Comment& comment) {
   }
 }
 
-void OutputBuffer::push_token(const Token& token) {
+void OutputBuffer::push_token(const Token& token, const TokenComments* comments) {
   if (pending_newline_) line_break();
-  const TokenComments* comments = token.comments.get();
   if (comments != nullptr) {
     const auto& leading = comments->leading;
-    const std::uint32_t token_line = token.pos.start().line;
+    const std::uint32_t token_line = token.range.start.line;
     if (leading.size() == 1 && leading[0].multi_line && leading[0].range.start.line == leading[0].range.end.line &&
         leading[0].range.start.line == token_line) {
       // A block comment standing before the token on its own line stays on that line.
@@ -123,6 +122,14 @@ void OutputBuffer::push_token(const Token& token) {
 }
 
 void OutputBuffer::push_token_text(const Token& token) {
+  if (const Symbol* symbol = token.symbol()) {
+    if (symbol->name) append_latin1(text_, symbol->name->bytes());
+    return;
+  }
+  if (token.payload == nullptr) {
+    text_ += kind_str(token.kind);
+    return;
+  }
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
@@ -146,7 +153,7 @@ void OutputBuffer::push_token_text(const Token& token) {
           text_ += kind_str(token.kind);
         }
       },
-      token.value);
+      *static_cast<const Value*>(token.payload));
 }
 
 }  // namespace zevrik

@@ -17,7 +17,7 @@ class OutputBuffer {
 
   /// Writes one token with its leading comments before it and its trailing comment after it;
   /// a trailing comment makes the next token start on a new line.
-  void push_token(const Token& token);
+  void push_token(const Token& token, const TokenComments* comments);
   /// Writes one comment with its marks ("--" text without trailing white space, or "/*" text "*/").
   void push_comment(const Comment& comment);
   /// Clears the pending newline, writes one newline and the current indentation.

@@ -10,6 +10,7 @@
 #include "formatting/buffer.h"
 #include "syntax/design_unit.h"
 #include "syntax/tokens/token.h"
+#include "syntax/tokens/token_buffer.h"
 
 namespace zevrik {
 
@@ -22,7 +23,7 @@ std::string format_design_file(const DesignFile& file);
 class Formatter {
  public:
   /// `tokens` is the unit's own token list; it must outlive the formatter.
-  explicit Formatter(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  explicit Formatter(const UnitTokens& tokens) : tokens_(tokens) {}
 
   // ---- primitives ----
   /// The token with this id; an id outside the list is an internal error.
@@ -189,7 +190,7 @@ class Formatter {
   // ---- end ----
 
  private:
-  const std::vector<Token>& tokens_;
+  const UnitTokens& tokens_;
 };
 
 }  // namespace zevrik

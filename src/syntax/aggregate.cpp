@@ -128,7 +128,7 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
       case Kind::RightPar: {
         stream.skip();
         // Several choices, a range or others need "=>"; the error sits on the "," or ")".
-        if (!is_single_expression(pending)) return make_err(token->kinds_error({Kind::RightArrow}));
+        if (!is_single_expression(pending)) return make_err(token->kinds_error(ctx.stream.source(), {Kind::RightArrow}));
         WithTokenSpan<Expression> expr = take_single_expression(pending);
         const TokenSpan span = expr.span;
         elements.push_back(with_span(ElementAssociation(std::move(expr)), span));

@@ -42,7 +42,7 @@ ParseResult<AssignmentForm<T>> parse_conditional_values(ParsingContext& ctx) {
     if (token->kind == Kind::SemiColon) {
       stream.skip();
     } else if (token->kind == Kind::Colon) {
-      ctx.diagnostics.push(token->kinds_error({Kind::SemiColon, Kind::When}));
+      ctx.diagnostics.push(token->kinds_error(ctx.stream.source(), {Kind::SemiColon, Kind::When}));
       stream.skip();
     } else {
       ctx.diagnostics.push(kinds_error(stream.pos_after_previous(*token), {Kind::SemiColon, Kind::When}));

@@ -146,7 +146,7 @@ ParseResult<ConcurrentStatement> parse_concurrent_statement(ParsingContext& ctx,
       return parse_concurrent_assignment(ctx, with_span(Target(std::move(name->item)), span));
     }
     default:
-      return make_err(token->kinds_error({Kind::Block, Kind::Process, Kind::Component, Kind::Configuration,
+      return make_err(token->kinds_error(ctx.stream.source(), {Kind::Block, Kind::Process, Kind::Component, Kind::Configuration,
                                           Kind::Entity, Kind::For, Kind::If, Kind::Case, Kind::Assert,
                                           Kind::Postponed, Kind::With, Kind::Identifier, Kind::LtLt,
                                           Kind::LeftPar}));

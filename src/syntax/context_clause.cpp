@@ -66,7 +66,7 @@ ParseResult<ContextClause> parse_context_items(ParsingContext& ctx) {
         break;
       }
       default:
-        return make_err(token->kinds_error({Kind::Library, Kind::Use, Kind::Context, Kind::End}));
+        return make_err(token->kinds_error(ctx.stream.source(), {Kind::Library, Kind::Use, Kind::Context, Kind::End}));
     }
   }
 }

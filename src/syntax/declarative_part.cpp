@@ -57,7 +57,7 @@ Diagnostic no_declaration_error(const ParsingContext& ctx, const Token& token) {
                                    Kind::Shared,   Kind::Constant,  Kind::Signal,    Kind::Variable, Kind::Attribute,
                                    Kind::Use,      Kind::Alias,     Kind::View};
   const std::size_t count = ctx.standard == VhdlStandard::VHDL2019 ? 18 : 17;
-  return token.kinds_error(std::span<const Kind>(kinds, count));
+  return token.kinds_error(ctx.stream.source(), std::span<const Kind>(kinds, count));
 }
 
 /// One declaration whose errors end the part, as an entry spanning what it consumed.

@@ -239,7 +239,7 @@ ParseResult<std::vector<DesignUnitWithTokens>> parse_design_file_units(ParsingCo
         continue;
       }
       default:
-        return make_err(token->kinds_error({Kind::Library, Kind::Use, Kind::Context, Kind::Entity,
+        return make_err(token->kinds_error(ctx.stream.source(), {Kind::Library, Kind::Use, Kind::Context, Kind::Entity,
                                             Kind::Architecture, Kind::Configuration, Kind::Package}));
     }
 

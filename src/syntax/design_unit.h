@@ -12,9 +12,10 @@
 
 namespace zevrik {
 
-/// One parsed unit with its own copy of the tokens its `TokenId`s index; the list starts at
-/// the first token after the previous unit that parsed (its context clause included).
-using DesignUnitWithTokens = std::pair<std::vector<Token>, AnyDesignUnit>;
+/// One parsed unit with the tokens its `TokenId`s index (a run of its file's shared buffer);
+/// the run starts at the first token after the previous unit that parsed (its context
+/// clause included).
+using DesignUnitWithTokens = std::pair<UnitTokens, AnyDesignUnit>;
 
 /// The design units of one source, in source order.
 struct DesignFile {

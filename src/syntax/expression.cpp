@@ -138,12 +138,12 @@ ExprResult parse_primary(ParsingContext& ctx) {
     }
 
     case Kind::AbstractLiteral: {
-      const auto* value = std::get_if<AbstractLiteralValue>(&token->value);
-      if (value == nullptr) return make_err(token->kinds_error({token->kind}));
+      const auto* value = token->get_if<AbstractLiteralValue>();
+      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();
       if (const Token* unit = stream.peek(); unit != nullptr && unit->kind == Kind::Identifier) {
         const TokenId unit_token = stream.get_current_token_id();
-        auto ident = unit->to_identifier_value(unit_token);
+        auto ident = unit->to_identifier_value(ctx.stream.source(), unit_token);
         if (!ident) return make_err(std::move(ident).error());
         stream.skip();
         PhysicalLiteral physical{value->literal, with_ref(std::move(ident).value())};
@@ -160,22 +160,22 @@ ExprResult parse_primary(ParsingContext& ctx) {
         const TokenSpan span = name->span;
         return with_span(Expression(std::move(name->item)), span);
       }
-      const auto* value = std::get_if<StringValue>(&token->value);
-      if (value == nullptr) return make_err(token->kinds_error({token->kind}));
+      const auto* value = token->get_if<StringValue>();
+      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();
       return literal_at(Literal::string(value->text), t);
     }
 
     case Kind::BitString: {
-      const auto* value = std::get_if<BitStringValue>(&token->value);
-      if (value == nullptr) return make_err(token->kinds_error({token->kind}));
+      const auto* value = token->get_if<BitStringValue>();
+      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();
       return literal_at(Literal(value->bit_string), t);
     }
 
     case Kind::Character: {
-      const auto* value = std::get_if<CharacterValue>(&token->value);
-      if (value == nullptr) return make_err(token->kinds_error({token->kind}));
+      const auto* value = token->get_if<CharacterValue>();
+      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();
       return literal_at(Literal::character(value->byte), t);
     }

@@ -183,7 +183,7 @@ ParseResult<IfGenerateStatement> parse_if_generate_statement(ParsingContext& ctx
     if (token->kind == Kind::Generate) {
       stream.skip();
     } else if (token->kind == Kind::Identifier) {
-      auto ident = token->to_identifier_value(stream.get_current_token_id());
+      auto ident = token->to_identifier_value(ctx.stream.source(), stream.get_current_token_id());
       if (!ident) return make_err(std::move(ident).error());
       stream.skip();
       if (auto colon = stream.expect_kind(Kind::Colon); !colon) return make_err(std::move(colon).error());

@@ -153,7 +153,7 @@ NameResult parse_external_name(ParsingContext& ctx) {
     case Kind::Signal: object_class = ExternalObjectClass::Signal; break;
     case Kind::Constant: object_class = ExternalObjectClass::Constant; break;
     case Kind::Variable: object_class = ExternalObjectClass::Variable; break;
-    default: return make_err(token->kinds_error({Kind::Signal, Kind::Constant, Kind::Variable}));
+    default: return make_err(token->kinds_error(ctx.stream.source(), {Kind::Signal, Kind::Constant, Kind::Variable}));
   }
   stream.skip();
 
@@ -296,20 +296,20 @@ ParseResult<WithToken<Designator>> parse_designator(ParsingContext& ctx) {
   const TokenId t = stream.get_current_token_id();
   switch (token->kind) {
     case Kind::Identifier: {
-      auto ident = token->to_identifier_value(t);
+      auto ident = token->to_identifier_value(ctx.stream.source(), t);
       if (!ident) return make_err(std::move(ident).error());
       stream.skip();
       return WithToken<Designator>{Designator(std::move(ident->item)), t};
     }
     case Kind::StringLiteral: {
       stream.skip();  // consumed even when the text names no operator
-      auto op = token->to_operator_symbol(t);
+      auto op = token->to_operator_symbol(ctx.stream.source(), t);
       if (!op) return make_err(std::move(op).error());
       return WithToken<Designator>{Designator(op->item), t};
     }
     case Kind::Character: {
-      const auto* value = std::get_if<CharacterValue>(&token->value);
-      if (value == nullptr) return make_err(token->kinds_error({token->kind}));
+      const auto* value = token->get_if<CharacterValue>();
+      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();
       return WithToken<Designator>{Designator::character(value->byte), t};
     }

@@ -23,7 +23,7 @@ Diagnostic NestingGuard::error() const { return nesting_error(ctx_); }
 
 Diagnostic nesting_error(const ParsingContext& ctx) {
   if (const Token* token = ctx.stream.peek()) {
-    return diagnostic_at(*token, std::string(kMessage), ErrorCode::SyntaxError);
+    return diagnostic_at(ctx.stream.source(), *token, std::string(kMessage), ErrorCode::SyntaxError);
   }
   Diagnostic eof = ctx.stream.eof_error();
   eof.message = kMessage;

@@ -12,14 +12,14 @@ DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandl
   // As with_parsing_context, but the tokenizer's final comments are kept: no token holds
   // them, and the formatter must not lose them.
   const ContentsReadGuard contents = source.contents();
-  std::vector<Token> tokens;
+  std::shared_ptr<const TokenBuffer> tokens;
   std::vector<Comment> final_comments;
   {
     Tokenizer tokenizer(symbols, source, *contents);
-    tokens = read_design_source_tokens(tokenizer, diagnostics);
+    tokens = read_token_buffer(tokenizer, diagnostics);
     if (tokenizer.final_comments()) final_comments = *tokenizer.final_comments();
   }
-  TokenStream stream(source, symbols, std::move(tokens), *contents);
+  TokenStream stream(std::move(tokens), symbols, *contents);
   ParsingContext ctx(stream, diagnostics, standard);
   auto units = parse_design_file_units(ctx);
   if (!units) {

@@ -38,12 +38,12 @@ class VhdlParser {
   template <typename Parse>
   auto with_parsing_context(const Source& source, DiagnosticHandler& diagnostics, Parse&& parse) const {
     const ContentsReadGuard contents = source.contents();
-    std::vector<Token> tokens;
+    std::shared_ptr<const TokenBuffer> tokens;
     {
       Tokenizer tokenizer(symbols, source, *contents);
-      tokens = read_design_source_tokens(tokenizer, diagnostics);
+      tokens = read_token_buffer(tokenizer, diagnostics);
     }
-    TokenStream stream(source, symbols, std::move(tokens), *contents);
+    TokenStream stream(std::move(tokens), symbols, *contents);
     ParsingContext context(stream, diagnostics, standard);
     return std::forward<Parse>(parse)(context);
   }

@@ -130,7 +130,7 @@ ParseResult<SequentialStatement> parse_sequential_statement(ParsingContext& ctx,
     case Kind::LtLt:
       return parse_name_led_statement(ctx);
     default:
-      return make_err(token->kinds_error({Kind::Wait, Kind::Assert, Kind::Report, Kind::If, Kind::Case, Kind::For,
+      return make_err(token->kinds_error(ctx.stream.source(), {Kind::Wait, Kind::Assert, Kind::Report, Kind::If, Kind::Case, Kind::For,
                                           Kind::Loop, Kind::While, Kind::Next, Kind::Exit, Kind::Return, Kind::Null,
                                           Kind::With, Kind::Identifier, Kind::LeftPar, Kind::LtLt}));
   }

@@ -89,13 +89,13 @@ ParseResult<WithToken<SubprogramDesignator>> parse_subprogram_designator(TokenSt
   if (token == nullptr) return make_err(stream.eof_error());
   const TokenId id = stream.get_current_token_id();
   if (token->kind == Kind::Identifier) {
-    auto ident = token->to_identifier_value(id);
+    auto ident = token->to_identifier_value(stream.source(), id);
     if (!ident) return make_err(std::move(ident).error());
     stream.skip();
     return with_token(SubprogramDesignator(std::move(ident->item)), id);
   }
   if (token->kind == Kind::StringLiteral) {
-    auto op = token->to_operator_symbol(id);
+    auto op = token->to_operator_symbol(stream.source(), id);
     if (!op) return make_err(std::move(op).error());
     stream.skip();
     return with_token(SubprogramDesignator(op->item), id);

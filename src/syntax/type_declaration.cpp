@@ -22,9 +22,9 @@ Diagnostic expected_here(const TokenStream& stream, std::initializer_list<Kind> 
 }
 
 /// The number of an abstract literal token, which the tokenizer always pairs with its value.
-ParseResult<AbstractLiteral> literal_value(const Token& token) {
-  const auto* value = std::get_if<AbstractLiteralValue>(&token.value);
-  if (value == nullptr) return make_err(token.kinds_error({token.kind}));
+ParseResult<AbstractLiteral> literal_value(const Source& source, const Token& token) {
+  const auto* value = token.get_if<AbstractLiteralValue>();
+  if (value == nullptr) return make_err(token.kinds_error(source, {token.kind}));
   return value->literal;
 }
 
@@ -42,7 +42,7 @@ ParseResult<SecondaryUnitDeclaration> parse_secondary_unit(ParsingContext& ctx, 
     return SecondaryUnitDeclaration{with_decl(std::move(name)), with_span(std::move(value), TokenSpan::single(start))};
   }
   if (token->kind == Kind::AbstractLiteral) {
-    auto number = literal_value(*token);
+    auto number = literal_value(stream.source(), *token);
     if (!number) return make_err(std::move(number).error());
     stream.skip();
     auto unit = stream.expect_ident();
@@ -190,7 +190,7 @@ ParseResult<TypeDefinition> parse_enumeration_type_definition(TokenStream& strea
     const TokenId id = stream.get_current_token_id();
     if (const Symbol* symbol = token->kind == Kind::Identifier ? token->symbol() : nullptr) {
       enumeration.literals.push_back(with_decl(with_token(EnumerationLiteral(*symbol), id)));
-    } else if (const auto* character = std::get_if<CharacterValue>(&token->value);
+    } else if (const auto* character = token->get_if<CharacterValue>();
                character != nullptr && token->kind == Kind::Character) {
       enumeration.literals.push_back(with_decl(with_token(EnumerationLiteral::character(character->byte), id)));
     } else {
@@ -287,7 +287,7 @@ ParseResult<EndNamedDefinition<ProtectedTypeDeclaration>> parse_protected_type_d
         return EndNamedDefinition<ProtectedTypeDeclaration>{std::move(declaration), stream.pop_optional_ident()};
       }
       default:
-        return make_err(token->kinds_error({Kind::Impure, Kind::Function, Kind::Procedure, Kind::End}));
+        return make_err(token->kinds_error(ctx.stream.source(), {Kind::Impure, Kind::Function, Kind::Procedure, Kind::End}));
     }
   }
 }

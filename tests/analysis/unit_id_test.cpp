@@ -2,6 +2,7 @@
 /// @brief Unit keys and ids: equality and the byte sequences they hash.
 #include "analysis/unit_id.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 
 #include <unordered_set>
@@ -9,7 +10,10 @@
 namespace zevrik {
 namespace {
 
-Symbol sym(std::size_t id, const char* name = "n") { return Symbol{id, std::make_shared<const Latin1String>(name)}; }
+Symbol sym(std::size_t id, const char* name = "n") {
+  static std::deque<Latin1String> texts;  // a symbol points at its text, which must stay put
+  return Symbol{id, &texts.emplace_back(name)};
+}
 
 std::uint64_t hash_of_u64s(std::initializer_list<std::uint64_t> values) {
   FnvHasher h;

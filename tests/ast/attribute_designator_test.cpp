@@ -60,7 +60,8 @@ TEST(AttributeDesignatorTest, TagsFollowTheVariantOrder) {
 }
 
 TEST(AttributeDesignatorTest, UserAttributePrintsItsName) {
-  const auto user = AttributeDesignator::user(Symbol{9, std::make_shared<const Latin1String>("Keep")});
+  static const Latin1String keep("Keep");
+  const auto user = AttributeDesignator::user(Symbol{9, &keep});
   EXPECT_EQ(user.to_string(), "Keep");
   EXPECT_FALSE(user.as_ident()->reference.is_set());
   EXPECT_EQ(fmt::format("{}", AttributeDesignator(SignalAttribute::LastEvent)), "last_event");

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <deque>
+
 #include "ast/expression.h"
 
 namespace zevrik::ast_builders {
@@ -18,7 +20,8 @@ inline Symbol sym(const std::string& text) {
   std::string key;
   for (char c : text) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   const auto [it, inserted] = ids.emplace(key, ids.size() + 1000);
-  return Symbol{it->second, std::make_shared<const Latin1String>(text)};
+  static std::deque<Latin1String> texts;  // a symbol points at its text, which must stay put
+  return Symbol{it->second, &texts.emplace_back(text)};
 }
 
 inline constexpr TokenSpan kSpan{0, 0};

@@ -616,7 +616,7 @@ TEST(SearchLints, EachDeclarationSlotIsShownOnceAndEndLabelsReuseIt) {
 // Coverage: every name that refers to something is offered
 
 /// True for a predefined attribute name after a tick: it refers to nothing.
-bool is_predefined_attribute(const std::vector<Token>& tokens, std::size_t t, const std::string& text,
+bool is_predefined_attribute(const UnitTokens& tokens, std::size_t t, const std::string& text,
                              VhdlStandard standard) {
   if (t == 0 || tokens[t - 1].kind != Kind::Tick) return false;
   for (const PredefinedAttribute& attribute : predefined_attributes(standard)) {
@@ -639,19 +639,19 @@ struct OfferedAt : SearcherBase {
 /// offered at; predefined attribute names refer to nothing and are left out. `walk` gets
 /// the token access and an `OfferedAt`.
 template <typename Walk>
-std::vector<std::string> unoffered_uses(const std::vector<Token>& tokens, VhdlStandard standard, Walk&& walk) {
+std::vector<std::string> unoffered_uses(const UnitTokens& tokens, VhdlStandard standard, Walk&& walk) {
   OfferedAt offered;
   offered.at.assign(tokens.size(), false);
   walk(TokenListAccess(tokens), offered);
   std::vector<std::string> missing;
   for (std::size_t t = 0; t < tokens.size(); ++t) {
-    const auto* ident = std::get_if<IdentifierValue>(&tokens[t].value);
+    const Symbol* ident = tokens[t].symbol();
     if (tokens[t].kind != Kind::Identifier || ident == nullptr) continue;
-    const std::string text = ident->symbol.to_string();
+    const std::string text = ident->to_string();
     if (text.rfind("d_", 0) == 0 || text.rfind("n_", 0) == 0) continue;
     if (is_predefined_attribute(tokens, t, text, standard)) continue;
     if (!offered.at[t]) {
-      missing.push_back(text + " at line " + std::to_string(tokens[t].pos.range.start.line + 1));
+      missing.push_back(text + " at line " + std::to_string(tokens[t].range.start.line + 1));
     }
   }
   return missing;
@@ -797,8 +797,8 @@ TEST(SearchDepth, OperatorChainOfAHundredThousandTermsWalksOnAnOrdinaryStack) {
         ++operators;
         in_order = in_order && names == 0;  // every operator before the first operand
       } else {
-        const auto* ident = std::get_if<IdentifierValue>(&token.value);
-        in_order = in_order && ident != nullptr && ident->symbol.to_string() == "a" + std::to_string(next_name % 10);
+        const Symbol* ident = token.symbol();
+        in_order = in_order && ident != nullptr && ident->to_string() == "a" + std::to_string(next_name % 10);
         ++next_name;
         ++names;
       }

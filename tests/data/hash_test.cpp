@@ -2,6 +2,7 @@
 /// @brief FNV-1a values and feeding rules.
 #include "data/hash.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -28,7 +29,10 @@ std::vector<std::uint8_t> le64(std::uint64_t v) {
   return out;
 }
 
-Symbol make_symbol(std::size_t id, const char* name) { return Symbol{id, std::make_shared<const Latin1String>(name)}; }
+Symbol make_symbol(std::size_t id, const char* name) {
+  static std::deque<Latin1String> texts;  // symbols point at their text, which must stay put
+  return Symbol{id, &texts.emplace_back(name)};
+}
 
 TEST(FnvHasher, KnownValues) {
   struct Case {

@@ -35,10 +35,10 @@ TEST(OutputBuffer, IndentsFourSpacesPerLevelAndHoldsSpacesWhileANewlineIsPending
       parser.parse_design_source(Source::inline_source("t.vhd", "entity e is -- note  \t\nend;"), diagnostics);
   const auto& tokens = file.design_units.at(0).first;
   OutputBuffer out;
-  out.push_token(tokens[2]);  // "is" with its trailing comment
+  out.push_token(tokens[2], tokens.comments(tokens[2]));  // "is" with its trailing comment
   EXPECT_TRUE(out.newline_pending());
   out.push_space();
-  out.push_token(tokens[3]);
+  out.push_token(tokens[3], tokens.comments(tokens[3]));
   EXPECT_EQ(out.text(), "is -- note\nend");
 }
 

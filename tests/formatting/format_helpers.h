@@ -21,15 +21,16 @@ namespace zevrik::test_helpers {
 
 /// The tokens of two parses are the same: kinds, identifiers by their text (each parse has its
 /// own symbol table), other values as the round trip compares them.
-inline void expect_same_tokens(const std::vector<Token>& before, const std::vector<Token>& after) {
+inline void expect_same_tokens(const UnitTokens& before, const UnitTokens& after) {
   ASSERT_EQ(before.size(), after.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
     const Token& a = before[i];
     const Token& b = after[i];
     const bool same = a.kind == b.kind && (a.symbol() != nullptr && b.symbol() != nullptr
                                                ? a.symbol()->to_string() == b.symbol()->to_string()
-                                               : value_eq(a.value, b.value));
-    EXPECT_TRUE(same) << "token " << i << ": " << a.debug() << " / " << b.debug();
+                                               : value_eq(a.value(), b.value()));
+    EXPECT_TRUE(same) << "token " << i << ": " << a.debug(before.source(), before.comments(a)) << " / "
+                      << b.debug(after.source(), after.comments(b));
   }
 }
 

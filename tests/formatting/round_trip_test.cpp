@@ -120,11 +120,19 @@ TEST(FormatRoundTripCheck, ReportsATokenOnlyOneSideHas) {
   const VhdlParser parser(VhdlStandard::VHDL2008);
   const char* const text = "entity a is end;\n";
   DesignFile longer = parse_text(parser, text);
-  longer.design_units[0].first.push_back(longer.design_units[0].first.back());
+  {
+    UnitTokens& unit = longer.design_units[0].first;
+    auto buffer = std::make_shared<TokenBuffer>(*unit.buffer());
+    buffer->tokens.insert(buffer->tokens.begin() + static_cast<std::ptrdiff_t>(unit.offset() + unit.size()), unit.back());
+    unit = UnitTokens(buffer, unit.offset(), unit.size() + 1);
+  }
   EXPECT_EQ(report_headings(compare_format_round_trip("test.vhd", parser, longer, text).report),
             std::vector<std::string>{"Token missing"});
   DesignFile shorter = parse_text(parser, text);
-  shorter.design_units[0].first.pop_back();
+  {
+    UnitTokens& unit = shorter.design_units[0].first;
+    unit = UnitTokens(unit.buffer(), unit.offset(), unit.size() - 1);
+  }
   EXPECT_EQ(report_headings(compare_format_round_trip("test.vhd", parser, shorter, text).report),
             std::vector<std::string>{"Token added"});
 }
@@ -133,10 +141,11 @@ TEST(FormatRoundTripCheck, MismatchReportShowsBothTokensWithTheirLines) {
   const VhdlParser parser(VhdlStandard::VHDL2008);
   const DesignFile original = parse_text(parser, "entity a is\nend a;\n");
   const RoundTripOutcome outcome = compare_format_round_trip("test.vhd", parser, original, "entity b is end b;");
-  const Token& old_token = original.design_units[0].first[1];
+  const UnitTokens& old_tokens = original.design_units[0].first;
+  const Token& old_token = old_tokens[1];
   const std::string& report = outcome.report;
   ASSERT_EQ(report.rfind("Token mismatch\nNew Token=", 0), 0u) << report;
-  EXPECT_NE(report.find("\n    entity b is end b;\nOld Token=" + old_token.debug_pretty() + "\n    entity a is\n\n"),
+  EXPECT_NE(report.find("\n    entity b is end b;\nOld Token=" + old_token.debug_pretty(old_tokens.source(), old_tokens.comments(old_token)) + "\n    entity a is\n\n"),
             std::string::npos)
       << report;
 }

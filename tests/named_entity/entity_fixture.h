@@ -28,9 +28,12 @@ class EntityFixture {
                          std::shared_ptr<SymbolTable> symbols = SymbolTable::create(VhdlStandard::VHDL2008))
       : symbols_(std::move(symbols)), source_(make_source(path)), arena(arena_id) {
     for (std::uint32_t line = 0; line < kLines; ++line) {
-      tokens_.emplace_back(Kind::Identifier, NoValue{}, pos(line));
+      Token token;
+      token.kind = Kind::Identifier;
+      token.range = pos(line).range;
+      tokens_.push_back(token);
     }
-    access_ = std::make_unique<TokenListAccess>(tokens_);
+    access_ = std::make_unique<TokenListAccess>(tokens_, source_);
   }
 
   Symbol sym(std::string_view name) { return symbols_->insert(name); }

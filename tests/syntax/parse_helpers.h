@@ -34,7 +34,9 @@ struct Parsed {
   /// The stream's cursor after the parse (an index into `tokens`).
   std::size_t cursor = 0;
   /// All tokens of the snippet.
-  std::vector<Token> tokens;
+  UnitTokens tokens;
+  /// Keeps the names of the tree's symbols alive after the parser is gone.
+  std::shared_ptr<SymbolTable> symbols;
 
   bool ok() const { return result->ok(); }
   const T& value() const { return result->value(); }
@@ -43,7 +45,7 @@ struct Parsed {
   /// True when every token was consumed.
   bool at_end() const { return cursor >= tokens.size(); }
   /// The source text of the token at the cursor ("" at the end): where parsing stopped.
-  std::string cursor_text() const { return at_end() ? std::string() : text_of(tokens[cursor].pos.range); }
+  std::string cursor_text() const { return at_end() ? std::string() : text_of(tokens[cursor].range); }
   /// The source text of a range on one line of the snippet.
   std::string text_of(const Range& range) const {
     std::size_t offset = 0;
@@ -112,7 +114,8 @@ auto parse_with(std::string_view code, F&& parse, VhdlStandard standard = VhdlSt
   parser.with_parsing_context(source, diagnostics, [&](ParsingContext& ctx) {
     parsed.result.emplace(parse(ctx));
     parsed.cursor = ctx.stream.get_current_index();
-    parsed.tokens = ctx.stream.tokens();
+    parsed.tokens = ctx.stream.all_tokens();
+    parsed.symbols = ctx.stream.symbols();
     return 0;
   });
   parsed.diagnostics = diagnostics.take();

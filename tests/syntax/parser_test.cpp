@@ -139,10 +139,11 @@ TEST(VhdlParser, ParsesFilesAsLatin1) {
   EXPECT_TRUE(diagnostics.take().empty());
   const auto& [source, file] = parsed.value();
   ASSERT_EQ(file.design_units.size(), 1u);
-  const Token& last = file.design_units[0].first.back();
-  ASSERT_TRUE(last.comments && last.comments->trailing);
-  EXPECT_EQ(last.comments->trailing->value, " caf\xc3\xa9");
-  EXPECT_EQ(file.design_units[0].first.front().pos.source, source);
+  const UnitTokens& tokens = file.design_units[0].first;
+  const TokenComments* comments = tokens.comments(tokens.back());
+  ASSERT_TRUE(comments && comments->trailing);
+  EXPECT_EQ(comments->trailing->value, " caf\xc3\xa9");
+  EXPECT_EQ(tokens.source(), source);
 
   auto missing = parser.parse_design_file("/no/such/dir/design.vhd", diagnostics);
   ASSERT_FALSE(missing.ok());

@@ -22,8 +22,8 @@ bool has_pragma(const std::vector<Comment>& comments, Pragma pragma, std::size_t
   return false;
 }
 
-bool trailing_is_on(const Token& token) {
-  return token.comments && token.comments->trailing && comment_pragma(*token.comments->trailing) == Pragma::On;
+bool trailing_is_on(const TokenComments* comments) {
+  return comments && comments->trailing && comment_pragma(*comments->trailing) == Pragma::On;
 }
 
 }  // namespace
@@ -66,12 +66,13 @@ std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out)
       carry_into_final_comments();
       return std::nullopt;
     }
-    if (!out->comments) {
+    TokenComments* comments = store_->comments_mut(*out);
+    if (!comments) {
       attach_carried(*out);
       return std::nullopt;
     }
 
-    std::vector<Comment>& leading = out->comments->leading;
+    std::vector<Comment>& leading = comments->leading;
     std::size_t off = 0;
     while (off < leading.size() && comment_pragma(leading[off]) != Pragma::Off) ++off;
     // No region, or one switched off and on again before the token: nothing is hidden.
@@ -84,8 +85,8 @@ std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out)
     carried_.insert(carried_.end(), std::make_move_iterator(leading.begin()),
                     std::make_move_iterator(leading.begin() + static_cast<std::ptrdiff_t>(off)));
     // The region is this token alone.
-    if (trailing_is_on(*out)) {
-      carried_.push_back(verbatim_text(region_start, out->comments->trailing->range.end));
+    if (trailing_is_on(comments)) {
+      carried_.push_back(verbatim_text(region_start, comments->trailing->range.end));
       continue;
     }
 
@@ -100,12 +101,13 @@ std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out)
         carried_.clear();
         return std::nullopt;
       }
-      if (!out->comments) continue;
-      if (trailing_is_on(*out)) {
-        carried_.push_back(verbatim_text(region_start, out->comments->trailing->range.end));
+      TokenComments* inner_comments = store_->comments_mut(*out);
+      if (!inner_comments) continue;
+      if (trailing_is_on(inner_comments)) {
+        carried_.push_back(verbatim_text(region_start, inner_comments->trailing->range.end));
         break;
       }
-      std::vector<Comment>& inner = out->comments->leading;
+      std::vector<Comment>& inner = inner_comments->leading;
       std::size_t on = 0;
       while (on < inner.size() && comment_pragma(inner[on]) != Pragma::On) ++on;
       if (on < inner.size()) {
@@ -145,8 +147,7 @@ Comment Tokenizer::verbatim_text(Position start, Position end) const {
 
 void Tokenizer::attach_carried(Token& token) {
   if (carried_.empty()) return;
-  if (!token.comments) token.comments = std::make_unique<TokenComments>();
-  std::vector<Comment>& leading = token.comments->leading;
+  std::vector<Comment>& leading = store_->ensure_comments(token).leading;
   leading.insert(leading.begin(), std::make_move_iterator(carried_.begin()), std::make_move_iterator(carried_.end()));
   carried_.clear();
 }
@@ -162,10 +163,10 @@ void Tokenizer::carry_into_final_comments() {
 }
 
 void Tokenizer::keep_directive_text(const Token& directive, Position end) {
-  if (directive.comments) {
-    carried_.insert(carried_.end(), directive.comments->leading.begin(), directive.comments->leading.end());
+  if (const TokenComments* comments = store_->comments(directive)) {
+    carried_.insert(carried_.end(), comments->leading.begin(), comments->leading.end());
   }
-  carried_.push_back(verbatim_text(directive.pos.start(), end));
+  carried_.push_back(verbatim_text(directive.range.start, end));
 }
 
 Result<Token, Diagnostic> Tokenizer::rest_of_line() {
@@ -186,7 +187,7 @@ Result<Token, Diagnostic> Tokenizer::rest_of_line() {
     scratch_.push_back(static_cast<char>(c));
     pop_char();
   }
-  return Token(Kind::Text, TextValue{Latin1String(scratch_)}, SrcPos(source_, Range{start, pos()}));
+  return store_->make(Kind::Text, TextValue{Latin1String(scratch_)}, Range{start, pos()});
 }
 
 std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics) {
@@ -213,21 +214,26 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
     if (!name) {
       diagnostics.push(std::move(name).error());
     } else if (!name.value()) {
-      diagnostics.push(Diagnostic(directive.pos, "Expecting identifier", ErrorCode::SyntaxError));
+      diagnostics.push(Diagnostic(directive.pos(tokenizer.source()), "Expecting identifier", ErrorCode::SyntaxError));
       break;
     } else if (name.value()->kind != Kind::Identifier) {
-      diagnostics.push(Diagnostic(name.value()->pos, "Expecting identifier", ErrorCode::SyntaxError));
-      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->pos.end());
+      diagnostics.push(Diagnostic(name.value()->pos(tokenizer.source()), "Expecting identifier", ErrorCode::SyntaxError));
+      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->range.end);
       continue;
     }
     auto rest = tokenizer.rest_of_line();
     if (!rest) {
       diagnostics.push(std::move(rest).error());
     } else {
-      tokenizer.keep_directive_text(directive, rest->pos.end());
+      tokenizer.keep_directive_text(directive, rest->range.end);
     }
   }
   return tokens;
+}
+
+std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics) {
+  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics);
+  return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store()});
 }
 
 }  // namespace zevrik

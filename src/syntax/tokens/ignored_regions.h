@@ -3,11 +3,14 @@
 /// loop of a design source.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "data/diagnostic.h"
 #include "syntax/tokens/token.h"
+#include "syntax/tokens/token_buffer.h"
+#include "syntax/tokens/tokenizer.h"
 
 namespace zevrik {
 
@@ -26,5 +29,9 @@ class Tokenizer;
 /// line) leave no token; a grave accent not followed by an identifier is reported as
 /// "Expecting identifier". The tokenizer's final comments are left with it.
 std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
+
+/// As `read_design_source_tokens`, with the tokenizer's store and source: the buffer a
+/// token stream and the file's units share.
+std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
 
 }  // namespace zevrik

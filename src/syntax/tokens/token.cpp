@@ -174,12 +174,12 @@ DebugNode comments_node(const TokenComments* comments) {
   return one("Some", std::move(record));
 }
 
-DebugNode token_node(const Token& token) {
+DebugNode token_node(const Token& token, const Source& source, const TokenComments* comments) {
   return DebugNode::record("Token")
       .field("kind", DebugNode::leaf(std::string(kind_name(token.kind))))
-      .field("value", value_node(token.value))
-      .field("pos", src_pos_node(token.pos))
-      .field("comments", comments_node(token.comments.get()));
+      .field("value", value_node(token.value()))
+      .field("pos", src_pos_node(token.pos(source)))
+      .field("comments", comments_node(comments));
 }
 
 }  // namespace
@@ -220,44 +220,80 @@ bool value_eq(const Value& a, const Value& b) {
   return std::visit(Visitor{b}, a);
 }
 
-Token::Token(const Token& other)
-    : kind(other.kind),
-      value(other.value),
-      pos(other.pos),
-      comments(other.comments ? std::make_unique<TokenComments>(*other.comments) : nullptr) {}
+Value Token::value() const {
+  if (const Symbol* s = symbol()) return IdentifierValue{*s};
+  if (payload == nullptr || value_index == value_index_of<NoValue>()) return NoValue{};
+  return *static_cast<const Value*>(payload);
+}
 
-Token& Token::operator=(const Token& other) {
-  if (this != &other) *this = Token(other);
-  return *this;
+bool Token::eq(const Token& other) const {
+  if (kind != other.kind || value_index != other.value_index) return false;
+  if (value_index == value_index_of<NoValue>()) return true;
+  if (value_index == value_index_of<IdentifierValue>()) return symbol()->id == other.symbol()->id;
+  if (payload == other.payload) return true;
+  return value_eq(*static_cast<const Value*>(payload), *static_cast<const Value*>(other.payload));
+}
+
+Token TokenStore::make(Kind kind, Value&& value, Range range, std::optional<TokenComments> comments) {
+  Token token;
+  token.kind = kind;
+  token.range = range;
+  token.value_index = static_cast<std::uint8_t>(value.index());
+  if (auto* identifier = std::get_if<IdentifierValue>(&value)) {
+    token.payload = &symbols_.emplace_back(identifier->symbol);
+  } else if (!std::holds_alternative<NoValue>(value)) {
+    token.payload = &values_.emplace_back(std::move(value));
+  }
+  if (comments) attach(token, std::move(*comments));
+  return token;
+}
+
+void TokenStore::attach(Token& token, TokenComments&& comments) {
+  if (token.comments_ref != 0) {
+    comments_[token.comments_ref - 1] = std::move(comments);
+    return;
+  }
+  comments_.push_back(std::move(comments));
+  token.comments_ref = static_cast<std::uint32_t>(comments_.size());
+}
+
+TokenComments& TokenStore::ensure_comments(Token& token) {
+  if (token.comments_ref == 0) attach(token, TokenComments{});
+  return comments_[token.comments_ref - 1];
 }
 
 Diagnostic kinds_error(SrcPos pos, std::span<const Kind> kinds) {
   return Diagnostic(std::move(pos), "Expected " + kinds_str(kinds), ErrorCode::SyntaxError);
 }
 
-Diagnostic diagnostic_at(const Token& token, std::string message, ErrorCode code) {
-  return Diagnostic(token.pos, std::move(message), code);
+Diagnostic diagnostic_at(const Source& source, const Token& token, std::string message, ErrorCode code) {
+  return Diagnostic(token.pos(source), std::move(message), code);
 }
 
-Diagnostic Token::kinds_error(std::span<const Kind> kinds) const { return zevrik::kinds_error(pos, kinds); }
+Diagnostic Token::kinds_error(const Source& source, std::span<const Kind> kinds) const {
+  return zevrik::kinds_error(pos(source), kinds);
+}
 
-Result<Ident, Diagnostic> Token::to_identifier_value(TokenId id) const {
+Result<Ident, Diagnostic> Token::to_identifier_value(const Source& source, TokenId id) const {
   if (kind == Kind::Identifier) {
     if (const Symbol* s = symbol()) return Ident{*s, id};
   }
-  return make_err(kinds_error({Kind::Identifier}));
+  return make_err(kinds_error(source, {Kind::Identifier}));
 }
 
-Result<WithToken<Operator>, Diagnostic> Token::to_operator_symbol(TokenId id) const {
-  const auto* text = std::get_if<StringValue>(&value);
-  if (kind != Kind::StringLiteral || !text) return make_err(kinds_error({Kind::StringLiteral}));
+Result<WithToken<Operator>, Diagnostic> Token::to_operator_symbol(const Source& source, TokenId id) const {
+  const auto* text = get_if<StringValue>();
+  if (kind != Kind::StringLiteral || !text) return make_err(kinds_error(source, {Kind::StringLiteral}));
   if (auto op = operator_from_latin1(text->text)) return WithToken<Operator>{*op, id};
-  return make_err(Diagnostic(pos, "Invalid operator symbol", ErrorCode::SyntaxError));
+  return make_err(Diagnostic(pos(source), "Invalid operator symbol", ErrorCode::SyntaxError));
 }
 
-std::string Token::debug() const { return render(token_node(*this), false); }
-std::string Token::debug_pretty() const { return render(token_node(*this), true); }
-
+std::string Token::debug(const Source& source, const TokenComments* comments) const {
+  return render(token_node(*this, source, comments), false);
+}
+std::string Token::debug_pretty(const Source& source, const TokenComments* comments) const {
+  return render(token_node(*this, source, comments), true);
+}
 std::string debug_value(const Value& value, bool pretty) { return render(value_node(value), pretty); }
 std::string debug_comments(const TokenComments* comments, bool pretty) { return render(comments_node(comments), pretty); }
 std::string debug_src_pos(const SrcPos& pos, bool pretty) { return render(src_pos_node(pos), pretty); }

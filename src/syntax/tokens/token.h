@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <type_traits>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -113,52 +115,117 @@ struct NoValue {};
 using Value =
     std::variant<IdentifierValue, StringValue, BitStringValue, AbstractLiteralValue, CharacterValue, TextValue, NoValue>;
 
+/// The position of an alternative in `Value`.
+template <typename V>
+constexpr std::uint8_t value_index_of() {
+  if constexpr (std::is_same_v<V, IdentifierValue>) return 0;
+  else if constexpr (std::is_same_v<V, StringValue>) return 1;
+  else if constexpr (std::is_same_v<V, BitStringValue>) return 2;
+  else if constexpr (std::is_same_v<V, AbstractLiteralValue>) return 3;
+  else if constexpr (std::is_same_v<V, CharacterValue>) return 4;
+  else if constexpr (std::is_same_v<V, TextValue>) return 5;
+  else return 6;
+}
+
 /// Value equality as tokens compare them: symbols by id, texts by bytes, literals by text
 /// and number.
 bool value_eq(const Value& a, const Value& b);
 
-/// One token. Copying deep-copies the comments; the source is shared.
+/// One token: 32 bytes, trivially copyable. What a token does not hold inline (a literal's
+/// value, its comments) lives in the `TokenStore` of its file, and its source is the file's;
+/// tokens point into the store, so they are valid while that store lives.
 struct Token {
   Kind kind = Kind::SemiColon;
-  Value value = NoValue{};
-  SrcPos pos;
-  std::unique_ptr<TokenComments> comments;
+  /// Which `Value` alternative the token carries (6: none).
+  std::uint8_t value_index = value_index_of<NoValue>();
+  /// 0 without comments, else 1 + the index of its comments in the file's store.
+  std::uint32_t comments_ref = 0;
+  /// From the token's first character to just after its last.
+  Range range;
+  /// The interned `Symbol` of an identifier, else the stored `Value`, or null for none.
+  const void* payload = nullptr;
 
-  Token(Kind kind, Value&& value, SrcPos pos, std::unique_ptr<TokenComments> comments = nullptr)
-      : kind(kind), value(std::move(value)), pos(std::move(pos)), comments(std::move(comments)) {}
-  Token(Kind kind, const Value& value, SrcPos pos, std::unique_ptr<TokenComments> comments = nullptr)
-      : kind(kind), value(value), pos(std::move(pos)), comments(std::move(comments)) {}
-  Token(const Token& other);
-  Token& operator=(const Token& other);
-  Token(Token&&) noexcept = default;
-  Token& operator=(Token&&) noexcept = default;
-
-  /// Kind and value equal; position and comments do not count (the format round trip).
-  bool eq(const Token& other) const { return kind == other.kind && value_eq(value, other.value); }
-
-  /// "Expected {kinds}" at a copy of this token's position.
-  Diagnostic kinds_error(std::span<const Kind> kinds) const;
-  Diagnostic kinds_error(std::initializer_list<Kind> kinds) const {
-    return kinds_error(std::span<const Kind>(kinds.begin(), kinds.size()));
-  }
-
-  /// The identifier of an `Identifier` token, with its token id; else "Expected '{identifier}'".
-  Result<Ident, Diagnostic> to_identifier_value(TokenId id) const;
-
-  /// The operator named by a string literal used as a designator ("and", "+"); else
-  /// "Expected '{string}'" or "Invalid operator symbol".
-  Result<WithToken<Operator>, Diagnostic> to_operator_symbol(TokenId id) const;
+  /// Whether the token has comments (their text is in the store).
+  bool has_comments() const { return comments_ref != 0; }
 
   /// The symbol of an identifier token, or null.
   const Symbol* symbol() const {
-    const auto* v = std::get_if<IdentifierValue>(&value);
-    return v ? &v->symbol : nullptr;
+    return value_index == value_index_of<IdentifierValue>() ? static_cast<const Symbol*>(payload) : nullptr;
+  }
+  /// The payload when the token carries this alternative (not `IdentifierValue`: see `symbol`).
+  template <typename V>
+  const V* get_if() const {
+    static_assert(!std::is_same_v<V, IdentifierValue>, "identifiers hold a symbol: use symbol()");
+    if (value_index != value_index_of<V>() || payload == nullptr) return nullptr;
+    return std::get_if<V>(static_cast<const Value*>(payload));
+  }
+  /// A copy of the value as a `Value` (tests and debug text).
+  Value value() const;
+
+  /// Kind and value equal; position and comments do not count (the format round trip).
+  bool eq(const Token& other) const;
+
+  /// The token's position in its file.
+  SrcPos pos(const Source& source) const { return SrcPos(source, range); }
+
+  /// "Expected {kinds}" at the token's position in `source`.
+  Diagnostic kinds_error(const Source& source, std::span<const Kind> kinds) const;
+  Diagnostic kinds_error(const Source& source, std::initializer_list<Kind> kinds) const {
+    return kinds_error(source, std::span<const Kind>(kinds.begin(), kinds.size()));
   }
 
+  /// The identifier of an `Identifier` token, with its token id; else "Expected '{identifier}'".
+  Result<Ident, Diagnostic> to_identifier_value(const Source& source, TokenId id) const;
+
+  /// The operator named by a string literal used as a designator ("and", "+"); else
+  /// "Expected '{string}'" or "Invalid operator symbol".
+  Result<WithToken<Operator>, Diagnostic> to_operator_symbol(const Source& source, TokenId id) const;
+
   /// The one-line debug text: "Token { kind: SemiColon, value: None, ... }".
-  std::string debug() const;
+  std::string debug(const Source& source, const TokenComments* comments) const;
   /// The multi-line debug text, one field per indented line.
-  std::string debug_pretty() const;
+  std::string debug_pretty(const Source& source, const TokenComments* comments) const;
+};
+static_assert(sizeof(Token) == 32, "tokens are kept compact: the parser and the analysis read each many times");
+static_assert(std::is_trivially_copyable_v<Token>);
+
+/// The values and comments of one file's tokens, at addresses that never change, so tokens
+/// can point at them. One store per file; tokens made through it are valid while it lives.
+class TokenStore {
+ public:
+  TokenStore() = default;
+  TokenStore(const TokenStore&) = delete;
+  TokenStore& operator=(const TokenStore&) = delete;
+
+  /// A token of this kind and value; an identifier's symbol must be a symbol table's own
+  /// record (`SymbolTable::find`), or it is copied into the store.
+  Token make(Kind kind, Value&& value, Range range, std::optional<TokenComments> comments = std::nullopt);
+  /// An identifier token over a symbol table's record (the tokenizer's fast path).
+  static Token identifier(const Symbol* record, Range range) {
+    Token token;
+    token.kind = Kind::Identifier;
+    token.value_index = value_index_of<IdentifierValue>();
+    token.range = range;
+    token.payload = record;
+    return token;
+  }
+  /// Gives the token these comments.
+  void attach(Token& token, TokenComments&& comments);
+  /// The comments of a token made through this store, or null.
+  const TokenComments* comments(const Token& token) const {
+    return token.comments_ref == 0 ? nullptr : &comments_[token.comments_ref - 1];
+  }
+  /// The comments of a token made through this store, to change them, or null.
+  TokenComments* comments_mut(const Token& token) {
+    return token.comments_ref == 0 ? nullptr : &comments_[token.comments_ref - 1];
+  }
+  /// The token's comments, made empty first when it has none.
+  TokenComments& ensure_comments(Token& token);
+
+ private:
+  std::deque<Value> values_;
+  std::deque<Symbol> symbols_;
+  std::deque<TokenComments> comments_;
 };
 
 /// A syntax error "Expected {kinds}" at the given position (taken over).
@@ -167,8 +234,8 @@ inline Diagnostic kinds_error(SrcPos pos, std::initializer_list<Kind> kinds) {
   return kinds_error(std::move(pos), std::span<const Kind>(kinds.begin(), kinds.size()));
 }
 
-/// A diagnostic at a copy of the token's position, with no related notes.
-Diagnostic diagnostic_at(const Token& token, std::string message, ErrorCode code);
+/// A diagnostic at the token's position in `source`, with no related notes.
+Diagnostic diagnostic_at(const Source& source, const Token& token, std::string message, ErrorCode code);
 
 /// The shortest text that reads back as the same double, with at least one decimal
 /// ("1.0") and exponent form at magnitudes of 1e16 and more or below 1e-4 ("1e16").

@@ -223,13 +223,14 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   }
 
   const Kind kind = step.value();
-  std::unique_ptr<TokenComments> comments;
-  if (!pending.empty() || trailing) {
-    comments = std::make_unique<TokenComments>(TokenComments{std::move(pending), std::move(trailing)});
-  }
   previous_kind_ = kind;
-  // Built in place: a token is large, and every move of its value is a dispatch.
-  out.emplace(kind, std::move(value_), SrcPos(source_, Range{token_start_.pos, token_end}), std::move(comments));
+  const Range range{token_start_.pos, token_end};
+  if (kind == Kind::Identifier) {
+    out = TokenStore::identifier(symbol_, range);
+  } else {
+    out = store_->make(kind, std::move(value_), range);
+  }
+  if (!pending.empty() || trailing) store_->attach(*out, TokenComments{std::move(pending), std::move(trailing)});
   return std::nullopt;
 }
 
@@ -249,7 +250,8 @@ Tokenizer::Step Tokenizer::read_token() {
     }
     case '\\': {
       if (auto err = read_quoted('\\')) return make_err(std::move(*err));
-      return valued(Kind::Identifier, IdentifierValue{SymbolCache::for_this_thread(symbols_).intern_extended(scratch_)});
+      symbol_ = &SymbolCache::for_this_thread(symbols_).intern_extended(scratch_);
+      return Kind::Identifier;
     }
     case '\'':
       return read_tick_or_character();
@@ -327,7 +329,8 @@ Tokenizer::Step Tokenizer::read_word() {
   if (const auto keyword = symbols_->keyword_kind(symbol)) {
     return *keyword;
   }
-  return valued(Kind::Identifier, IdentifierValue{symbol});
+  symbol_ = &symbol;
+  return Kind::Identifier;
 }
 
 std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {

@@ -63,6 +63,11 @@ class Tokenizer {
 
   const Source& source() const { return source_; }
   const std::shared_ptr<SymbolTable>& symbols() const { return symbols_; }
+  /// Where the values and comments of the tokens made so far live; tokens stay valid while
+  /// it does.
+  const std::shared_ptr<TokenStore>& store() const { return store_; }
+  /// The comments of a token this tokenizer made, or null.
+  const TokenComments* comments(const Token& token) const { return store_->comments(token); }
 
  private:
   // A looked-at character: a Latin-1 byte, kEnd at the end of the source, or kBad for a
@@ -164,6 +169,7 @@ class Tokenizer {
 
   std::shared_ptr<SymbolTable> symbols_;
   Source source_;
+  std::shared_ptr<TokenStore> store_ = std::make_shared<TokenStore>();
   const Contents* contents_;
   ContentReader reader_;
   // Line and column are not neighbours on purpose: the compiler would read them as one
@@ -174,6 +180,8 @@ class Tokenizer {
   std::uint32_t line_no_ = 0;
   std::string scratch_;
   Value value_ = NoValue{};
+  // The table's own record of the identifier just read (the token points at it).
+  const Symbol* symbol_ = nullptr;
   std::optional<std::vector<Comment>> final_comments_;
   // Comments and passed-over text waiting for the next token that is kept.
   std::vector<Comment> carried_;

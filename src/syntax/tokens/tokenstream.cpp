@@ -33,9 +33,9 @@ std::span<const Token> TokenListAccess::token_slice(TokenId first, TokenId last)
 
 // ---- TokenStream -----------------------------------------------------------------------------
 
-TokenStream::TokenStream(Source source, std::shared_ptr<SymbolTable> symbols, std::vector<Token> tokens,
+TokenStream::TokenStream(std::shared_ptr<const TokenBuffer> buffer, std::shared_ptr<SymbolTable> symbols,
                          const Contents& contents)
-    : source_(std::move(source)), symbols_(std::move(symbols)), tokens_(std::move(tokens)) {
+    : buffer_(std::move(buffer)), symbols_(std::move(symbols)), tokens_(buffer_->tokens) {
   // The contents never change, so the end of the source is taken once, under the lock the
   // caller already holds, instead of locking again at every "Unexpected EOF".
   const Position end = contents.end();
@@ -85,7 +85,7 @@ std::optional<TokenId> TokenStream::pop_if_kind(Kind kind) {
 }
 
 Diagnostic TokenStream::eof_error() const {
-  return Diagnostic(SrcPos(source_, eof_range_), "Unexpected EOF", ErrorCode::SyntaxError);
+  return Diagnostic(SrcPos(source(), eof_range_), "Unexpected EOF", ErrorCode::SyntaxError);
 }
 
 SrcPos TokenStream::pos_after_previous(const Token& token) const {
@@ -94,11 +94,11 @@ SrcPos TokenStream::pos_after_previous(const Token& token) const {
   const auto index = static_cast<std::size_t>(&token - tokens_.data());
   if (index > 0) {
     const Token& previous = tokens_[index - 1];
-    if (previous.pos.range.end.line != token.pos.range.start.line) {
-      return SrcPos(previous.pos.source, Range{previous.pos.range.end, previous.pos.range.end});
+    if (previous.range.end.line != token.range.start.line) {
+      return SrcPos(source(), Range{previous.range.end, previous.range.end});
     }
   }
-  return token.pos;
+  return token.pos(source());
 }
 
 ParseResult<TokenId> TokenStream::expect_kind(Kind kind) {
@@ -108,7 +108,7 @@ ParseResult<TokenId> TokenStream::expect_kind(Kind kind) {
     ++cursor_;
     return get_last_token_id();
   }
-  return make_err(kinds_error(pos_after_previous(*token), {kind}));
+  return make_err(zevrik::kinds_error(pos_after_previous(*token), {kind}));
 }
 
 ParseResult<Ident> TokenStream::expect_ident() {
@@ -120,7 +120,7 @@ ParseResult<Ident> TokenStream::expect_ident() {
       return Ident{*symbol, get_last_token_id()};
     }
   }
-  return make_err(kinds_error(pos_after_previous(*token), {Kind::Identifier}));
+  return make_err(zevrik::kinds_error(pos_after_previous(*token), {Kind::Identifier}));
 }
 
 std::optional<Ident> TokenStream::pop_optional_ident() {
@@ -155,24 +155,15 @@ ParseResult<WithToken<AttributeDesignator>> TokenStream::expect_attribute_design
     default:
       break;
   }
-  return make_err(kinds_error(pos_after_previous(*token), {Kind::Identifier, Kind::Subtype, Kind::Range}));
+  return make_err(zevrik::kinds_error(pos_after_previous(*token), {Kind::Identifier, Kind::Subtype, Kind::Range}));
 }
 
-std::vector<Token> TokenStream::slice_tokens() {
+UnitTokens TokenStream::slice_tokens() {
   check(base_ <= cursor_, "token stream base above its cursor");
   const std::size_t end = std::min(cursor_, tokens_.size());
   const std::size_t begin = std::min(base_, end);
-  std::vector<Token> unit;
-  unit.reserve(end - begin);
-  // The stream never reads a finished unit's values or comments again, only the kind and
-  // position of the token before the cursor: move the tokens out and leave those behind.
-  for (std::size_t i = begin; i < end; ++i) {
-    unit.push_back(std::move(tokens_[i]));
-    tokens_[i].pos = unit.back().pos;
-    tokens_[i].value = NoValue{};
-  }
   base_ = cursor_;
-  return unit;
+  return UnitTokens(buffer_, begin, end - begin);
 }
 
 // ---- ParsingContext ------------------------------------------------------------------------
@@ -188,7 +179,7 @@ std::optional<TokenId> ParsingContext::expect_semicolon() {
     return stream.get_last_token_id();
   }
   if (token->kind == Kind::Colon) {
-    diagnostics.push(kinds_error(token->pos, {Kind::SemiColon}));
+    diagnostics.push(stream.kinds_error(*token, {Kind::SemiColon}));
     stream.skip();
     return stream.get_last_token_id();
   }

@@ -18,6 +18,7 @@
 #include "data/source.h"
 #include "data/symbol_table.h"
 #include "syntax/tokens/token.h"
+#include "syntax/tokens/token_buffer.h"
 
 namespace zevrik {
 
@@ -37,38 +38,54 @@ class TokenAccess {
   virtual const Token& index_token(TokenId id) const = 0;
   /// The tokens from `first` to `last`, both included (empty when first is last + 1).
   virtual std::span<const Token> token_slice(TokenId first, TokenId last) const = 0;
+  /// The file the tokens come from.
+  virtual const Source& source() const = 0;
   /// The token's position.
-  const SrcPos& get_pos(TokenId id) const { return index_token(id).pos; }
+  SrcPos get_pos(TokenId id) const { return index_token(id).pos(source()); }
   /// The position from the start of the first token to the end of the last.
-  SrcPos get_span(TokenId first, TokenId last) const { return index_token(first).pos.combine(index_token(last).pos); }
+  SrcPos get_span(TokenId first, TokenId last) const {
+    return SrcPos(source(), index_token(first).range).combine(SrcPos(source(), index_token(last).range));
+  }
   SrcPos get_span(TokenSpan span) const { return get_span(span.start_token, span.end_token); }
 };
 
-/// Token access over a plain list of tokens (a design unit's own copy): ids index it directly.
+/// Token access over a design unit's own tokens: ids index them directly.
 class TokenListAccess final : public TokenAccess {
  public:
-  explicit TokenListAccess(std::span<const Token> tokens) : tokens_(tokens) {}
+  explicit TokenListAccess(const UnitTokens& tokens) : tokens_(tokens.span()), source_(tokens.source()) {}
+  TokenListAccess(std::span<const Token> tokens, Source source) : tokens_(tokens), source_(std::move(source)) {}
 
   const Token* get_token(TokenId id) const override;
   const Token& index_token(TokenId id) const override;
   std::span<const Token> token_slice(TokenId first, TokenId last) const override;
+  const Source& source() const override { return source_; }
 
  private:
   std::span<const Token> tokens_;
+  Source source_;
 };
 
 /// The tokens of one source, a cursor over them and the base of the design unit being
 /// parsed; token ids count from the base.
 class TokenStream final : public TokenAccess {
  public:
-  /// A stream at cursor 0 and base 0. `contents` are the source's, read under the lock the
-  /// caller holds; only the end of the source is taken from them, for "Unexpected EOF".
-  TokenStream(Source source, std::shared_ptr<SymbolTable> symbols, std::vector<Token> tokens, const Contents& contents);
+  /// A stream at cursor 0 and base 0 over a file's tokens. `contents` are the source's, read
+  /// under the lock the caller holds; only the end of the source is taken from them, for
+  /// "Unexpected EOF".
+  TokenStream(std::shared_ptr<const TokenBuffer> buffer, std::shared_ptr<SymbolTable> symbols, const Contents& contents);
 
-  const Source& source() const { return source_; }
+  const Source& source() const override { return buffer_->source; }
   const std::shared_ptr<SymbolTable>& symbols() const { return symbols_; }
   /// All tokens of the source.
   const std::vector<Token>& tokens() const { return tokens_; }
+  /// All tokens of the source as one run, sharing the stream's buffer.
+  UnitTokens all_tokens() const { return UnitTokens(buffer_, 0, tokens_.size()); }
+  /// The comments of one of the stream's tokens, or null.
+  const TokenComments* comments(const Token& token) const { return buffer_->store->comments(token); }
+  /// "Expected {kinds}" at a token of the stream.
+  Diagnostic kinds_error(const Token& token, std::initializer_list<Kind> kinds) const {
+    return token.kinds_error(source(), kinds);
+  }
 
   // TokenAccess: ids relative to the base.
   const Token* get_token(TokenId id) const override;
@@ -132,16 +149,16 @@ class TokenStream final : public TokenAccess {
   /// user-defined one; else "Expected '{identifier}', 'subtype' or 'range'".
   ParseResult<WithToken<AttributeDesignator>> expect_attribute_designator();
 
-  /// A copy of the tokens from the base up to the cursor; the base then moves to the cursor,
-  /// so the next design unit's ids count from 0.
-  std::vector<Token> slice_tokens();
+  /// The tokens from the base up to the cursor, shared with the stream rather than copied;
+  /// the base then moves to the cursor, so the next design unit's ids count from 0.
+  UnitTokens slice_tokens();
 
  private:
   std::size_t checked_index(TokenId id) const;
 
-  Source source_;
+  std::shared_ptr<const TokenBuffer> buffer_;
   std::shared_ptr<SymbolTable> symbols_;
-  std::vector<Token> tokens_;
+  const std::vector<Token>& tokens_;
   std::size_t cursor_ = 0;
   std::size_t base_ = 0;
   Range eof_range_;
@@ -163,6 +180,7 @@ class ParsingContext final : public TokenAccess {
   std::span<const Token> token_slice(TokenId first, TokenId last) const override {
     return stream.token_slice(first, last);
   }
+  const Source& source() const override { return stream.source(); }
 
   /// Consumes ";" and returns its id; never fails but reports instead: a ":" in its place is
   /// consumed with "Expected ';'" at the colon; any other token stays with "Expected ';'"

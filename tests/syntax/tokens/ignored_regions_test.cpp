@@ -94,7 +94,9 @@ std::vector<std::string> kept_texts(std::string_view text) {
     for (const Comment& c : comments) out.push_back("@" + where + ": " + (c.verbatim ? c.value : "--" + c.value));
   };
   for (const Token& token : read_design_source_tokens(tokenizer, diagnostics)) {
-    if (token.comments) add(token.comments->leading, token.symbol() ? token.symbol()->to_string() : "?");
+    if (const TokenComments* comments = tokenizer.comments(token)) {
+      add(comments->leading, token.symbol() ? token.symbol()->to_string() : "?");
+    }
   }
   if (tokenizer.final_comments()) add(*tokenizer.final_comments(), "end");
   return out;
@@ -128,9 +130,9 @@ TEST(IgnoredRegions, RestOfLine) {
   auto text = tokenizer.rest_of_line();
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text.value().kind, Kind::Text);
-  EXPECT_EQ(std::get<TextValue>(text.value().value).text, Latin1String(" begin \"x\" -- y"));
-  EXPECT_EQ(text.value().pos.range, (Range{{0, 8}, {0, 23}}));
-  EXPECT_FALSE(text.value().comments);
+  EXPECT_EQ((*text.value().get_if<TextValue>()).text, Latin1String(" begin \"x\" -- y"));
+  EXPECT_EQ(text.value().range, (Range{{0, 8}, {0, 23}}));
+  EXPECT_FALSE(text.value().has_comments());
 
   // A character above U+00FF stops the read and stays for the next pop.
   ASSERT_EQ(tokenizer.pop().value()->kind, Kind::GraveAccent);

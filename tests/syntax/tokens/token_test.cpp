@@ -22,11 +22,21 @@ SrcPos at(std::uint32_t line, std::uint32_t start, std::uint32_t end, const Sour
   return SrcPos(source, Range{{line, start}, {line, end}});
 }
 
+// Tokens point into their tokenizer's store: every store is kept for the test run.
+std::vector<std::shared_ptr<TokenStore>>& stores() {
+  static std::vector<std::shared_ptr<TokenStore>> all;
+  return all;
+}
+
+// The comments of a token of the latest `tokens_of`.
+const TokenComments* comments_of(const Token& token) { return stores().back()->comments(token); }
+
 // The tokens of a text, tokenized against a shared table.
 std::vector<Token> tokens_of(std::string_view text, const std::shared_ptr<SymbolTable>& symbols) {
   const Source source = Source::inline_source("/test/t.vhd", text);
   const auto contents = source.contents();
   Tokenizer tokenizer(symbols, source, *contents);
+  stores().push_back(tokenizer.store());
   std::vector<Token> out;
   for (;;) {
     auto r = tokenizer.pop();
@@ -46,23 +56,24 @@ TEST(Token, KindsErrorNamesTheKinds) {
   EXPECT_EQ(kinds_error(at(0, 0, 1), {Kind::SemiColon}).message, "Expected ';'");
   EXPECT_EQ(kinds_error(at(0, 0, 1), {Kind::End, Kind::For}).message, "Expected 'end' or 'for'");
 
-  const Token token(Kind::Tick, NoValue{}, at(4, 5, 6));
-  const Diagnostic t = token.kinds_error({Kind::Tick});
+  TokenStore store;
+  const Token token = store.make(Kind::Tick, NoValue{}, at(4, 5, 6).range);
+  const Diagnostic t = token.kinds_error(test_source(), {Kind::Tick});
   EXPECT_EQ(t.message, "Expected '''");
-  EXPECT_EQ(t.pos, token.pos);
+  EXPECT_EQ(t.pos, token.pos(test_source()));
 }
 
 TEST(Token, ToIdentifierValue) {
   auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
   const auto tokens = tokens_of("foo begin", symbols);
-  auto ident = tokens[0].to_identifier_value(7);
+  auto ident = tokens[0].to_identifier_value(test_source(), 7);
   ASSERT_TRUE(ident.ok());
   EXPECT_EQ(ident.value().item.to_string(), "foo");
   EXPECT_EQ(ident.value().token, 7u);
-  auto keyword = tokens[1].to_identifier_value(8);
+  auto keyword = tokens[1].to_identifier_value(test_source(), 8);
   ASSERT_FALSE(keyword.ok());
   EXPECT_EQ(keyword.error().message, "Expected '{identifier}'");
-  EXPECT_EQ(keyword.error().pos, tokens[1].pos);
+  EXPECT_EQ(keyword.error().pos, tokens[1].pos(test_source()));
 }
 
 TEST(Token, ToOperatorSymbol) {
@@ -76,7 +87,7 @@ TEST(Token, ToOperatorSymbol) {
                          Row{"\"\"", std::nullopt}, Row{"\"x\"", std::nullopt}}) {
     const auto tokens = tokens_of(row.text, symbols);
     ASSERT_EQ(tokens.size(), 1u) << row.text;
-    auto op = tokens[0].to_operator_symbol(3);
+    auto op = tokens[0].to_operator_symbol(test_source(), 3);
     if (row.op) {
       ASSERT_TRUE(op.ok()) << row.text;
       EXPECT_EQ(op.value().item, *row.op);
@@ -87,7 +98,7 @@ TEST(Token, ToOperatorSymbol) {
       EXPECT_EQ(op.error().code, ErrorCode::SyntaxError);
     }
   }
-  auto not_string = tokens_of("and", symbols)[0].to_operator_symbol(0);
+  auto not_string = tokens_of("and", symbols)[0].to_operator_symbol(test_source(), 0);
   ASSERT_FALSE(not_string.ok());
   EXPECT_EQ(not_string.error().message, "Expected '{string}'");
 }
@@ -125,18 +136,19 @@ TEST(Token, EqualityComparesKindAndValueOnly) {
     EXPECT_EQ(a.back().eq(b.back()), row.equal) << row.a << " vs " << row.b;
   }
   const auto nan = tokens_of("0.0e400", symbols);
-  const auto& literal = std::get<AbstractLiteralValue>(nan[0].value).literal;
+  const auto& literal = (*nan[0].get_if<AbstractLiteralValue>()).literal;
   EXPECT_TRUE(std::isnan(std::get<AbstractLiteral::Real>(literal.number).value));
 }
 
-TEST(Token, CopyDeepCopiesComments) {
-  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
-  auto tokens = tokens_of("-- lead\nx -- trail", symbols);
-  const Token copy = tokens[0];
-  ASSERT_TRUE(copy.comments);
-  EXPECT_NE(copy.comments.get(), tokens[0].comments.get());
-  EXPECT_EQ(*copy.comments, *tokens[0].comments);
-  EXPECT_TRUE(copy.pos.source.same_object(tokens[0].pos.source));
+TEST(Token, CopySharesTheCommentsOfItsStore) {
+  TokenStore store;
+  const Token token = store.make(Kind::Identifier, IdentifierValue{Symbol{}}, Range{{1, 0}, {1, 1}},
+                                 TokenComments{{Comment{" lead", Range{{0, 0}, {0, 7}}}}, std::nullopt});
+  const Token copy = token;
+  ASSERT_NE(store.comments(copy), nullptr);
+  EXPECT_EQ(store.comments(copy), store.comments(token));
+  EXPECT_EQ(store.comments(copy)->leading.at(0).value, " lead");
+  EXPECT_EQ(store.comments(store.make(Kind::SemiColon, NoValue{}, Range{})), nullptr);
 }
 
 TEST(Token, DebugRealIsShortestWithAtLeastOneDecimal) {
@@ -159,7 +171,8 @@ TEST(Token, DebugTextOfTheWorkedExample) {
   FileId id(FilePath::from_raw("C:\\work\\top.vhd"));
   id.hash = 42;
   const Source source(id, Contents());
-  const Token token(Kind::SemiColon, NoValue{}, SrcPos(source, Range{{4, 11}, {4, 12}}));
+  TokenStore store;
+  const Token token = store.make(Kind::SemiColon, NoValue{}, Range{{4, 11}, {4, 12}});
   const std::string expected =
       "Token {\n"
       "    kind: SemiColon,\n"
@@ -189,9 +202,9 @@ TEST(Token, DebugTextOfTheWorkedExample) {
       "    },\n"
       "    comments: None,\n"
       "}";
-  EXPECT_EQ(token.debug_pretty(), expected);
+  EXPECT_EQ(token.debug_pretty(source, nullptr), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 27);
-  EXPECT_EQ(token.debug(),
+  EXPECT_EQ(token.debug(source, nullptr),
             "Token { kind: SemiColon, value: None, pos: SrcPos { source: Source(UniqueSource { file_id: FileId { "
             "name: FilePath(\"C:\\\\work\\\\top.vhd\"), hash: 42 }, contents: \"...\" }), range: Range { start: "
             "Position { line: 4, character: 11 }, end: Position { line: 4, character: 12 } } }, comments: None }");
@@ -201,27 +214,27 @@ TEST(Token, DebugTextOfValuesAndComments) {
   auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
   const auto ident = tokens_of("Foo", symbols);
   const std::size_t id = ident[0].symbol()->id;
-  EXPECT_EQ(debug_value(ident[0].value, true), "Identifier(\n    Symbol {\n        id: " + std::to_string(id) +
+  EXPECT_EQ(debug_value(ident[0].value(), true), "Identifier(\n    Symbol {\n        id: " + std::to_string(id) +
                                                    ",\n        name: \"Foo\",\n    },\n)");
-  const std::string ident_text = ident[0].debug_pretty();
+  const std::string ident_text = ident[0].debug_pretty(test_source(), nullptr);
   EXPECT_NE(ident_text.find("    value: Identifier(\n        Symbol {\n            id: "), std::string::npos);
   EXPECT_NE(ident_text.find("            name: \"Foo\",\n        },\n    ),\n"), std::string::npos);
 
   const auto integer = tokens_of("1_0", symbols);
-  EXPECT_EQ(debug_value(integer[0].value, true), "AbstractLiteral(\n    \"1_0\",\n    Integer(\n        10,\n    ),\n)");
-  EXPECT_EQ(debug_value(integer[0].value, false), "AbstractLiteral(\"1_0\", Integer(10))");
-  EXPECT_EQ(debug_value(tokens_of("2.5", symbols)[0].value, false), "AbstractLiteral(\"2.5\", Real(2.5))");
-  EXPECT_EQ(debug_value(tokens_of("' '", symbols)[0].value, true), "Character(\n    32,\n)");
-  EXPECT_EQ(debug_value(tokens_of("\"a\\b\"", symbols)[0].value, false), "String(\"a\\\\b\")");
-  EXPECT_EQ(debug_value(tokens_of("12UX\"0F\"", symbols)[0].value, false),
+  EXPECT_EQ(debug_value(integer[0].value(), true), "AbstractLiteral(\n    \"1_0\",\n    Integer(\n        10,\n    ),\n)");
+  EXPECT_EQ(debug_value(integer[0].value(), false), "AbstractLiteral(\"1_0\", Integer(10))");
+  EXPECT_EQ(debug_value(tokens_of("2.5", symbols)[0].value(), false), "AbstractLiteral(\"2.5\", Real(2.5))");
+  EXPECT_EQ(debug_value(tokens_of("' '", symbols)[0].value(), true), "Character(\n    32,\n)");
+  EXPECT_EQ(debug_value(tokens_of("\"a\\b\"", symbols)[0].value(), false), "String(\"a\\\\b\")");
+  EXPECT_EQ(debug_value(tokens_of("12UX\"0F\"", symbols)[0].value(), false),
             "BitString(\"12UX\\\"0F\\\"\", BitString { length: Some(12), base: UX, value: \"0F\" })");
-  EXPECT_EQ(debug_value(tokens_of("b\"1\"", symbols)[0].value, true),
+  EXPECT_EQ(debug_value(tokens_of("b\"1\"", symbols)[0].value(), true),
             "BitString(\n    \"b\\\"1\\\"\",\n    BitString {\n        length: None,\n        base: B,\n        value: "
             "\"1\",\n    },\n)");
   EXPECT_EQ(debug_value(TextValue{Latin1String("a\tb")}, false), "Text(\"a\\tb\")");
 
   const auto commented = tokens_of("-- one\n/* two */ x", symbols);
-  EXPECT_EQ(debug_comments(commented[0].comments.get(), true),
+  EXPECT_EQ(debug_comments(comments_of(commented[0]), true),
             "Some(\n"
             "    TokenComments {\n"
             "        leading: [\n"
@@ -258,7 +271,7 @@ TEST(Token, DebugTextOfValuesAndComments) {
             "    },\n"
             ")");
   const auto trailing = tokens_of("x -- t", symbols);
-  EXPECT_EQ(debug_comments(trailing[0].comments.get(), false),
+  EXPECT_EQ(debug_comments(comments_of(trailing[0]), false),
             "Some(TokenComments { leading: [], trailing: Some(Comment { value: \" t\", range: Range { start: Position { "
             "line: 0, character: 2 }, end: Position { line: 0, character: 6 } }, multi_line: false }) })");
 }

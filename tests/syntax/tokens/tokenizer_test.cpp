@@ -22,21 +22,21 @@ std::string describe_range(const Range& r) {
 // One token in a compact form: the kind name, and the value where there is one.
 std::string describe(const Token& t) {
   std::string out(kind_name(t.kind));
-  if (const auto* v = std::get_if<IdentifierValue>(&t.value)) {
-    out += "(" + v->symbol.to_string() + ")";
-  } else if (const auto* v = std::get_if<StringValue>(&t.value)) {
+  if (const Symbol* v = t.symbol()) {
+    out += "(" + v->to_string() + ")";
+  } else if (const auto* v = t.get_if<StringValue>()) {
     out += "(" + v->text.to_utf8() + ")";
-  } else if (const auto* v = std::get_if<BitStringValue>(&t.value)) {
+  } else if (const auto* v = t.get_if<BitStringValue>()) {
     out += fmt::format("({} len={} base={} value={})", v->text.to_utf8(),
                        v->bit_string.length ? std::to_string(*v->bit_string.length) : "none",
                        base_specifier_name(v->bit_string.base), v->bit_string.value.to_utf8());
-  } else if (const auto* v = std::get_if<AbstractLiteralValue>(&t.value)) {
+  } else if (const auto* v = t.get_if<AbstractLiteralValue>()) {
     if (const auto* i = std::get_if<AbstractLiteral::Integer>(&v->literal.number)) {
       out += fmt::format("({} int={})", v->text.to_utf8(), i->value);
     } else {
       out += fmt::format("({} real={})", v->text.to_utf8(), debug_real(std::get<AbstractLiteral::Real>(v->literal.number).value));
     }
-  } else if (const auto* v = std::get_if<CharacterValue>(&t.value)) {
+  } else if (const auto* v = t.get_if<CharacterValue>()) {
     out += fmt::format("({})", static_cast<int>(v->byte));
   }
   return out;
@@ -45,6 +45,8 @@ std::string describe(const Token& t) {
 struct Lexed {
   std::vector<std::string> items;  // tokens and errors in order
   std::vector<Token> tokens;
+  std::shared_ptr<TokenStore> store;  // what the tokens point into
+  const TokenComments* comments(const Token& token) const { return store->comments(token); }
   std::optional<std::vector<Comment>> final_comments;
   std::string joined() const {
     std::string out;
@@ -70,6 +72,7 @@ Lexed lex(std::string_view text, VhdlStandard standard = VhdlStandard::VHDL2008)
     out.tokens.push_back(std::move(*r.value()));
   }
   out.final_comments = tokenizer.final_comments();
+  out.store = tokenizer.store();
   return out;
 }
 
@@ -234,47 +237,50 @@ TEST(Tokenizer, CharactersAboveLatin1) {
 TEST(Tokenizer, Comments) {
   const Lexed a = lex("-- head\n/* block */ a -- note\nb");
   ASSERT_EQ(a.tokens.size(), 2u);
-  ASSERT_TRUE(a.tokens[0].comments);
-  const TokenComments& c0 = *a.tokens[0].comments;
+  ASSERT_TRUE(a.comments(a.tokens[0]));
+  const TokenComments& c0 = *a.comments(a.tokens[0]);
   ASSERT_EQ(c0.leading.size(), 2u);
   EXPECT_EQ(c0.leading[0], (Comment{" head", Range{{0, 0}, {0, 7}}, false}));
   EXPECT_EQ(c0.leading[1], (Comment{" block ", Range{{1, 0}, {1, 11}}, true}));
   ASSERT_TRUE(c0.trailing);
   EXPECT_EQ(*c0.trailing, (Comment{" note", Range{{1, 14}, {1, 21}}, false}));
-  EXPECT_FALSE(a.tokens[1].comments);
+  EXPECT_FALSE(a.comments(a.tokens[1]));
 
   // A block comment after a token on its line leads the next token.
   const Lexed b = lex("a /* x\ny */ b\n-- tail\n/* end */");
   ASSERT_EQ(b.tokens.size(), 2u);
-  EXPECT_FALSE(b.tokens[0].comments);
-  ASSERT_TRUE(b.tokens[1].comments);
-  EXPECT_EQ(b.tokens[1].comments->leading, (std::vector<Comment>{{" x\ny ", Range{{0, 2}, {1, 4}}, true}}));
+  EXPECT_FALSE(b.comments(b.tokens[0]));
+  ASSERT_TRUE(b.comments(b.tokens[1]));
+  EXPECT_EQ(b.comments(b.tokens[1])->leading, (std::vector<Comment>{{" x\ny ", Range{{0, 2}, {1, 4}}, true}}));
   ASSERT_TRUE(b.final_comments);
   EXPECT_EQ(b.final_comments->size(), 2u);
   EXPECT_EQ((*b.final_comments)[0].value, " tail");
 
   // Only spaces and tabs may stand between a token and its trailing comment.
   const Lexed c = lex("a\t--t\n");
-  ASSERT_TRUE(c.tokens[0].comments);
-  EXPECT_EQ(c.tokens[0].comments->trailing->range, (Range{{0, 2}, {0, 5}}));
+  ASSERT_TRUE(c.comments(c.tokens[0]));
+  EXPECT_EQ(c.comments(c.tokens[0])->trailing->range, (Range{{0, 2}, {0, 5}}));
 
   EXPECT_EQ(lex("a /* open").joined(), "Identifier(a) error(Incomplete multi-line comment @0:2-0:9)");
   EXPECT_EQ(lex("/* ** / */x").joined(), "Identifier(x)");
-  EXPECT_EQ(lex("x--").tokens[0].comments->trailing->value, "");
+  {
+    const Lexed x = lex("x--");
+    EXPECT_EQ(x.comments(x.tokens[0])->trailing->value, "");
+  }
   EXPECT_EQ(lex("-- only").final_comments->size(), 1u);
 }
 
 TEST(Tokenizer, TokenPositions) {
   const Lexed a = lex("ab  cd\n  \"s\"\n16#F#");
   ASSERT_EQ(a.tokens.size(), 4u);
-  EXPECT_EQ(a.tokens[0].pos.range, (Range{{0, 0}, {0, 2}}));
-  EXPECT_EQ(a.tokens[1].pos.range, (Range{{0, 4}, {0, 6}}));
-  EXPECT_EQ(a.tokens[2].pos.range, (Range{{1, 2}, {1, 5}}));
-  EXPECT_EQ(a.tokens[3].pos.range, (Range{{2, 0}, {2, 5}}));
+  EXPECT_EQ(a.tokens[0].range, (Range{{0, 0}, {0, 2}}));
+  EXPECT_EQ(a.tokens[1].range, (Range{{0, 4}, {0, 6}}));
+  EXPECT_EQ(a.tokens[2].range, (Range{{1, 2}, {1, 5}}));
+  EXPECT_EQ(a.tokens[3].range, (Range{{2, 0}, {2, 5}}));
   // After a line with a character above U+FFFF, columns count UTF-16 units.
   const Lexed b = lex("-- \xf0\x9f\x98\x80\n\xc3\xa9 x -- \xc3\xa9");
   EXPECT_EQ(b.items.back(), "Identifier(x)");
-  EXPECT_EQ(b.tokens.back().pos.range, (Range{{1, 2}, {1, 3}}));
+  EXPECT_EQ(b.tokens.back().range, (Range{{1, 2}, {1, 3}}));
 }
 
 TEST(Tokenizer, IeeeSourcesTokenizeWithoutDiagnostics) {

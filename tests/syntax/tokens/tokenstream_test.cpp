@@ -165,10 +165,11 @@ TEST(TokenStream, SliceTokensRestartsIdsPerUnit) {
   with_context("-- c\nentity e is end;\npackage p is end;", [](ParsingContext& ctx) {
     TokenStream& s = ctx.stream;
     s.set_current_index(5);
-    const std::vector<Token> first = s.slice_tokens();
+    const UnitTokens first = s.slice_tokens();
     ASSERT_EQ(first.size(), 5u);
-    ASSERT_TRUE(first[0].comments);  // comments are copied with the tokens
-    EXPECT_EQ(first[0].comments->leading[0].value, " c");
+    ASSERT_TRUE(first.comments(first[0]));  // the unit shares the stream's tokens and comments
+    EXPECT_EQ(first.comments(first[0])->leading[0].value, " c");
+    EXPECT_EQ(first.data(), s.tokens().data());
     EXPECT_EQ(s.get_base(), 5u);
     EXPECT_EQ(s.get_current_token_id(), 0u);
     EXPECT_EQ(ctx.index_token(0).kind, Kind::Package);
