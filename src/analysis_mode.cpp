@@ -29,7 +29,12 @@ int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const Sever
 int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) {
   // The project moves the configuration in; the report needs its severities afterwards.
   const SeverityMap severities = config.severities;
-  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages);
+#ifdef ZEVRIK_FREE_AT_EXIT
+  constexpr Teardown kTeardown = Teardown::Free;  // sanitizer builds: every leak stays visible
+#else
+  constexpr Teardown kTeardown = Teardown::AtExit;
+#endif
+  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages, kTeardown);
   print_diagnostics(diagnostics, severities);
   return analysis_exit_status(diagnostics, severities);
 }

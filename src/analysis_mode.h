@@ -3,6 +3,7 @@
 /// diagnostics and the exit status.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "config.h"
@@ -20,7 +21,11 @@ int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const Sever
 /// Builds the project of the merged configuration (reading and parsing every file), enables
 /// the lints and analyses it; returns every diagnostic in report order. Messages go to
 /// `messages` as they arise. Runs on a large stack of its own; defined with the project.
-std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages);
+/// With `Teardown::AtExit` the project is not destroyed: the program is about to end, and
+/// the process's exit gives its memory back at once instead of node by node.
+enum class Teardown : std::uint8_t { Free, AtExit };
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages,
+                                                   Teardown teardown = Teardown::Free);
 
 /// Builds the project of the merged configuration, analyses it, prints the diagnostics and
 /// returns the exit status (1 when any has severity error). The worker pool is already sized.

@@ -58,6 +58,10 @@ Project Project::from_config(Config config, MessageHandler& messages) {
   return Project(FromConfig{}, std::move(config), messages);
 }
 
+std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandler& messages) {
+  return std::make_unique<Project>(FromConfig{}, std::move(config), messages);
+}
+
 FileLibraries Project::add_libraries_from_config(const Config& config, MessageHandler& messages) {
   empty_libraries_.clear();
   FileLibraries files;
@@ -121,14 +125,17 @@ std::vector<Diagnostic> Project::analyze() {
   return diagnostics.take();
 }
 
-std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages) {
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown) {
   std::vector<Diagnostic> diagnostics;
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
   run_with_large_stack([&] {
-    Project project = Project::from_config(std::move(config), messages);
-    project.enable_lints();
-    diagnostics = project.analyze();
+    std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages);
+    project->enable_lints();
+    diagnostics = project->analyze();
+    // Destroying every tree, token buffer and arena of a large project costs as much as a
+    // good part of its parse; when the process ends right after the report, leave it.
+    if (teardown == Teardown::AtExit) static_cast<void>(project.release());
   });
   return diagnostics;
 }

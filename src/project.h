@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 #include <utility>
+#include <memory>
 #include <vector>
 
 #include "analysis/design_root.h"
@@ -57,6 +58,8 @@ class Project {
   /// The project of a merged configuration, with every file read and parsed. Problems with
   /// patterns and unreadable files go to `messages`; the run goes on without those files.
   static Project from_config(Config config, MessageHandler& messages);
+  /// As `from_config`, on the heap, for a caller that decides when (or whether) it ends.
+  static std::unique_ptr<Project> boxed_from_config(Config config, MessageHandler& messages);
 
   /// Expands every library's patterns: each absolute path with the libraries that list it.
   /// Refills the set of libraries that listed no file. A library name that is not Latin-1
@@ -86,8 +89,12 @@ class Project {
 
  private:
   struct FromConfig {};
+
+ public:
+  /// The constructor behind `from_config`; only the project can name its first argument.
   Project(FromConfig, Config config, MessageHandler& messages);
 
+ private:
   VhdlParser parser_;
   DesignRoot root_;
   Config config_;
