@@ -1,13 +1,16 @@
 /// @file project_bench.cpp
 /// @brief A whole-project run (pattern expansion, parallel read and parse, filing, root
 /// analysis) over a large project: the IEEE sources copied into 50 libraries, with 1 and with
-/// 8 threads. Reports wall time, the CPU time of the whole process and its peak memory.
+/// 8 threads, and generated projects of many small files and of one file of many units.
+/// Reports wall time, the CPU time of the whole process and its peak memory.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,89 @@ BENCHMARK(BM_WholeProject)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A generated project: `files` files, each holding `units_per_file` small entities with an
+// architecture, made once per shape and removed at the end of the process.
+class GeneratedProject {
+ public:
+  static const GeneratedProject& get(std::size_t files, std::size_t units_per_file) {
+    static std::map<std::pair<std::size_t, std::size_t>, std::unique_ptr<GeneratedProject>> made;
+    auto& slot = made[{files, units_per_file}];
+    if (!slot) slot = std::make_unique<GeneratedProject>(files, units_per_file);
+    return *slot;
+  }
+  GeneratedProject(const GeneratedProject&) = delete;
+  ~GeneratedProject() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  fs::path folder;
+  zevrik::Config config;
+  std::uintmax_t bytes = 0;
+  std::size_t units = 0;
+
+  GeneratedProject(std::size_t files, std::size_t units_per_file)
+      : folder(fs::temp_directory_path() /
+               ("zevrik-generated-bench-" + std::to_string(getpid()) + "-" + std::to_string(files) + "x" +
+                std::to_string(units_per_file))) {
+    fs::create_directories(folder);
+    for (std::size_t f = 0; f < files; ++f) {
+      std::ofstream out(folder / ("f" + std::to_string(f) + ".vhd"), std::ios::binary);
+      for (std::size_t u = 0; u < units_per_file; ++u) {
+        const std::string name = "e" + std::to_string(f) + "_" + std::to_string(u);
+        const std::string text = "library ieee;\nuse ieee.std_logic_1164.all;\n\nentity " + name +
+                                 " is\n  port (clk : in std_logic; d : in std_logic; q : out std_logic);\nend entity " +
+                                 name + ";\n\narchitecture rtl of " + name +
+                                 " is\nbegin\n  q <= d when rising_edge(clk);\nend architecture rtl;\n\n";
+        out << text;
+        bytes += text.size();
+        units += 2;
+      }
+    }
+    zevrik::LibraryConfig library;
+    library.name = "gen";
+    library.patterns.push_back((folder / "*.vhd").string());
+    config.libraries.emplace("gen", std::move(library));
+  }
+};
+
+// args: threads, files, units per file.
+void BM_GeneratedProject(benchmark::State& state) {
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  const auto& project =
+      GeneratedProject::get(static_cast<std::size_t>(state.range(1)), static_cast<std::size_t>(state.range(2)));
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+  reset_peak_rss();
+  for (auto _ : state) {
+    DiscardMessages messages;
+    benchmark::DoNotOptimize(zevrik::analyze_configured_project(project.config, messages).size());
+  }
+  state.counters["units"] = static_cast<double>(project.units);
+  state.counters["us_per_unit"] = benchmark::Counter(static_cast<double>(project.units) * 1e-6,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+}
+// Many small files (2,000 and 20,000 of one unit pair each) and one file of many units
+// (4,000 and 40,000 pairs): the cost per file and per unit must not grow with their number.
+BENCHMARK(BM_GeneratedProject)
+    ->ArgNames({"threads", "files", "units_per_file"})
+    ->Args({1, 2000, 1})
+    ->Args({8, 2000, 1})
+    ->Args({1, 20000, 1})
+    ->Args({8, 20000, 1})
+    ->Args({1, 1, 4000})
+    ->Args({1, 1, 40000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -325,11 +325,18 @@ bool compare_units_by_position(const Library& library, const UnitId& a, const Un
 
 std::vector<UnitId> collect_units_in_report_order(const Library& library) {
   std::vector<UnitId> ids;
+  // Each unit's position is looked up once, not at every comparison of the sort.
+  std::vector<std::pair<Position, const UnitId*>> file_units;
   for (const auto& [source, units] : library.units_by_source()) {
-    std::vector<UnitId> file_units = units;
-    std::sort(file_units.begin(), file_units.end(),
-              [&](const UnitId& a, const UnitId& b) { return compare_units_by_position(library, a, b); });
-    ids.insert(ids.end(), std::make_move_iterator(file_units.begin()), std::make_move_iterator(file_units.end()));
+    file_units.clear();
+    for (const UnitId& id : units) {
+      const LibraryUnit& unit = unit_in_library(library, id);
+      file_units.emplace_back(unit.tokens()[unit.ident().token].range.start, &id);
+    }
+    std::sort(file_units.begin(), file_units.end(), [](const auto& a, const auto& b) {
+      return a.first.line < b.first.line || (a.first.line == b.first.line && a.first.character < b.first.character);
+    });
+    for (const auto& [start, id] : file_units) ids.push_back(*id);
   }
   return ids;
 }

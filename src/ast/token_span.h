@@ -14,7 +14,7 @@ namespace zevrik {
 
 /// A token's index within its design unit's own token list (0 is the unit's first token,
 /// counting from its context clause).
-using TokenId = std::uint64_t;
+using TokenId = std::uint32_t;
 
 /// The first and last token a node was parsed from, both inclusive.
 struct TokenSpan {
