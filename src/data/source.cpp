@@ -2,6 +2,7 @@
 /// @brief File paths and identities, sources, position order, and source excerpts.
 #include "data/source.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,8 @@ struct Component {
 class ComponentIter {
  public:
   explicit ComponentIter(std::string_view path) : path_(path) {}
+  // Starts just after a separator at `from`: what lies before is taken as already walked.
+  ComponentIter(std::string_view path, std::size_t from) : path_(path), pos_(from) {}
 
   std::optional<Component> next() {
     if (pos_ == 0 && !path_.empty() && path_[0] == '/') {
@@ -272,8 +275,18 @@ bool operator==(const FilePath& a, const FilePath& b) { return (a <=> b) == 0; }
 
 std::strong_ordering operator<=>(const FilePath& a, const FilePath& b) {
   if (a.path_ == b.path_) return std::strong_ordering::equal;
-  ComponentIter ia(a.path_);
-  ComponentIter ib(b.path_);
+  // Sorted maps of files compare long paths that share most of their folders: the
+  // components of a common prefix up to a separator are equal, so the walk starts after it.
+  const std::string_view pa = a.path_;
+  const std::string_view pb = b.path_;
+  const std::size_t common = static_cast<std::size_t>(
+      std::mismatch(pa.begin(), pa.begin() + static_cast<std::ptrdiff_t>(std::min(pa.size(), pb.size())), pb.begin())
+          .first -
+      pa.begin());
+  const std::size_t slash = common == 0 ? std::string_view::npos : pa.rfind('/', common - 1);
+  const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+  ComponentIter ia = from == 0 ? ComponentIter(pa) : ComponentIter(pa, from);
+  ComponentIter ib = from == 0 ? ComponentIter(pb) : ComponentIter(pb, from);
   for (;;) {
     const auto ca = ia.next();
     const auto cb = ib.next();
