@@ -110,7 +110,6 @@ std::span<const Kind> reserved_words(VhdlStandard standard) {
 SymbolTable::SymbolTable(VhdlStandard standard) : standard_(standard) {
   const std::span<const Kind> words = reserved_words(standard);
   keywords_.reserve(words.size());
-  names_.reserve(4096);
   for (Kind kind : words) {
     const Symbol symbol = insert(kind_str(kind));
     if (symbol.id != keywords_.size()) {
@@ -128,10 +127,25 @@ std::shared_ptr<SymbolTable> SymbolTable::create(VhdlStandard standard) {
   return std::make_shared<SymbolTable>(standard);
 }
 
+SymbolTable::Shard& SymbolTable::shard_of(std::string_view name) const {
+  std::size_t hash = 0;
+  if (!name.empty() && name.front() == '\\') {
+    hash = NameTextHash{}(name);
+  } else {
+    // The hash of the lower-case text, without making it.
+    FnvHasher hasher;
+    hasher.write_u64(name.size());
+    for (const char c : name) hasher.write_byte(latin1_lowercase(static_cast<std::uint8_t>(c)));
+    hash = static_cast<std::size_t>(hasher.finish());
+  }
+  return shards_[hash % kShards];
+}
+
 const Symbol* SymbolTable::find(std::string_view name) const {
-  std::shared_lock lock(mutex_);
-  const auto it = names_.find(name);
-  return it == names_.end() ? nullptr : it->second;
+  const Shard& shard = shard_of(name);
+  std::shared_lock lock(shard.mutex);
+  const auto it = shard.names.find(name);
+  return it == shard.names.end() ? nullptr : it->second;
 }
 
 std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
@@ -139,27 +153,28 @@ std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
   return std::nullopt;
 }
 
-const Symbol* SymbolTable::store(std::size_t id, std::string_view text) {
-  const Latin1String& stored = texts_.emplace_back(text);
-  const Symbol* record = &records_.emplace_back(Symbol{id, &stored});
-  names_.emplace(stored.bytes(), record);
+const Symbol* SymbolTable::store(Shard& shard, std::size_t id, std::string_view text) {
+  const Latin1String& stored = shard.texts.emplace_back(text);
+  const Symbol* record = &shard.records.emplace_back(Symbol{id, &stored});
+  shard.names.emplace(stored.bytes(), record);
   return record;
 }
 
 const Symbol* SymbolTable::insert_record(std::string_view name, bool is_extended) {
-  std::unique_lock lock(mutex_);
-  if (const auto it = names_.find(name); it != names_.end()) return it->second;
-  if (is_extended) return store(names_.size(), name);
+  Shard& shard = shard_of(name);
+  std::unique_lock lock(shard.mutex);
+  if (const auto it = shard.names.find(name); it != shard.names.end()) return it->second;
+  if (is_extended) return store(shard, next_id_.fetch_add(1, std::memory_order_relaxed), name);
 
   std::string lower(name);
   latin1_make_lowercase(lower.data(), lower.size());
-  if (const auto it = names_.find(std::string_view(lower)); it != names_.end()) {
+  if (const auto it = shard.names.find(std::string_view(lower)); it != shard.names.end()) {
     // A new way of writing a known identifier: same id, its own text.
-    return store(it->second->id, name);
+    return store(shard, it->second->id, name);
   }
-  const std::size_t id = names_.size();
-  if (lower != name) store(id, lower);
-  return store(id, name);
+  const std::size_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+  if (lower != name) store(shard, id, lower);
+  return store(shard, id, name);
 }
 
 Symbol SymbolTable::insert(std::string_view name) {
@@ -184,8 +199,12 @@ const AttributeDesignator* SymbolTable::predefined_attribute(const Symbol& symbo
 }
 
 std::size_t SymbolTable::key_count() const {
-  std::shared_lock lock(mutex_);
-  return names_.size();
+  std::size_t count = 0;
+  for (const Shard& shard : shards_) {
+    std::shared_lock lock(shard.mutex);
+    count += shard.names.size();
+  }
+  return count;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -95,18 +97,28 @@ class SymbolTable {
   std::size_t key_count() const;
 
  private:
-  // Must hold the write lock. Stores a new form under its own text and returns its record.
-  const Symbol* store(std::size_t id, std::string_view text);
+  // Names are spread over shards by the hash of their lower-case text, so every form of an
+  // identifier meets its lower-case form in one shard, and threads interning different
+  // names rarely wait for each other. Ids come from one counter.
+  struct Shard {
+    mutable std::shared_mutex mutex;
+    // Texts and records never move (deques grow at the end), so symbols, tokens and the
+    // map's keys can point at them for the table's whole life.
+    std::deque<Latin1String> texts;
+    std::deque<Symbol> records;
+    std::unordered_map<std::string_view, const Symbol*, NameTextHash, std::equal_to<>> names;
+  };
+  static constexpr std::size_t kShards = 64;
+  // The shard of a name as written (lower-cased first unless it is extended).
+  Shard& shard_of(std::string_view name) const;
+  // Must hold the shard's write lock. Stores a new form under its own text.
+  static const Symbol* store(Shard& shard, std::size_t id, std::string_view text);
 
   VhdlStandard standard_;
   std::vector<Kind> keywords_;
   std::unordered_map<Symbol, AttributeDesignator, FnvHash> attributes_;
-  mutable std::shared_mutex mutex_;
-  // Texts and records never move (deques grow at the end), so symbols, tokens and the
-  // map's keys can point at them for the table's whole life.
-  std::deque<Latin1String> texts_;
-  std::deque<Symbol> records_;
-  std::unordered_map<std::string_view, const Symbol*, NameTextHash, std::equal_to<>> names_;
+  mutable std::array<Shard, kShards> shards_;
+  std::atomic<std::size_t> next_id_{0};
 };
 
 /// The reserved words of an edition as token kinds, in interning order.
