@@ -164,15 +164,17 @@ const Symbol* SymbolTable::insert_record(std::string_view name, bool is_extended
   Shard& shard = shard_of(name);
   std::unique_lock lock(shard.mutex);
   if (const auto it = shard.names.find(name); it != shard.names.end()) return it->second;
-  if (is_extended) return store(shard, next_id_.fetch_add(1, std::memory_order_relaxed), name);
+  // A new name's id is the number of keys stored before it, as if one map held them all.
+  if (is_extended) return store(shard, keys_.fetch_add(1, std::memory_order_relaxed), name);
 
   std::string lower(name);
   latin1_make_lowercase(lower.data(), lower.size());
   if (const auto it = shard.names.find(std::string_view(lower)); it != shard.names.end()) {
     // A new way of writing a known identifier: same id, its own text.
+    keys_.fetch_add(1, std::memory_order_relaxed);
     return store(shard, it->second->id, name);
   }
-  const std::size_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t id = keys_.fetch_add(lower != name ? 2 : 1, std::memory_order_relaxed);
   if (lower != name) store(shard, id, lower);
   return store(shard, id, name);
 }

@@ -99,7 +99,7 @@ class SymbolTable {
  private:
   // Names are spread over shards by the hash of their lower-case text, so every form of an
   // identifier meets its lower-case form in one shard, and threads interning different
-  // names rarely wait for each other. Ids come from one counter.
+  // names rarely wait for each other. Ids come from one counter of the keys of all shards.
   struct Shard {
     mutable std::shared_mutex mutex;
     // Texts and records never move (deques grow at the end), so symbols, tokens and the
@@ -118,7 +118,7 @@ class SymbolTable {
   std::vector<Kind> keywords_;
   std::unordered_map<Symbol, AttributeDesignator, FnvHash> attributes_;
   mutable std::array<Shard, kShards> shards_;
-  std::atomic<std::size_t> next_id_{0};
+  std::atomic<std::size_t> keys_{0};
 };
 
 /// The reserved words of an edition as token kinds, in interning order.
