@@ -58,9 +58,9 @@ class Project {
   /// patterns and unreadable files go to `messages`; the run goes on without those files.
   static Project from_config(Config config, MessageHandler& messages);
 
-  /// Expands every library's patterns: each absolute path with the libraries that list it.
-  /// Refills the set of libraries that listed no file. A library name that is not Latin-1
-  /// ends the process ("Library name not latin-1 encoded", status 101).
+  /// Expands every library's patterns for the configured edition: each absolute path with the
+  /// libraries that list it. Refills the set of libraries that listed no file. A library name
+  /// that is not Latin-1 ends the process ("Library name not latin-1 encoded", status 101).
   FileLibraries add_libraries_from_config(const Config& config, MessageHandler& messages);
 
   /// Reads and parses every file in parallel, one task per file, and keeps the results in
