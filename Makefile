@@ -1,12 +1,13 @@
 # The two commands the README names: `make demo` and `make check`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+RELEASE_BUILD ?= build-release
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test asan fuzz check demo bench clean
+.PHONY: all deps build test release asan fuzz check demo bench clean
 
 all: build
 
@@ -22,24 +23,33 @@ build: deps $(BUILD)/build.ninja
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIK_SANITIZE=ON $(CMAKE_FLAGS)
+# The packager's configuration: -O3 inlines more and so warns differently.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVRIK_WERROR=ON -DZEVRIK_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	ctest --test-dir $(RELEASE_BUILD) -j $(JOBS) --output-on-failure
 
-asan: deps $(ASAN_BUILD)/build.ninja
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEVRIK_SANITIZE=ON -DZEVRIK_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure
 
-$(FUZZ_BUILD)/build.ninja:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIK_FUZZ=ON $(CMAKE_FLAGS)
-
-fuzz: deps $(FUZZ_BUILD)/build.ninja
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVRIK_FUZZ=ON \
+	  -DZEVRIK_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-check: test asan fuzz
+# The project's own checks treat warnings as errors (a user's build does not): the default
+# folder is switched to it here and keeps it until configured otherwise.
+check: deps
+	cmake -S . -B $(BUILD) -G Ninja -DZEVRIK_WERROR=ON $(CMAKE_FLAGS)
+	$(MAKE) test release asan fuzz
 
-demo: build
+# Only the program: the demo runs nothing else.
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target zevrik
 	scripts/demo $(BUILD)/zevrik
 
 bench: deps $(BUILD)/build.ninja
@@ -47,4 +57,4 @@ bench: deps $(BUILD)/build.ninja
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

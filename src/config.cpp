@@ -101,6 +101,32 @@ Result<std::string, std::string> substitute_variables(std::string_view pattern) 
   return result;
 }
 
+// A library's `files_by_standard` table: edition texts as keys, file patterns as values.
+Result<std::map<VhdlStandard, std::vector<std::string>>, std::string> parse_files_by_standard(
+    const toml::node& node, const std::string& name, const fs::path& folder) {
+  const toml::table* table = node.as_table();
+  if (table == nullptr) return make_err(fmt::format("files_by_standard for library {} is not table", name));
+  std::map<VhdlStandard, std::vector<std::string>> result;
+  for (const auto& [key, value] : *table) {
+    const std::optional<VhdlStandard> standard = parse_standard(key.str());
+    if (!standard) {
+      return make_err(fmt::format("Unsupported standard '{}' in files_by_standard for library {}", key.str(), name));
+    }
+    // "93" and "1993" are one edition: a second list for it is a mistake, not a merge.
+    if (result.contains(*standard)) {
+      return make_err(fmt::format("Standard '{}' given twice in files_by_standard for library {}", key.str(), name));
+    }
+    const toml::array* files = value.as_array();
+    if (files == nullptr) {
+      return make_err(fmt::format("files_by_standard '{}' for library {} is not array", key.str(), name));
+    }
+    auto patterns = substitute_pattern_variables(*files, folder);
+    if (!patterns) return make_err(std::move(patterns).error());
+    result.emplace(*standard, std::move(patterns).value());
+  }
+  return result;
+}
+
 Result<Config, std::string> parse_config_table(const toml::table& root, const fs::path& folder) {
   Config config;
 
@@ -154,6 +180,12 @@ Result<Config, std::string> parse_config_table(const toml::table& root, const fs
       library.is_third_party = flag->get();
     }
 
+    if (const toml::node* by_standard = entry->get("files_by_standard")) {
+      auto patterns = parse_files_by_standard(*by_standard, name, folder);
+      if (!patterns) return make_err(std::move(patterns).error());
+      library.patterns_by_standard = std::move(patterns).value();
+    }
+
     config.libraries.emplace(name, std::move(library));
   }
 
@@ -205,6 +237,11 @@ fs::path program_folder() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& LibraryConfig::patterns_for(VhdlStandard standard) const {
+  const auto chosen = patterns_by_standard.find(standard);
+  return chosen != patterns_by_standard.end() ? chosen->second : patterns;
+}
 
 std::optional<VhdlStandard> parse_standard(std::string_view text) {
   if (text == "1993" || text == "93") return VhdlStandard::VHDL1993;

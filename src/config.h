@@ -44,6 +44,12 @@ struct LibraryConfig {
   /// Patterns of files left out, prepared like `patterns`.
   std::vector<std::string> exclude_patterns;
   bool is_third_party = false;
+  /// Patterns that take the place of `patterns` under one edition (`files_by_standard`),
+  /// prepared like them. The edition is known only once every file is merged, so both are kept.
+  std::map<VhdlStandard, std::vector<std::string>> patterns_by_standard = {};
+
+  /// The file patterns in force under the edition.
+  const std::vector<std::string>& patterns_for(VhdlStandard standard) const;
 
   friend bool operator==(const LibraryConfig&, const LibraryConfig&) = default;
 };

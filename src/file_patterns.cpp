@@ -68,8 +68,9 @@ PathSet expand_file_patterns(const std::vector<std::string>& patterns, MessageHa
   return paths;
 }
 
-std::vector<fs::path> library_file_names(const LibraryConfig& library, MessageHandler& messages) {
-  PathSet paths = expand_file_patterns(library.patterns, messages);
+std::vector<fs::path> library_file_names(const LibraryConfig& library, VhdlStandard standard,
+                                         MessageHandler& messages) {
+  PathSet paths = expand_file_patterns(library.patterns_for(standard), messages);
   const PathSet excluded = expand_file_patterns(library.exclude_patterns, messages);
   for (const fs::path& path : excluded) paths.erase(path);
   return {paths.begin(), paths.end()};

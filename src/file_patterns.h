@@ -26,8 +26,9 @@ using PathSet = std::set<std::filesystem::path, PathComponentOrder>;
 /// unreadable folder, a pattern without match, a missing file) become messages.
 PathSet expand_file_patterns(const std::vector<std::string>& patterns, MessageHandler& messages);
 
-/// The library's files: those of its patterns without those of its exclusion patterns, in
-/// ascending path order.
-std::vector<std::filesystem::path> library_file_names(const LibraryConfig& library, MessageHandler& messages);
+/// The library's files under the edition: those of its patterns for that edition without those
+/// of its exclusion patterns, in ascending path order.
+std::vector<std::filesystem::path> library_file_names(const LibraryConfig& library, VhdlStandard standard,
+                                                      MessageHandler& messages);
 
 }  // namespace zevrik

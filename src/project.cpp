@@ -70,7 +70,7 @@ FileLibraries Project::add_libraries_from_config(const Config& config, MessageHa
     if (!latin1) fatal_exit("Library name not latin-1 encoded: " + latin1.error().to_string());
     const Symbol symbol = parser_.symbols->insert(*latin1);
 
-    const std::vector<std::filesystem::path> paths = library_file_names(library, messages);
+    const std::vector<std::filesystem::path> paths = library_file_names(library, config.standard, messages);
     for (const std::filesystem::path& path : paths) {
       std::vector<Symbol>& names = files[FilePath::create(path.native())];
       if (std::find(names.begin(), names.end(), symbol) == names.end()) names.push_back(symbol);

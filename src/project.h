@@ -61,9 +61,9 @@ class Project {
   /// As `from_config`, on the heap, for a caller that decides when (or whether) it ends.
   static std::unique_ptr<Project> boxed_from_config(Config config, MessageHandler& messages);
 
-  /// Expands every library's patterns: each absolute path with the libraries that list it.
-  /// Refills the set of libraries that listed no file. A library name that is not Latin-1
-  /// ends the process ("Library name not latin-1 encoded", status 101).
+  /// Expands every library's patterns for the configured edition: each absolute path with the
+  /// libraries that list it. Refills the set of libraries that listed no file. A library name
+  /// that is not Latin-1 ends the process ("Library name not latin-1 encoded", status 101).
   FileLibraries add_libraries_from_config(const Config& config, MessageHandler& messages);
 
   /// Reads and parses every file in parallel, one task per file, and keeps the results in

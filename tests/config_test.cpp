@@ -75,6 +75,17 @@ TEST(ParseConfig, ErrorTexts) {
       {"[libraries.lib]\nfiles = []\nexclude = [true]\n", "not a string true"},
       {"[libraries.lib]\nfiles = []\nis_third_party = \"yes\"\n",
        "Expected is_third_party to be boolean for library lib"},
+      {"[libraries.lib]\nfiles = []\nfiles_by_standard = [\"a.vhd\"]\n",
+       "files_by_standard for library lib is not table"},
+      {"[libraries.lib]\nfiles = []\n[libraries.lib.files_by_standard]\n\"2002\" = []\n",
+       "Unsupported standard '2002' in files_by_standard for library lib"},
+      {"[libraries.lib]\nfiles = []\n[libraries.lib.files_by_standard]\n\"1993\" = \"a.vhd\"\n",
+       "files_by_standard '1993' for library lib is not array"},
+      {"[libraries.lib]\nfiles = []\n[libraries.lib.files_by_standard]\n\"08\" = [1]\n", "not a string 1"},
+      {"[libraries.lib]\nfiles = []\n[libraries.lib.files_by_standard]\n\"08\" = [\"%\"]\n", "Unterminated variable"},
+      // Two texts of one edition: the second in byte order is named.
+      {"[libraries.lib]\nfiles = []\n[libraries.lib.files_by_standard]\n\"93\" = []\n\"1993\" = []\n",
+       "Standard '93' given twice in files_by_standard for library lib"},
       {"lint = 1\n[libraries]\n", "lint must be a table"},
       {"[libraries]\n[lint]\nUnused = false\n", "'Unused' is not a valid error code"},
       {"[libraries]\n[lint]\nunused = \"Warning\"\n", "'Warning' is not a valid severity level"},
@@ -141,6 +152,36 @@ duplicate = true
   expected.set(ErrorCode::Related, std::nullopt);
   expected.set(ErrorCode::Internal, Severity::Info);
   EXPECT_EQ(config.severities, expected);
+}
+
+TEST(ParseConfig, FilesByStandardReplaceTheFilesUnderTheirEditions) {
+  const Config config = config_of(R"(
+[libraries.ieee]
+files = ["ieee2008/*.vhdl"]
+exclude = ["ieee2008/old.vhdl"]
+[libraries.ieee.files_by_standard]
+"93" = ["v93/*.vhdl", "/abs/math_*.vhdl"]
+"2019" = []
+[libraries.plain]
+files = ["p.vhd"]
+)",
+                                  "/lib");
+  const LibraryConfig& ieee = config.libraries.at("ieee");
+  EXPECT_EQ(ieee.patterns_for(VhdlStandard::VHDL1993),
+            (std::vector<std::string>{"/lib/v93/*.vhdl", "/abs/math_*.vhdl"}));
+  EXPECT_EQ(ieee.patterns_for(VhdlStandard::VHDL2008), std::vector<std::string>{"/lib/ieee2008/*.vhdl"});
+  // An empty list is a list: under 2019 the library has no files.
+  EXPECT_EQ(ieee.patterns_for(VhdlStandard::VHDL2019), std::vector<std::string>{});
+  EXPECT_EQ(ieee.exclude_patterns, std::vector<std::string>{"/lib/ieee2008/old.vhdl"});
+  for (const VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
+    EXPECT_EQ(config.libraries.at("plain").patterns_for(standard), std::vector<std::string>{"/lib/p.vhd"});
+  }
+
+  // A later definition replaces the library whole: the earlier edition lists do not survive it.
+  Config running = config;
+  MessageLog log;
+  append_config(running, config_of("standard = \"1993\"\n[libraries.ieee]\nfiles = [\"mine.vhd\"]\n"), log);
+  EXPECT_EQ(running.libraries.at("ieee").patterns_for(VhdlStandard::VHDL1993), std::vector<std::string>{"mine.vhd"});
 }
 
 TEST(ApplyLintTable, TrueKeepsTheDefaultFalseSwitchesOff) {

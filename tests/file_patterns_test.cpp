@@ -129,7 +129,7 @@ TEST(LibraryFileNames, ExclusionsRemoveFilesAndReportLikePatterns) {
   tree.file("src/old/c.vhd");
   MessageLog log;
   LibraryConfig library{"lib", {tree.path("src/**/*.vhd")}, {tree.path("src/old/*.vhd"), tree.path("other.vhd")}};
-  EXPECT_EQ(texts(library_file_names(library, log)),
+  EXPECT_EQ(texts(library_file_names(library, VhdlStandard::VHDL2008, log)),
             (std::vector<std::string>{tree.path("src/a.vhd"), tree.path("src/b.vhd")}));
   // The exclusion that names nothing reports like any pattern, after the file patterns.
   EXPECT_EQ(log.lines, std::vector<std::string>{"warning: File " + tree.path("other.vhd") + " does not exist"});
@@ -137,7 +137,7 @@ TEST(LibraryFileNames, ExclusionsRemoveFilesAndReportLikePatterns) {
   log.lines.clear();
   library.patterns.push_back(tree.path("nothing/*.vhd"));
   library.exclude_patterns = {tree.path("src/**/*.vhd")};
-  EXPECT_TRUE(library_file_names(library, log).empty());
+  EXPECT_TRUE(library_file_names(library, VhdlStandard::VHDL2008, log).empty());
   EXPECT_EQ(log.lines,
             std::vector<std::string>{"warning: Pattern '" + tree.path("nothing/*.vhd") + "' did not match any file"});
 }
@@ -147,9 +147,9 @@ TEST(LibraryFileNames, ExcludingEverythingIsSilent) {
   tree.file("a.vhd");
   MessageLog log;
   const LibraryConfig library{"lib", {tree.path("a.vhd")}, {tree.path("*.vhd")}};
-  EXPECT_TRUE(library_file_names(library, log).empty());
+  EXPECT_TRUE(library_file_names(library, VhdlStandard::VHDL2008, log).empty());
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_TRUE(library_file_names(LibraryConfig{"empty", {}, {}}, log).empty());
+  EXPECT_TRUE(library_file_names(LibraryConfig{"empty", {}, {}}, VhdlStandard::VHDL2008, log).empty());
   EXPECT_TRUE(log.lines.empty());
 }
 

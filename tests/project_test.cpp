@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +140,23 @@ TEST_F(ProjectTest, ParseDiagnosticsComeFirstAndBrokenFilesStillFileTheirUnits) 
   EXPECT_EQ(library.duplicates().size(), 1u);
 }
 
+TEST_F(ProjectTest, EachLibraryTakesTheFilesOfTheEditionInForce) {
+  write("v08.vhd", "entity e08 is end;");
+  write("v93.vhd", "entity e93 is end;");
+  LibraryConfig lib = library("lib", {"v08.vhd"});
+  lib.patterns_by_standard[VhdlStandard::VHDL1993] = {(dir / "v93.vhd").string()};
+  const std::vector<std::pair<VhdlStandard, std::string>> cases = {
+      {VhdlStandard::VHDL1993, "v93.vhd"}, {VhdlStandard::VHDL2008, "v08.vhd"}, {VhdlStandard::VHDL2019, "v08.vhd"}};
+  for (const auto& [standard, file] : cases) {
+    Config config = config_of({lib});
+    config.standard = standard;
+    Project project = Project::from_config(std::move(config), messages);
+    ASSERT_EQ(project.project_files().size(), 1u) << file;
+    EXPECT_EQ(project.project_files().begin()->first, FilePath::create((dir / file).string()));
+  }
+  EXPECT_TRUE(messages.messages.empty());
+}
+
 // No fixture: the dying child must leave no temporary folder behind.
 TEST(ProjectLibraryNames, ALibraryNameThatIsNotLatin1EndsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -168,6 +186,49 @@ TEST(ProjectStandardLibraries, TheInstalledStdAndIeeeSourcesGiveNoDiagnostic) {
   EXPECT_NE(project.root().get_unit(UnitId{project.parser().symbols->insert("std"), PrimaryKind::Package,
                                            UnitKey::primary(project.parser().symbols->insert("standard"))}),
             nullptr);
+}
+
+// The shipped installed-library file: under each edition its own IEEE sources, none of them
+// with a diagnostic (the 2008 context declarations do not parse as 1993).
+TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnIeeeSources) {
+  auto shipped = read_config_file(fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries/morvane.toml");
+  ASSERT_TRUE(shipped.ok()) << shipped.error().describe();
+  struct Case {
+    VhdlStandard standard;
+    std::vector<std::string> ieee_prefixes;
+  };
+  const std::vector<Case> cases = {
+      {VhdlStandard::VHDL1993, {"/usr/lib/ghdl/src/ieee/v93/", "/usr/lib/ghdl/src/ieee/math_"}},
+      {VhdlStandard::VHDL2008, {"/usr/lib/ghdl/src/ieee2008/"}},
+      {VhdlStandard::VHDL2019, {"/usr/lib/ghdl/src/ieee2008/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.standard));
+    Config config = *shipped;
+    config.standard = c.standard;
+    MessageList messages;
+    Project project = Project::from_config(std::move(config), messages);
+    EXPECT_TRUE(messages.messages.empty());
+
+    const Symbol ieee = project.parser().symbols->insert("ieee");
+    std::size_t ieee_files = 0;
+    for (const auto& [path, file] : project.project_files()) {
+      if (file.library_names != std::vector<Symbol>{ieee}) continue;
+      ++ieee_files;
+      const std::string text = path.to_string();
+      EXPECT_TRUE(std::any_of(c.ieee_prefixes.begin(), c.ieee_prefixes.end(),
+                              [&](const std::string& prefix) { return text.starts_with(prefix); }))
+          << text;
+    }
+    EXPECT_GE(ieee_files, 10u);
+
+    const std::vector<Diagnostic> diagnostics = project.analyze();
+    EXPECT_TRUE(diagnostics.empty()) << diagnostics.front().show(SeverityMap()).value_or("");
+    const Library& ieee_library = *project.root().get_library(ieee);
+    for (const char* unit : {"std_logic_1164", "numeric_std", "numeric_bit", "math_real", "math_complex"}) {
+      EXPECT_NE(ieee_library.get_primary_unit(project.parser().symbols->insert(unit)), nullptr) << unit;
+    }
+  }
 }
 
 // Many files in several libraries, with errors, duplicates across files and a shared file:
