@@ -122,12 +122,27 @@ void OutputBuffer::push_token(const Token& token) {
   }
 }
 
+void OutputBuffer::push_identifier(std::string_view name) {
+  // An extended identifier's symbol holds a backslash of its text once; the source writes
+  // it twice, and a single one would end the identifier.
+  if (name.size() < 2 || name.front() != '\\') {
+    append_latin1(text_, name);
+    return;
+  }
+  text_.push_back('\\');
+  for (const char byte : name.substr(1, name.size() - 2)) {
+    if (byte == '\\') text_.push_back('\\');
+    append_latin1_char(text_, static_cast<unsigned char>(byte));
+  }
+  text_.push_back('\\');
+}
+
 void OutputBuffer::push_token_text(const Token& token) {
   std::visit(
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, IdentifierValue>) {
-          if (value.symbol.name) append_latin1(text_, value.symbol.name->bytes());
+          if (value.symbol.name) push_identifier(value.symbol.name->bytes());
         } else if constexpr (std::is_same_v<T, StringValue>) {
           text_.push_back('"');
           for (const char byte : value.text.bytes()) {

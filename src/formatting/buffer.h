@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "syntax/tokens/token.h"
 
@@ -42,6 +43,8 @@ class OutputBuffer {
 
  private:
   void push_token_text(const Token& token);
+  /// An identifier as the source writes it: an extended one with its inner backslashes doubled.
+  void push_identifier(std::string_view name);
 
   std::string text_;
   unsigned indentation_level_ = 0;

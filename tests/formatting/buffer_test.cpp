@@ -74,6 +74,13 @@ TEST(FormatDesignFile, ReservedWordsLowerCaseIdentifiersAndLiteralsAsWritten) {
             "entity MyEnt is\n    generic (\n        W: Integer := 16#FF#\n    );\nend entity MyEnt;");
 }
 
+TEST(FormatDesignFile, ExtendedIdentifiersAreWrittenAsTheyStand) {
+  for (const std::string_view name : {R"(\Weird\\Name\)", R"(\plain\)", R"(\\\\)", R"(\a\\\\b "c" \)"}) {
+    const std::string code = "entity " + std::string(name) + " is end " + std::string(name) + ";";
+    EXPECT_EQ(format_text(code), "entity " + std::string(name) + " is\nend " + std::string(name) + ";") << name;
+  }
+}
+
 TEST(FormatDesignFile, LatinOneTextComesOutAsUtf8) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "zevrik_format_latin1.vhd";
   {
