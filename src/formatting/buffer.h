@@ -11,7 +11,8 @@
 
 namespace zevrik {
 
-/// The growing UTF-8 output of one formatted file.
+/// The growing output of one formatted file, in the encoding the file was read in: Latin-1,
+/// one byte per character, so that text outside spacing and layout keeps its bytes.
 class OutputBuffer {
  public:
   OutputBuffer() = default;

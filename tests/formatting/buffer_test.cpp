@@ -1,9 +1,10 @@
 /// @file buffer_test.cpp
 /// @brief The output buffer and the file entry: tokens with their comments, blank lines,
-/// unit separation, letter case, Latin-1 text and the comments after the last token.
+/// unit separation, letter case, extended identifiers, text above ASCII kept in its encoding
+/// and the comments after the last token.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 namespace zevrik {
 namespace {
 
+using test_helpers::expect_golden_file;
 using test_helpers::format_text;
 
 TEST(OutputBuffer, IndentsFourSpacesPerLevelAndHoldsSpacesWhileANewlineIsPending) {
@@ -81,21 +83,30 @@ TEST(FormatDesignFile, ExtendedIdentifiersAreWrittenAsTheyStand) {
   }
 }
 
-TEST(FormatDesignFile, LatinOneTextComesOutAsUtf8) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "zevrik_format_latin1.vhd";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "-- caf\xE9\npackage p is constant s : string := \"\xE9t\xE9\"; constant c : character := '\xFF'; end;";
+// The text is written back in the encoding it was read in: a Latin-1 file keeps its bytes, and
+// a UTF-8 file (read as Latin-1) is not encoded a second time. Only spacing and layout change.
+TEST(FormatDesignFile, BytesAboveAsciiAreWrittenBackAsTheyWereRead) {
+  for (const std::string family : {"latin1", "utf8"}) {
+    expect_golden_file(family);
+    const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/" + family;
+    std::ifstream in(folder + "/input.vhd", std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const VhdlParser parser(VhdlStandard::VHDL2008);
+    DiagnosticList diagnostics;
+    auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
+    ASSERT_TRUE(parsed.ok() && diagnostics.empty()) << family;
+    const std::string text = format_design_file(parsed.value().second);
+    auto high_bytes = [](std::string_view bytes) {
+      std::string high;
+      for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) high.push_back(byte);
+      }
+      return high;
+    };
+    EXPECT_FALSE(high_bytes(input).empty()) << family;
+    EXPECT_EQ(high_bytes(text), high_bytes(input)) << family;
+    EXPECT_FALSE(compare_format_round_trip(folder + "/input.vhd", parser, parsed.value().second, text).failed());
   }
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  auto parsed = parser.parse_design_file(path.string(), diagnostics);
-  std::filesystem::remove(path);
-  ASSERT_TRUE(parsed.ok());
-  ASSERT_TRUE(diagnostics.empty()) << test_helpers::describe(diagnostics.diagnostics());
-  EXPECT_EQ(format_design_file(parsed.value().second),
-            "-- caf\xC3\xA9\npackage p is\n    constant s: string := \"\xC3\xA9t\xC3\xA9\";\n"
-            "    constant c: character := '\xC3\xBF';\nend;");
 }
 
 TEST(FormatDesignFile, CommentsAfterTheLastTokenAreKept) {

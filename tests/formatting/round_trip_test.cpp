@@ -111,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"lost_unit", kTwoUnits, "entity a is end;\n", true, {"Design unit missing"}},
         RoundTripCase{"added_unit", "entity a is end;\n", kTwoUnits, true, {"Design unit added"}},
         RoundTripCase{"dropped_end_word", "entity a is end entity;\n", "entity a is end;\n", true, {"Token mismatch"}},
-        RoundTripCase{"does_not_parse", kTwoUnits, "entity a is end;\nentity is end;\n", false, {}}),
+        RoundTripCase{"does_not_parse", kTwoUnits, "entity a is end;\nentity is end;\n", false, {}},
+        // The formatted text is read back as the file would be: as Latin-1 bytes. UTF-8 for
+        // the one character of the literal reads as two.
+        RoundTripCase{"text_in_another_encoding", "package p is constant s : string := \"\xC3\xA9\"; end;",
+                      "package p is constant s : string := \"\xC3\xA9\"; end;", true, {"Token mismatch"}},
+        RoundTripCase{"text_in_the_files_encoding", "package p is constant s : string := \"\xC3\xA9\"; end;",
+                      "package p is constant s : string := \"\xE9\"; end;", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A unit whose tokens are a prefix of the other side's: only one side has the rest. The
