@@ -90,11 +90,19 @@ void OutputBuffer::push_comment(const Comment& comment) {
   }
 }
 
+bool OutputBuffer::at_line_start() const {
+  std::size_t i = text_.size();
+  while (i > 0 && text_[i - 1] == indentation_char_) --i;
+  return i == 0 || text_[i - 1] == '\n';
+}
+
 void OutputBuffer::push_token(const Token& token) {
   if (pending_newline_) line_break();
   const TokenComments* comments = token.comments.get();
   if (comments != nullptr) {
     const auto& leading = comments->leading;
+    // "?/" would read as the start of "?/=" and not as a "?" before a block comment.
+    if (!leading.empty() && leading[0].multi_line && !text_.empty() && text_.back() == '?') text_.push_back(' ');
     const std::uint32_t token_line = token.pos.start().line;
     if (leading.size() == 1 && leading[0].multi_line && leading[0].range.start.line == leading[0].range.end.line &&
         leading[0].range.start.line == token_line) {
@@ -102,6 +110,12 @@ void OutputBuffer::push_token(const Token& token) {
       push_comment(leading[0]);
       text_.push_back(' ');
     } else {
+      // A line comment after other text on the line would be read back as that text's
+      // trailing comment; it starts a line of its own, as it did in the source.
+      if (!leading.empty() && !(leading[0].multi_line && !leading[0].verbatim) && !at_line_start()) {
+        while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+        line_break();
+      }
       for (std::size_t i = 0; i < leading.size(); ++i) {
         push_comment(leading[i]);
         if (i + 1 < leading.size()) {

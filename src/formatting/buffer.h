@@ -43,6 +43,8 @@ class OutputBuffer {
   std::string take_text() { return std::move(text_); }
 
  private:
+  /// True when the current output line holds nothing but indentation.
+  bool at_line_start() const;
   void push_token_text(const Token& token);
   /// An identifier as the source writes it: an extended one with its inner backslashes doubled.
   void push_identifier(std::string_view name);

@@ -71,6 +71,46 @@ TEST(FormatDesignFile, TrailingCommentEndsTheLineAndLosesTrailingWhiteSpace) {
             "entity a is\n    port (\n        x -- the x\n        : bit\n    );\nend;");
 }
 
+// Comment placements that once moved on every run: a line comment written after other text on
+// a line reads back as that text's trailing comment, and "?/" as the start of "?/=".
+TEST(FormatDesignFile, CommentsStayWhereTheFirstRunPutThem) {
+  struct Placement {
+    const char* name;
+    const char* code;
+    const char* expected;
+  };
+  const Placement placements[] = {
+      {"after (", "package p is constant t : tab := (\n-- forward\n1, 2); end;",
+       "package p is\n    constant t: tab := (\n    -- forward\n    1, 2);\nend;"},
+      {"on the line of (", "package p is constant t : tab := ( -- forward\n1, 2); end;",
+       "package p is\n    constant t: tab := ( -- forward\n    1, 2);\nend;"},
+      {"before ;", "package p is constant v : integer := 3\n  -- why\n  ; end;",
+       "package p is\n    constant v: integer := 3\n    -- why\n    ;\nend;"},
+      {"before )", "package p is constant u : integer := f(a, b\n-- closing\n); end;",
+       "package p is\n    constant u: integer := f(a, b\n    -- closing\n    );\nend;"},
+      {"after is", "package p is type e is\n-- after is\n(a, b); end;",
+       "package p is\n    type e is\n    -- after is\n    (a, b);\nend;"},
+      {"after is, before begin", "architecture a of e is\n-- none\nbegin end;",
+       "architecture a of e is\n-- none\nbegin\nend;"},
+      {"on the line of begin", "architecture a of e is begin -- body\n x <= y; end;",
+       "architecture a of e is\nbegin -- body\n    x <= y;\nend;"},
+      {"before begin on its line", "architecture a of e is /* body */ begin end;",
+       "architecture a of e is\n/* body */ begin\nend;"},
+      {"after =>", "architecture a of e is begin u : c port map (a =>\n-- to b\nb); end;",
+       "architecture a of e is\nbegin\n    u: c\n        port map (\n            a =>\n            -- to b\n"
+       "            b\n        );\nend;"},
+      {"block comment after ?", "architecture a of e is begin process begin case? s is when others => end case? /* c */ ; "
+       "end process; end;",
+       "architecture a of e is\nbegin\n    process\n    begin\n        case? s is\n            when others =>\n"
+       "        end case? /* c */ ;\n    end process;\nend;"},
+  };
+  for (const Placement& p : placements) {
+    const std::string once = format_text(p.code);
+    EXPECT_EQ(once, p.expected) << p.name;
+    EXPECT_EQ(format_text(once), once) << p.name;
+  }
+}
+
 TEST(FormatDesignFile, ReservedWordsLowerCaseIdentifiersAndLiteralsAsWritten) {
   EXPECT_EQ(format_text("ENTITY MyEnt IS GENERIC (W : Integer := 16#FF#); END ENTITY MyEnt;"),
             "entity MyEnt is\n    generic (\n        W: Integer := 16#FF#\n    );\nend entity MyEnt;");
