@@ -58,7 +58,8 @@ void compare_units(const UnitTokens& fresh, const UnitTokens& old, std::string& 
 RoundTripOutcome compare_format_round_trip(std::string_view path, const VhdlParser& parser,
                                            const DesignFile& original, std::string_view formatted) {
   RoundTripOutcome outcome;
-  const Source source = Source::inline_source(path, formatted);
+  // Read back as the file would be from disk, so a changed byte shows as a changed token.
+  const Source source = Source::from_latin1_bytes(path, formatted);
   DiagnosticList diagnostics;
   const DesignFile fresh = parser.parse_design_source(source, diagnostics);
   if (!diagnostics.empty()) {

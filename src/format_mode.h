@@ -28,9 +28,10 @@ struct RoundTripOutcome {
   bool failed() const { return !diagnostics.empty() || !report.empty(); }
 };
 
-/// Parses `formatted` (as a source at `path`) with `parser` and compares its units and
-/// tokens with `original`: at most one report per unit, for the first token that differs
-/// or that only one side has; a unit only one side has is reported too.
+/// Parses `formatted` (Latin-1 bytes, read as a file at `path` holding them would be) with
+/// `parser` and compares its units and tokens with `original`: at most one report per unit,
+/// for the first token that differs or that only one side has; a unit only one side has is
+/// reported too.
 RoundTripOutcome compare_format_round_trip(std::string_view path, const VhdlParser& parser,
                                            const DesignFile& original, std::string_view formatted);
 

@@ -319,6 +319,10 @@ Source Source::inline_source(std::string_view path, std::string_view text) {
   return Source(FileId::create(path), Contents::from_str(text));
 }
 
+Source Source::from_latin1_bytes(std::string_view path, std::string_view bytes) {
+  return Source(FileId::create(path), Contents::from_latin1(bytes));
+}
+
 Result<Source, std::error_code> Source::from_latin1_file(std::string_view path) {
   auto contents = Contents::read_latin1_file(path);
   if (!contents.ok()) return make_err(contents.error());

@@ -120,6 +120,9 @@ class Source {
  public:
   /// A source with the given path (made absolute) and text; no file is read.
   static Source inline_source(std::string_view path, std::string_view text);
+  /// A source with the given path (made absolute) over Latin-1 bytes, read as a file holding
+  /// them would be.
+  static Source from_latin1_bytes(std::string_view path, std::string_view bytes);
   /// Reads a file as Latin-1 text; the operating system's error is returned unchanged and
   /// nothing is made when reading fails.
   static Result<Source, std::error_code> from_latin1_file(std::string_view path);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "data/latin_1.h"
 #include "syntax/tokens/kind.h"
 
 namespace zevrik {
@@ -12,7 +13,7 @@ namespace zevrik {
 namespace {
 
 // The length of a White_Space character that ends `text`, or 0. Comment texts are UTF-8
-// converted from Latin-1, but a few multi-byte spaces are cheap to recognise too.
+// widened from Latin-1, but a few multi-byte spaces are cheap to recognise too.
 std::size_t trailing_white_space_length(std::string_view text) {
   if (text.empty()) return 0;
   const auto last = static_cast<unsigned char>(text.back());
@@ -39,22 +40,22 @@ std::string_view trim_end(std::string_view text) {
   return text;
 }
 
-// Appends one Latin-1 character as UTF-8.
-void append_latin1_char(std::string& out, unsigned char c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Appends Latin-1 text as UTF-8 without building a temporary string per token.
-void append_latin1(std::string& out, std::string_view bytes) {
+// Appends comment text, which the lines hold as UTF-8, as the Latin-1 bytes it was read
+// from. A character above U+00FF can only come from a text given as UTF-8 (never from a file)
+// and keeps its UTF-8 bytes.
+void append_as_latin1(std::string& out, std::string_view utf8) {
   std::size_t ascii = 0;
-  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-  out.append(bytes.substr(0, ascii));
-  for (const char byte : bytes.substr(ascii)) append_latin1_char(out, static_cast<unsigned char>(byte));
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  out.append(utf8.substr(0, ascii));
+  for (std::size_t i = ascii; i < utf8.size();) {
+    const Utf8Char ch = decode_utf8(utf8, i);
+    if (ch.code_point <= 0xFF) {
+      out.push_back(static_cast<char>(ch.code_point));
+    } else {
+      out.append(utf8.substr(i, ch.length));
+    }
+    i += ch.length;
+  }
 }
 
 }  // namespace
@@ -78,21 +79,29 @@ void OutputBuffer::push_space() {
 void OutputBuffer::push_comment(const Comment& comment) {
   if (comment.verbatim) {
     // Text the tool does not read (pragma regions, directives) goes back as it stood.
-    text_ += comment.value;
+    append_as_latin1(text_, comment.value);
   } else if (comment.multi_line) {
     text_ += "/*";
-    text_ += comment.value;
+    append_as_latin1(text_, comment.value);
     text_ += "*/";
   } else {
     text_ += "--";
-    text_ += trim_end(comment.value);
+    append_as_latin1(text_, trim_end(comment.value));
   }
+}
+
+bool OutputBuffer::at_line_start() const {
+  std::size_t i = text_.size();
+  while (i > 0 && text_[i - 1] == indentation_char_) --i;
+  return i == 0 || text_[i - 1] == '\n';
 }
 
 void OutputBuffer::push_token(const Token& token, const TokenComments* comments) {
   if (pending_newline_) line_break();
   if (comments != nullptr) {
     const auto& leading = comments->leading;
+    // "?/" would read as the start of "?/=" and not as a "?" before a block comment.
+    if (!leading.empty() && leading[0].multi_line && !text_.empty() && text_.back() == '?') text_.push_back(' ');
     const std::uint32_t token_line = token.range.start.line;
     if (leading.size() == 1 && leading[0].multi_line && leading[0].range.start.line == leading[0].range.end.line &&
         leading[0].range.start.line == token_line) {
@@ -100,6 +109,12 @@ void OutputBuffer::push_token(const Token& token, const TokenComments* comments)
       push_comment(leading[0]);
       text_.push_back(' ');
     } else {
+      // A line comment after other text on the line would be read back as that text's
+      // trailing comment; it starts a line of its own, as it did in the source.
+      if (!leading.empty() && !(leading[0].multi_line && !leading[0].verbatim) && !at_line_start()) {
+        while (!text_.empty() && text_.back() == ' ') text_.pop_back();
+        line_break();
+      }
       for (std::size_t i = 0; i < leading.size(); ++i) {
         push_comment(leading[i]);
         if (i + 1 < leading.size()) {
@@ -121,9 +136,24 @@ void OutputBuffer::push_token(const Token& token, const TokenComments* comments)
   }
 }
 
+void OutputBuffer::push_identifier(std::string_view name) {
+  // An extended identifier's symbol holds a backslash of its text once; the source writes
+  // it twice, and a single one would end the identifier.
+  if (name.size() < 2 || name.front() != '\\') {
+    text_ += name;
+    return;
+  }
+  text_.push_back('\\');
+  for (const char byte : name.substr(1, name.size() - 2)) {
+    if (byte == '\\') text_.push_back('\\');
+    text_.push_back(byte);
+  }
+  text_.push_back('\\');
+}
+
 void OutputBuffer::push_token_text(const Token& token) {
   if (const Symbol* symbol = token.symbol()) {
-    if (symbol->name) append_latin1(text_, symbol->name->bytes());
+    if (symbol->name) push_identifier(symbol->name->bytes());
     return;
   }
   if (token.payload == nullptr) {
@@ -134,20 +164,20 @@ void OutputBuffer::push_token_text(const Token& token) {
       [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, IdentifierValue>) {
-          if (value.symbol.name) append_latin1(text_, value.symbol.name->bytes());
+          if (value.symbol.name) push_identifier(value.symbol.name->bytes());
         } else if constexpr (std::is_same_v<T, StringValue>) {
           text_.push_back('"');
           for (const char byte : value.text.bytes()) {
             if (byte == '"') text_.push_back('"');
-            append_latin1_char(text_, static_cast<unsigned char>(byte));
+            text_.push_back(byte);
           }
           text_.push_back('"');
         } else if constexpr (std::is_same_v<T, BitStringValue> || std::is_same_v<T, AbstractLiteralValue> ||
                              std::is_same_v<T, TextValue>) {
-          append_latin1(text_, value.text.bytes());
+          text_ += value.text.bytes();
         } else if constexpr (std::is_same_v<T, CharacterValue>) {
           text_.push_back('\'');
-          append_latin1_char(text_, value.byte);
+          text_.push_back(static_cast<char>(value.byte));
           text_.push_back('\'');
         } else {
           text_ += kind_str(token.kind);

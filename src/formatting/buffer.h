@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "syntax/tokens/token.h"
 
 namespace zevrik {
 
-/// The growing UTF-8 output of one formatted file.
+/// The growing output of one formatted file, in the encoding the file was read in: Latin-1,
+/// one byte per character, so that text outside spacing and layout keeps its bytes.
 class OutputBuffer {
  public:
   OutputBuffer() = default;
@@ -41,7 +43,11 @@ class OutputBuffer {
   std::string take_text() { return std::move(text_); }
 
  private:
+  /// True when the current output line holds nothing but indentation.
+  bool at_line_start() const;
   void push_token_text(const Token& token);
+  /// An identifier as the source writes it: an extended one with its inner backslashes doubled.
+  void push_identifier(std::string_view name);
 
   std::string text_;
   unsigned indentation_level_ = 0;

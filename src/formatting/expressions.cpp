@@ -170,7 +170,10 @@ void Formatter::format_name(const Name& name, TokenSpan span, OutputBuffer& buff
 
 void Formatter::format_call_or_indexed(const CallOrIndexed& call, TokenId last_token, OutputBuffer& buffer) const {
   format_name(call.name, buffer);
-  if (token_is(call.name.span.end_token + 1, Kind::LeftPar)) write_token(call.name.span.end_token + 1, buffer);
+  // A procedure call without parameters wraps its whole name (a slice, an attribute with an
+  // argument), whose own parentheses the name has already written.
+  const bool has_parentheses = token_is(call.name.span.end_token + 1, Kind::LeftPar);
+  if (has_parentheses) write_token(call.name.span.end_token + 1, buffer);
   const auto& parameters = call.parameters;
   for (std::size_t i = 0; i < parameters.items.size(); ++i) {
     format_association_element(parameters.items[i], buffer);
@@ -179,7 +182,7 @@ void Formatter::format_call_or_indexed(const CallOrIndexed& call, TokenId last_t
       buffer.push_space();
     }
   }
-  if (token_is(last_token, Kind::RightPar)) write_token(last_token, buffer);
+  if (has_parentheses && token_is(last_token, Kind::RightPar)) write_token(last_token, buffer);
 }
 
 void Formatter::format_attribute_name(const AttributeName& attribute, OutputBuffer& buffer) const {

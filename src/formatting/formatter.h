@@ -15,7 +15,8 @@
 namespace zevrik {
 
 /// The formatted text of every design unit of the file, in order, separated by one empty
-/// line; comments after the file's last token end the text. An empty file gives "".
+/// line; comments after the file's last token end the text. An empty file gives "". The text
+/// is Latin-1 bytes, as the file is read, so it can be written to disk as it is.
 std::string format_design_file(const DesignFile& file);
 
 /// A read-only view of one design unit's tokens through which every construct is written.

@@ -1,9 +1,10 @@
 /// @file buffer_test.cpp
 /// @brief The output buffer and the file entry: tokens with their comments, blank lines,
-/// unit separation, letter case, Latin-1 text and the comments after the last token.
+/// unit separation, letter case, extended identifiers, text above ASCII kept in its encoding
+/// and the comments after the last token.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 namespace zevrik {
 namespace {
 
+using test_helpers::expect_golden_file;
 using test_helpers::format_text;
 
 TEST(OutputBuffer, IndentsFourSpacesPerLevelAndHoldsSpacesWhileANewlineIsPending) {
@@ -69,26 +71,82 @@ TEST(FormatDesignFile, TrailingCommentEndsTheLineAndLosesTrailingWhiteSpace) {
             "entity a is\n    port (\n        x -- the x\n        : bit\n    );\nend;");
 }
 
+// Comment placements that once moved on every run: a line comment written after other text on
+// a line reads back as that text's trailing comment, and "?/" as the start of "?/=".
+TEST(FormatDesignFile, CommentsStayWhereTheFirstRunPutThem) {
+  struct Placement {
+    const char* name;
+    const char* code;
+    const char* expected;
+  };
+  const Placement placements[] = {
+      {"after (", "package p is constant t : tab := (\n-- forward\n1, 2); end;",
+       "package p is\n    constant t: tab := (\n    -- forward\n    1, 2);\nend;"},
+      {"on the line of (", "package p is constant t : tab := ( -- forward\n1, 2); end;",
+       "package p is\n    constant t: tab := ( -- forward\n    1, 2);\nend;"},
+      {"before ;", "package p is constant v : integer := 3\n  -- why\n  ; end;",
+       "package p is\n    constant v: integer := 3\n    -- why\n    ;\nend;"},
+      {"before )", "package p is constant u : integer := f(a, b\n-- closing\n); end;",
+       "package p is\n    constant u: integer := f(a, b\n    -- closing\n    );\nend;"},
+      {"after is", "package p is type e is\n-- after is\n(a, b); end;",
+       "package p is\n    type e is\n    -- after is\n    (a, b);\nend;"},
+      {"after is, before begin", "architecture a of e is\n-- none\nbegin end;",
+       "architecture a of e is\n-- none\nbegin\nend;"},
+      {"on the line of begin", "architecture a of e is begin -- body\n x <= y; end;",
+       "architecture a of e is\nbegin -- body\n    x <= y;\nend;"},
+      {"before begin on its line", "architecture a of e is /* body */ begin end;",
+       "architecture a of e is\n/* body */ begin\nend;"},
+      {"after =>", "architecture a of e is begin u : c port map (a =>\n-- to b\nb); end;",
+       "architecture a of e is\nbegin\n    u: c\n        port map (\n            a =>\n            -- to b\n"
+       "            b\n        );\nend;"},
+      {"block comment after ?", "architecture a of e is begin process begin case? s is when others => end case? /* c */ ; "
+       "end process; end;",
+       "architecture a of e is\nbegin\n    process\n    begin\n        case? s is\n            when others =>\n"
+       "        end case? /* c */ ;\n    end process;\nend;"},
+  };
+  for (const Placement& p : placements) {
+    const std::string once = format_text(p.code);
+    EXPECT_EQ(once, p.expected) << p.name;
+    EXPECT_EQ(format_text(once), once) << p.name;
+  }
+}
+
 TEST(FormatDesignFile, ReservedWordsLowerCaseIdentifiersAndLiteralsAsWritten) {
   EXPECT_EQ(format_text("ENTITY MyEnt IS GENERIC (W : Integer := 16#FF#); END ENTITY MyEnt;"),
             "entity MyEnt is\n    generic (\n        W: Integer := 16#FF#\n    );\nend entity MyEnt;");
 }
 
-TEST(FormatDesignFile, LatinOneTextComesOutAsUtf8) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "zevrik_format_latin1.vhd";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "-- caf\xE9\npackage p is constant s : string := \"\xE9t\xE9\"; constant c : character := '\xFF'; end;";
+TEST(FormatDesignFile, ExtendedIdentifiersAreWrittenAsTheyStand) {
+  for (const std::string_view name : {R"(\Weird\\Name\)", R"(\plain\)", R"(\\\\)", R"(\a\\\\b "c" \)"}) {
+    const std::string code = "entity " + std::string(name) + " is end " + std::string(name) + ";";
+    EXPECT_EQ(format_text(code), "entity " + std::string(name) + " is\nend " + std::string(name) + ";") << name;
   }
-  const VhdlParser parser(VhdlStandard::VHDL2008);
-  DiagnosticList diagnostics;
-  auto parsed = parser.parse_design_file(path.string(), diagnostics);
-  std::filesystem::remove(path);
-  ASSERT_TRUE(parsed.ok());
-  ASSERT_TRUE(diagnostics.empty()) << test_helpers::describe(diagnostics.diagnostics());
-  EXPECT_EQ(format_design_file(parsed.value().second),
-            "-- caf\xC3\xA9\npackage p is\n    constant s: string := \"\xC3\xA9t\xC3\xA9\";\n"
-            "    constant c: character := '\xC3\xBF';\nend;");
+}
+
+// The text is written back in the encoding it was read in: a Latin-1 file keeps its bytes, and
+// a UTF-8 file (read as Latin-1) is not encoded a second time. Only spacing and layout change.
+TEST(FormatDesignFile, BytesAboveAsciiAreWrittenBackAsTheyWereRead) {
+  for (const std::string family : {"latin1", "utf8"}) {
+    expect_golden_file(family);
+    const std::string folder = std::string(ZEVRIK_TEST_DATA) + "/formatting/" + family;
+    std::ifstream in(folder + "/input.vhd", std::ios::binary);
+    const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const VhdlParser parser(VhdlStandard::VHDL2008);
+    DiagnosticList diagnostics;
+    auto parsed = parser.parse_design_file(folder + "/input.vhd", diagnostics);
+    ASSERT_TRUE(parsed.ok() && diagnostics.empty()) << family;
+    const std::string text = format_design_file(parsed.value().second);
+    auto high_bytes = [](std::string_view bytes) {
+      std::string high;
+      for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80) high.push_back(byte);
+      }
+      return high;
+    };
+    EXPECT_FALSE(high_bytes(input).empty()) << family;
+    EXPECT_EQ(high_bytes(text), high_bytes(input)) << family;
+    EXPECT_FALSE(compare_format_round_trip(folder + "/input.vhd", parser, parsed.value().second, text).failed());
+  }
 }
 
 TEST(FormatDesignFile, CommentsAfterTheLastTokenAreKept) {

@@ -115,6 +115,27 @@ TEST(FormatConcurrent, Instantiations) {
   EXPECT_EQ(format_statements("u4 : configuration work.cfg;"), "u4: configuration work.cfg;");
 }
 
+// A label and a name alone are a procedure call; a name with a map is an instantiation. Each
+// shape of name must come back once, with its own parentheses and no others.
+TEST(FormatConcurrent, LabelledNamesOfEveryShape) {
+  const Case cases[] = {
+      {"var1 : std_logic(1 downto 0);", "var1: std_logic(1 downto 0);"},
+      {"s1 : f(a)(1 to 2);", "s1: f(a)(1 to 2);"},
+      {"a1 : x'image(v);", "a1: x'image(v);"},
+      {"a2 : x'length;", "a2: x'length;"},
+      {"c1 : f(a)(b);", "c1: f(a)(b);"},
+      {"c2 : x.y(1).z;", "c2: x.y(1).z;"},
+      {"c3 : work.pkg.proc;", "c3: work.pkg.proc;"},
+      {"c4 : proc(a => 1);", "c4: proc(a => 1);"},
+      {"p1 : postponed s(3 downto 0);", "p1: postponed s(3 downto 0);"},
+      {"i1 : work.pkg.comp port map (a);", "i1: work.pkg.comp\n    port map (\n        a\n    );"},
+      {"i2 : entity work.e port map (a);", "i2: entity work.e\n    port map (\n        a\n    );"},
+      {"i3 : entity work.e(rtl);", "i3: entity work.e(rtl);"},
+      {"i4 : component work.c generic map (1);", "i4: component work.c\n    generic map (\n        1\n    );"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_statements(c.code), c.expected) << c.code;
+}
+
 TEST(FormatConcurrent, Generates) {
   EXPECT_EQ(format_statements("g : for i in 0 to 3 generate signal t : bit; begin t <= x(i); end generate g;"),
             "g: for i in 0 to 3 generate\n"

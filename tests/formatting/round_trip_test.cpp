@@ -1,11 +1,12 @@
 /// @file round_trip_test.cpp
-/// @brief The format round trip: formatted text parses back to the same units and tokens,
-/// over every VHDL file shipped with the project and the IEEE sources; and the check's own
-/// reports of differences.
+/// @brief The format round trip: formatted text parses back to the same units and tokens and
+/// formats to itself again, over the IEEE sources, every VHDL file shipped with the project and
+/// the test fixtures; and the check's own reports of differences.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,12 +41,32 @@ DesignFile parse_text(const VhdlParser& parser, std::string_view text) {
   return file;
 }
 
-TEST(FormatRoundTrip, EveryShippedAndIeeeFileFormatsToTheSameTokens) {
+// The IEEE sources, every VHDL file shipped with the project and the test fixtures.
+std::vector<fs::path> corpus_files() {
   std::vector<fs::path> files = vhdl_files_under("/usr/lib/ghdl/src");
-  for (const char* folder : {"vhdl_libraries", "examples"}) {
+  for (const char* folder : {"vhdl_libraries", "examples", "tests/data"}) {
     auto more = vhdl_files_under(fs::path(ZEVRIK_SOURCE_DIR) / folder);
     files.insert(files.end(), more.begin(), more.end());
   }
+  return files;
+}
+
+// The first line at which two texts differ, with both versions, for a short failure message.
+std::string first_difference(std::string_view a, std::string_view b) {
+  std::size_t line = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()) && a[i] == b[i]; ++i) {
+    if (a[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  auto line_at = [start](std::string_view text) { return text.substr(start, text.find('\n', start) - start); };
+  return "line " + std::to_string(line) + ":\n  " + std::string(line_at(a)) + "\n  " + std::string(line_at(b));
+}
+
+TEST(FormatRoundTrip, EveryShippedAndIeeeFileFormatsToTheSameTokens) {
+  const std::vector<fs::path> files = corpus_files();
   ASSERT_FALSE(files.empty());
   run_with_large_stack([&] {
     for (const fs::path& path : files) {
@@ -60,6 +81,27 @@ TEST(FormatRoundTrip, EveryShippedAndIeeeFileFormatsToTheSameTokens) {
       const RoundTripOutcome outcome = compare_format_round_trip(path.string(), parser, file, text);
       EXPECT_TRUE(outcome.diagnostics.empty()) << path << ": formatted text does not parse";
       EXPECT_EQ(outcome.report, "") << path;
+    }
+  });
+}
+
+// A formatted file, formatted again as it would be read back from disk, stays byte for byte
+// the same: "is it formatted?" checks must settle after one run.
+TEST(FormatRoundTrip, EveryShippedAndIeeeFileFormatsTheSameTwice) {
+  const std::vector<fs::path> files = corpus_files();
+  ASSERT_FALSE(files.empty());
+  run_with_large_stack([&] {
+    for (const fs::path& path : files) {
+      const VhdlParser parser(VhdlStandard::VHDL2008);
+      DiagnosticList diagnostics;
+      auto parsed = parser.parse_design_file(path.string(), diagnostics);
+      ASSERT_TRUE(parsed.ok()) << path;
+      if (!diagnostics.empty()) continue;
+      const std::string once = format_design_file(parsed.value().second);
+      const DesignFile reread = parser.parse_design_source(Source::from_latin1_bytes(path.string(), once), diagnostics);
+      ASSERT_TRUE(diagnostics.empty()) << path << ": formatted text does not parse";
+      const std::string twice = format_design_file(reread);
+      EXPECT_TRUE(once == twice) << path << " changes again at " << first_difference(once, twice);
     }
   });
 }
@@ -111,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"lost_unit", kTwoUnits, "entity a is end;\n", true, {"Design unit missing"}},
         RoundTripCase{"added_unit", "entity a is end;\n", kTwoUnits, true, {"Design unit added"}},
         RoundTripCase{"dropped_end_word", "entity a is end entity;\n", "entity a is end;\n", true, {"Token mismatch"}},
-        RoundTripCase{"does_not_parse", kTwoUnits, "entity a is end;\nentity is end;\n", false, {}}),
+        RoundTripCase{"does_not_parse", kTwoUnits, "entity a is end;\nentity is end;\n", false, {}},
+        // The formatted text is read back as the file would be: as Latin-1 bytes. UTF-8 for
+        // the one character of the literal reads as two.
+        RoundTripCase{"text_in_another_encoding", "package p is constant s : string := \"\xC3\xA9\"; end;",
+                      "package p is constant s : string := \"\xC3\xA9\"; end;", true, {"Token mismatch"}},
+        RoundTripCase{"text_in_the_files_encoding", "package p is constant s : string := \"\xC3\xA9\"; end;",
+                      "package p is constant s : string := \"\xE9\"; end;", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A unit whose tokens are a prefix of the other side's: only one side has the rest. The

@@ -56,6 +56,9 @@ TEST(FormatSequential, OneLineStatements) {
       {"s <= release;", "    s <= release;"},
       {"p(a, b => c);", "    p(a, b => c);"},
       {"p;", "    p;"},
+      // A call of a whole name keeps the name's own parentheses and adds none.
+      {"lbl : v(1 downto 0);", "    lbl: v(1 downto 0);"},
+      {"x'image(v);", "    x'image(v);"},
       {"next;", "    next;"},
       {"next outer when i = 3;", "    next outer when i = 3;"},
       {"exit when done;", "    exit when done;"},

@@ -41,7 +41,7 @@ architecture rtl of top is
         use entity work.adder(rtl);
     for all: empty_comp
         use open;
-    signal message: string(1 to 5) := "cafÃ©";
+    signal message: string(1 to 5) := "café";
     /* inline */ signal t: bit;
 begin
 end architecture rtl;
