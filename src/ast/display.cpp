@@ -464,7 +464,11 @@ void display(std::string& out, const ResolutionIndication& resolution) {
     display(out, function->name);
   } else if (const auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
     out += '(';
-    display(out, element->name);
+    if (element->nested) {
+      display(out, *element->nested);
+    } else {
+      display(out, element->name);
+    }
     out += ')';
   } else if (const auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
     if (record->elements.empty()) return;

@@ -253,6 +253,11 @@ TEST(SearchNames, SubtypeIndicationsConstraintsAndResolutions) {
       // The resolution comes after the type mark and the constraint.
       {"resolved std_ulogic", "pos std_ulogic; ref std_ulogic; pos resolved; ref resolved"},
       {"(resolved) std_ulogic_vector", "pos std_ulogic_vector; ref std_ulogic_vector; pos resolved; ref resolved"},
+      // Nested element resolutions are entered to their innermost names.
+      {"((resolved)) vec_arr", "pos vec_arr; ref vec_arr; pos resolved; ref resolved"},
+      {"((a f, b (g))) rec_arr", "pos rec_arr; ref rec_arr; pos f; ref f; pos g; ref g"},
+      // An attribute type mark: its prefix; 'base is a user-defined name for the walk.
+      {"t'base'element", "pos t'base'element; pos t'base; pos t; ref t; ref base"},
   };
   for (const WalkCase& c : cases) EXPECT_EQ(walk_subtype_text(c.code), c.calls) << c.code;
 }
