@@ -150,11 +150,16 @@ std::string_view vhdl_word(ExternalObjectClass object_class) {
 }
 
 std::string_view vhdl_word(EntityClass entity_class) {
-  static constexpr std::array<std::string_view, 16> kWords = {
-      "entity", "architecture", "configuration", "procedure", "function", "package", "type",    "subtype",
-      "constant", "signal",     "variable",      "component", "label",    "literal", "units",   "file",
+  static constexpr std::array<std::string_view, 17> kWords = {
+      "entity",   "architecture", "configuration", "procedure", "function", "package", "type",  "subtype", "constant",
+      "signal",   "variable",     "component",     "label",     "literal",  "units",   "file",  "group",
   };
   return word_of(kWords, entity_class);
+}
+
+std::string_view vhdl_word(SignalKind signal_kind) {
+  static constexpr std::array<std::string_view, 2> kWords = {"register", "bus"};
+  return word_of(kWords, signal_kind);
 }
 
 std::string_view vhdl_word(BaseSpecifier base) {
