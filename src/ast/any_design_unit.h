@@ -46,27 +46,8 @@ struct ArchitectureBody {
   TokenSpan span;
 };
 
-/// package p is [generics] declarations end [package] [p];
-struct PackageDeclaration {
-  ContextClause context_clause;
-  WithDecl<Ident> ident;
-  std::optional<InterfaceList> generic_clause;
-  DeclarativePart declarations;
-  TokenId end_token = 0;
-  std::optional<TokenId> end_ident_pos;
-  TokenSpan span;
-};
-
-/// package body p is declarations end [package body] [p];
-struct PackageBody {
-  ContextClause context_clause;
-  /// The package's name.
-  WithDecl<Ident> ident;
-  DeclarativePart declarations;
-  TokenId end_token = 0;
-  std::optional<TokenId> end_ident_pos;
-  TokenSpan span;
-};
+// PackageDeclaration and PackageBody live with the declarations: they also stand inside
+// declarative parts.
 
 /// context c is items end [context] [c]; it has no context clause of its own.
 struct ContextDeclaration {

@@ -35,7 +35,7 @@ enum class Mode : std::uint8_t { In, Out, InOut, Buffer, Linkage };
 /// Which interface list: port, generic or parameter list, in this order.
 enum class InterfaceListKind : std::uint8_t { Port, Generic, Parameter };
 
-/// The entity classes of attribute specifications, in this order.
+/// The entity classes of attribute specifications and group templates, in this order.
 enum class EntityClass : std::uint8_t {
   Entity,
   Architecture,
@@ -53,7 +53,11 @@ enum class EntityClass : std::uint8_t {
   Literal,
   Units,
   File,
+  Group,
 };
+
+/// The kind of a guarded signal: register or bus, in this order.
+enum class SignalKind : std::uint8_t { Register, Bus };
 
 /// function or procedure.
 enum class SubprogramKind : std::uint8_t { Function, Procedure };
@@ -230,7 +234,7 @@ struct InterfaceDeclaration {
 // ---------------------------------------------------------------------------------------
 // Object, file, component, attribute and alias declarations
 
-/// signal | constant | variable | shared variable a, b : subtype [:= expression];
+/// signal | constant | variable | shared variable a, b : subtype [register | bus] [:= expression];
 struct ObjectDeclaration {
   ObjectClass class_ = ObjectClass::Signal;
   std::vector<WithDecl<Ident>> idents;
@@ -238,6 +242,41 @@ struct ObjectDeclaration {
   SubtypeIndication subtype_indication;
   /// The initial value after :=.
   std::optional<WithTokenSpan<Expression>> expression;
+  /// register or bus of a guarded signal, with its token.
+  std::optional<WithToken<SignalKind>> signal_kind = std::nullopt;
+};
+
+/// disconnect signals : type_mark after time; the signals are names, others or all.
+struct DisconnectionSpecification {
+  struct Others {};
+  struct All {};
+  /// Names, Others or All, in this order.
+  std::variant<std::vector<WithTokenSpan<Name>>, Others, All> signals;
+  TokenId colon_token = 0;
+  WithTokenSpan<Name> type_mark;
+  TokenId after_token = 0;
+  WithTokenSpan<Expression> after;
+};
+
+/// entity_class [<>] in the list of a group template.
+struct EntityClassEntry {
+  WithToken<EntityClass> entity_class;
+  /// The <> that lets the class repeat.
+  std::optional<TokenId> box_token;
+};
+
+/// group t is (entity_class [<>], ...);
+struct GroupTemplateDeclaration {
+  WithDecl<Ident> ident;
+  std::vector<EntityClassEntry> entries;
+};
+
+/// group g : template (constituent, ...); a constituent is a name or a character literal.
+struct GroupDeclaration {
+  WithDecl<Ident> ident;
+  TokenId colon_token = 0;
+  WithTokenSpan<Name> template_name;
+  std::vector<WithTokenSpan<Name>> constituents;
 };
 
 /// open kind_expression of a file declaration.
@@ -386,6 +425,9 @@ struct SubprogramDeclaration {
 /// protected ... end protected
 struct ProtectedTypeDeclaration {
   std::vector<WithTokenSpan<SubprogramDeclaration>> items;
+  /// The use clauses among the items, in order; with their spans they interleave with the
+  /// items as the source has them.
+  std::vector<WithTokenSpan<UseClause>> use_clauses = {};
 };
 
 /// protected body ... end protected body
@@ -542,16 +584,45 @@ struct ModeViewDeclaration {
 };
 
 // ---------------------------------------------------------------------------------------
+// Packages: design units, and declarations inside declarative parts
+
+/// package p is [generics] declarations end [package] [p]; inside a declarative part its
+/// context clause is empty.
+struct PackageDeclaration {
+  ContextClause context_clause;
+  WithDecl<Ident> ident;
+  std::optional<InterfaceList> generic_clause;
+  DeclarativePart declarations;
+  TokenId end_token = 0;
+  std::optional<TokenId> end_ident_pos;
+  TokenSpan span;
+};
+
+/// package body p is declarations end [package body] [p];
+struct PackageBody {
+  ContextClause context_clause;
+  /// The package's name.
+  WithDecl<Ident> ident;
+  DeclarativePart declarations;
+  TokenId end_token = 0;
+  std::optional<TokenId> end_ident_pos;
+  TokenSpan span;
+};
+
+// ---------------------------------------------------------------------------------------
 // Declaration
 
 /// One declaration of a declarative part. Variants in order: Object, File, Type, Component,
 /// Attribute, Alias, SubprogramDeclaration, SubprogramInstantiation, SubprogramBody, Use,
-/// Package, Configuration, View.
+/// PackageInstance, Configuration, View, Disconnection, GroupTemplate, Group, Package,
+/// PackageBody.
 struct Declaration {
   using Variant =
       std::variant<ObjectDeclaration, FileDeclaration, TypeDeclaration, ComponentDeclaration, AttributeItem,
                    AliasDeclaration, SubprogramDeclaration, SubprogramInstantiation, SubprogramBody,
-                   WithTokenSpan<UseClause>, PackageInstantiation, ConfigurationSpecification, ModeViewDeclaration>;
+                   WithTokenSpan<UseClause>, PackageInstantiation, ConfigurationSpecification, ModeViewDeclaration,
+                   DisconnectionSpecification, GroupTemplateDeclaration, GroupDeclaration, PackageDeclaration,
+                   PackageBody>;
   Variant value;
 
   Declaration() = default;

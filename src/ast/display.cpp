@@ -150,11 +150,16 @@ std::string_view vhdl_word(ExternalObjectClass object_class) {
 }
 
 std::string_view vhdl_word(EntityClass entity_class) {
-  static constexpr std::array<std::string_view, 16> kWords = {
-      "entity", "architecture", "configuration", "procedure", "function", "package", "type",    "subtype",
-      "constant", "signal",     "variable",      "component", "label",    "literal", "units",   "file",
+  static constexpr std::array<std::string_view, 17> kWords = {
+      "entity",   "architecture", "configuration", "procedure", "function", "package", "type",  "subtype", "constant",
+      "signal",   "variable",     "component",     "label",     "literal",  "units",   "file",  "group",
   };
   return word_of(kWords, entity_class);
+}
+
+std::string_view vhdl_word(SignalKind signal_kind) {
+  static constexpr std::array<std::string_view, 2> kWords = {"register", "bus"};
+  return word_of(kWords, signal_kind);
 }
 
 std::string_view vhdl_word(BaseSpecifier base) {
@@ -464,7 +469,11 @@ void display(std::string& out, const ResolutionIndication& resolution) {
     display(out, function->name);
   } else if (const auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
     out += '(';
-    display(out, element->name);
+    if (element->nested) {
+      display(out, *element->nested);
+    } else {
+      display(out, element->name);
+    }
     out += ')';
   } else if (const auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
     if (record->elements.empty()) return;

@@ -24,6 +24,7 @@ std::string_view vhdl_word(Mode mode);
 std::string_view vhdl_word(ObjectClass object_class);
 std::string_view vhdl_word(ExternalObjectClass object_class);
 std::string_view vhdl_word(EntityClass entity_class);
+std::string_view vhdl_word(SignalKind signal_kind);
 std::string_view vhdl_word(BaseSpecifier base);
 
 // Vocabularies and designators.

@@ -159,6 +159,7 @@ class NodeGraveyard {
     if (auto* function = std::get_if<ResolutionIndication::FunctionName>(&resolution.value)) {
       take(function->name);
     } else if (auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
+      if (element->nested) take_parts(*element->nested);
       take(element->name);
     } else if (auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
       for (auto& e : record->elements)

@@ -416,8 +416,15 @@ struct ResolutionIndication {
   struct FunctionName {
     WithTokenSpan<Name> name;
   };
+  /// (f): f resolves each element; ((f)) or ((a f, b g)): the element resolution is itself
+  /// in parentheses and resolves the elements of the elements.
   struct ArrayElement {
+    /// The function of (f); unused when `nested` is set.
     WithTokenSpan<Name> name;
+    /// The element resolution of the nested form, else null.
+    std::unique_ptr<ResolutionIndication> nested = nullptr;
+    /// From the opening to the closing parenthesis.
+    TokenSpan span = {};
   };
   struct Record {
     std::vector<RecordElementResolution> elements;

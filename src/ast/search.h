@@ -70,10 +70,12 @@ enum class SearchNodeKind : std::uint8_t {
   ConcurrentStatementDecl,
   SequentialStatementDecl,
   ViewDecl,
+  GroupTemplateDecl,
+  GroupDecl,
 };
 
 /// The number of `SearchNodeKind` values.
-inline constexpr std::size_t kSearchNodeKindCount = 30;
+inline constexpr std::size_t kSearchNodeKindCount = 32;
 
 /// Where something sits: a token span, or one token. Turned into a `SrcPos` only when the
 /// searcher asks, with the token access it was given.
@@ -113,7 +115,8 @@ using SearchNodeRef =
                  const SubprogramInstantiation*, const PackageDeclaration*, const PackageBody*,
                  const PackageInstantiation*, const ConfigurationDeclaration*, const EntityDeclaration*,
                  const ArchitectureBody*, const ContextDeclaration*, const ForGenerateStatement*,
-                 const LabeledConcurrentStatement*, const LabeledSequentialStatement*, const ModeViewDeclaration*>;
+                 const LabeledConcurrentStatement*, const LabeledSequentialStatement*, const ModeViewDeclaration*,
+                 const GroupTemplateDeclaration*, const GroupDeclaration*>;
 
 /// A declaring node shown to `visit_node`: its kind, the node, an optional second node and
 /// the slot in which the analysis records the declared entity. `Slot` is `Reference` on a

@@ -269,8 +269,10 @@ SearchResult walk_resolution(R& resolution, const TokenAccess& ctx, S& s) {
   return std::visit(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, ResolutionIndication::FunctionName> ||
-                      std::is_same_v<V, ResolutionIndication::ArrayElement>) {
+        if constexpr (std::is_same_v<V, ResolutionIndication::FunctionName>) {
+          return walk_positioned_name(v.name, ctx, s);
+        } else if constexpr (std::is_same_v<V, ResolutionIndication::ArrayElement>) {
+          if (v.nested) return walk_resolution(owned<R>(v.nested), ctx, s);
           return walk_positioned_name(v.name, ctx, s);
         } else if constexpr (std::is_same_v<V, ResolutionIndication::Record>) {
           for (auto& element : v.elements) ZEVRIK_SEARCH(walk_resolution(owned<R>(element.resolution), ctx, s));

@@ -117,6 +117,15 @@ SearchResult walk_subprogram_specification(T& specification, const TokenAccess& 
       specification.value);
 }
 
+/// use clause in a declarative part: its position, then its names.
+template <typename S, typename U>
+  requires NodeOf<U, WithTokenSpan<UseClause>>
+SearchResult walk_use_clause(U& use, const TokenAccess& ctx, S& s) {
+  ZEVRIK_SEARCH(offer_position(s, ctx, SearchPos::of_span(use.span)));
+  for (auto& name : use.item.name_list) ZEVRIK_SEARCH(walk_positioned_name(name, ctx, s));
+  return SearchResult::NotFound;
+}
+
 /// What follows the node of a type declaration.
 template <typename S, typename T>
   requires NodeOf<T, TypeDeclaration>
@@ -167,12 +176,19 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
         } else if constexpr (std::is_same_v<V, TypeDefinition::File>) {
           return walk_positioned_name(v.type_mark, ctx, s);
         } else if constexpr (std::is_same_v<V, ProtectedTypeDeclaration>) {
+          // Items and use clauses in source order.
+          std::size_t next_use = 0;
           for (auto& item : v.items) {
+            while (next_use < v.use_clauses.size() &&
+                   v.use_clauses[next_use].span.start_token < item.span.start_token) {
+              ZEVRIK_SEARCH(walk_use_clause(v.use_clauses[next_use++], ctx, s));
+            }
             auto& specification = item.item.specification;
             ZEVRIK_SEARCH(
                 offer_node(s, ctx, SearchNodeKind::SubprogramDecl, &item.item, {}, specification.designator().decl));
             ZEVRIK_SEARCH(walk_subprogram_specification(specification, ctx, s));
           }
+          while (next_use < v.use_clauses.size()) ZEVRIK_SEARCH(walk_use_clause(v.use_clauses[next_use++], ctx, s));
           return SearchResult::NotFound;
         } else if constexpr (std::is_same_v<V, ProtectedTypeBody>) {
           return walk_declarations(v.declarations, ctx, s);
@@ -184,15 +200,6 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
       type.def.value);
 }
 
-/// use clause in a declarative part: its position, then its names.
-template <typename S, typename U>
-  requires NodeOf<U, WithTokenSpan<UseClause>>
-SearchResult walk_use_clause(U& use, const TokenAccess& ctx, S& s) {
-  ZEVRIK_SEARCH(offer_position(s, ctx, SearchPos::of_span(use.span)));
-  for (auto& name : use.item.name_list) ZEVRIK_SEARCH(walk_positioned_name(name, ctx, s));
-  return SearchResult::NotFound;
-}
-
 /// A package instantiation, as a design unit or as a declaration: the generic map comes
 /// before the package name.
 template <typename S, typename P>
@@ -202,6 +209,25 @@ SearchResult walk_package_instantiation(P& package, const TokenAccess& ctx, S& s
   ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageInstanceDecl, &package, {}, package.ident.decl));
   if (package.generic_map) ZEVRIK_SEARCH(walk_association_list(package.generic_map->list, ctx, s));
   return walk_positioned_name(package.package_name, ctx, s);
+}
+
+/// A package declaration, as a design unit or inside a declarative part.
+template <typename S, typename P>
+  requires NodeOf<P, PackageDeclaration>
+SearchResult walk_package_declaration(P& package, const TokenAccess& ctx, S& s) {
+  ZEVRIK_SEARCH(walk_context_clause(package.context_clause, ctx, s));
+  ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageDecl, &package, {}, package.ident.decl));
+  if (package.generic_clause) ZEVRIK_SEARCH(walk_interface_list(*package.generic_clause, ctx, s));
+  return walk_declarations(package.declarations, ctx, s);
+}
+
+/// A package body, as a design unit or inside a declarative part.
+template <typename S, typename P>
+  requires NodeOf<P, PackageBody>
+SearchResult walk_package_body(P& body, const TokenAccess& ctx, S& s) {
+  ZEVRIK_SEARCH(walk_context_clause(body.context_clause, ctx, s));
+  ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageBodyDecl, &body, {}, body.ident.decl));
+  return walk_declarations(body.declarations, ctx, s);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,6 +350,24 @@ SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
           ZEVRIK_SEARCH(walk_positioned_name(v.spec.component_name, ctx, s));
           ZEVRIK_SEARCH(walk_binding_indication(v.bind_ind, ctx, s));
           return walk_vunit_bindings(v.vunit_bind_inds, ctx, s);
+        } else if constexpr (std::is_same_v<V, DisconnectionSpecification>) {
+          // No node: a disconnection specification declares nothing.
+          if (auto* names = std::get_if<std::vector<WithTokenSpan<Name>>>(&v.signals)) {
+            for (auto& name : *names) ZEVRIK_SEARCH(walk_positioned_name(name, ctx, s));
+          }
+          ZEVRIK_SEARCH(walk_positioned_name(v.type_mark, ctx, s));
+          return walk_positioned_expression(v.after, ctx, s);
+        } else if constexpr (std::is_same_v<V, GroupTemplateDeclaration>) {
+          return offer_node(s, ctx, SearchNodeKind::GroupTemplateDecl, &v, {}, v.ident.decl);
+        } else if constexpr (std::is_same_v<V, GroupDeclaration>) {
+          ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::GroupDecl, &v, {}, v.ident.decl));
+          ZEVRIK_SEARCH(walk_positioned_name(v.template_name, ctx, s));
+          for (auto& constituent : v.constituents) ZEVRIK_SEARCH(walk_positioned_name(constituent, ctx, s));
+          return SearchResult::NotFound;
+        } else if constexpr (std::is_same_v<V, PackageDeclaration>) {
+          return walk_package_declaration(v, ctx, s);
+        } else if constexpr (std::is_same_v<V, PackageBody>) {
+          return walk_package_body(v, ctx, s);
         } else {
           static_assert(std::is_same_v<V, ModeViewDeclaration>);
           ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::ViewDecl, &v, {}, v.ident.decl));
@@ -373,14 +417,9 @@ SearchResult walk_design_unit(U& unit, const TokenAccess& ctx, S& s) {
       ZEVRIK_SEARCH(walk_declarations(v.declarations, ctx, s));
       return walk_concurrent_statements(v.statements, ctx, s);
     } else if constexpr (std::is_same_v<V, PackageDeclaration>) {
-      ZEVRIK_SEARCH(walk_context_clause(v.context_clause, ctx, s));
-      ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageDecl, &v, {}, v.ident.decl));
-      if (v.generic_clause) ZEVRIK_SEARCH(walk_interface_list(*v.generic_clause, ctx, s));
-      return walk_declarations(v.declarations, ctx, s);
+      return walk_package_declaration(v, ctx, s);
     } else if constexpr (std::is_same_v<V, PackageBody>) {
-      ZEVRIK_SEARCH(walk_context_clause(v.context_clause, ctx, s));
-      ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageBodyDecl, &v, {}, v.ident.decl));
-      return walk_declarations(v.declarations, ctx, s);
+      return walk_package_body(v, ctx, s);
     } else if constexpr (std::is_same_v<V, PackageInstantiation>) {
       return walk_package_instantiation(v, ctx, s);
     } else if constexpr (std::is_same_v<V, ConfigurationDeclaration>) {

@@ -356,7 +356,7 @@ struct ConcurrentAssertStatement {
 /// [postponed] target <= [delay] waveforms; in its simple, conditional or selected form.
 struct ConcurrentSignalAssignment {
   bool postponed = false;
-  /// The parser never reads guarded and always stores false.
+  /// Written target <= guarded ...: the drivers follow the guard of the enclosing block.
   bool guarded = false;
   WithTokenSpan<Target> target;
   std::optional<WithTokenSpan<DelayMechanism>> delay_mechanism;

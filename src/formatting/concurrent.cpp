@@ -208,8 +208,14 @@ void Formatter::format_concurrent_signal_assignment(const ConcurrentSignalAssign
   }
   format_target(assignment.target, buffer);
   buffer.push_space();
-  write_token(assignment.target.span.end_token + 1, buffer);
+  const TokenId arrow = assignment.target.span.end_token + 1;
+  write_token(arrow, buffer);
   buffer.push_space();
+  // guarded makes the drivers follow the block's guard; dropping it would change the design.
+  if (assignment.guarded && token_is(arrow + 1, Kind::Guarded)) {
+    write_token(arrow + 1, buffer);
+    buffer.push_space();
+  }
   if (assignment.delay_mechanism) {
     format_delay_mechanism(*assignment.delay_mechanism, buffer);
     buffer.push_space();

@@ -129,6 +129,16 @@ void Formatter::format_declaration(const WithTokenSpan<Declaration>& declaration
           format_package_instantiation(item, buffer);
         } else if constexpr (std::is_same_v<T, ConfigurationSpecification>) {
           format_configuration_specification(item, buffer);
+        } else if constexpr (std::is_same_v<T, DisconnectionSpecification>) {
+          format_disconnection_specification(item, span, buffer);
+        } else if constexpr (std::is_same_v<T, GroupTemplateDeclaration>) {
+          format_group_template_declaration(item, span, buffer);
+        } else if constexpr (std::is_same_v<T, GroupDeclaration>) {
+          format_group_declaration(item, span, buffer);
+        } else if constexpr (std::is_same_v<T, PackageDeclaration>) {
+          format_package_declaration(item, buffer);
+        } else if constexpr (std::is_same_v<T, PackageBody>) {
+          format_package_body(item, buffer);
         } else {
           static_assert(std::is_same_v<T, ModeViewDeclaration>);
           format_mode_view_declaration(item, buffer);
@@ -149,6 +159,10 @@ void Formatter::format_object_declaration(const ObjectDeclaration& object, Token
   write_token(object.colon_token, buffer);
   buffer.push_space();
   format_subtype_indication(object.subtype_indication, buffer);
+  if (object.signal_kind) {
+    buffer.push_space();
+    write_token(object.signal_kind->token, buffer);
+  }
   if (object.expression) {
     buffer.push_space();
     write_token(object.expression->span.start_token - 1, buffer);
@@ -271,6 +285,67 @@ void Formatter::format_mode_view_element(const ElementMode& mode, OutputBuffer& 
     format_name(array.name, buffer);
     write_token(array.name.span.end_token + 1, buffer);
   }
+}
+
+void Formatter::format_disconnection_specification(const DisconnectionSpecification& disconnection, TokenSpan span,
+                                                   OutputBuffer& buffer) const {
+  write_token(span.start_token, buffer);
+  buffer.push_space();
+  if (const auto* names = std::get_if<std::vector<WithTokenSpan<Name>>>(&disconnection.signals)) {
+    for (const WithTokenSpan<Name>& name : *names) {
+      format_name(name, buffer);
+      if (token_is(name.span.end_token + 1, Kind::Comma)) {
+        write_token(name.span.end_token + 1, buffer);
+        buffer.push_space();
+      }
+    }
+  } else {
+    write_token(span.start_token + 1, buffer);  // others or all
+  }
+  write_token(disconnection.colon_token, buffer);
+  buffer.push_space();
+  format_name(disconnection.type_mark, buffer);
+  buffer.push_space();
+  write_token(disconnection.after_token, buffer);
+  buffer.push_space();
+  format_expression(disconnection.after, buffer);
+  write_token(span.end_token, buffer);
+}
+
+void Formatter::format_group_template_declaration(const GroupTemplateDeclaration& group, TokenSpan span,
+                                                  OutputBuffer& buffer) const {
+  // group name is (
+  write_token_run(span.start_token, span.start_token + 2, buffer);
+  buffer.push_space();
+  write_token(span.start_token + 3, buffer);
+  for (std::size_t i = 0; i < group.entries.size(); ++i) {
+    const EntityClassEntry& entry = group.entries[i];
+    write_token(entry.entity_class.token, buffer);
+    TokenId last = entry.entity_class.token;
+    if (entry.box_token) {
+      buffer.push_space();
+      write_token(*entry.box_token, buffer);
+      last = *entry.box_token;
+    }
+    write_token(last + 1, buffer);  // the comma, or the closing parenthesis after the last
+    if (i + 1 < group.entries.size()) buffer.push_space();
+  }
+  write_token(span.end_token, buffer);
+}
+
+void Formatter::format_group_declaration(const GroupDeclaration& group, TokenSpan span, OutputBuffer& buffer) const {
+  write_token_run(span.start_token, group.ident.tree.token, buffer);
+  write_token(group.colon_token, buffer);
+  buffer.push_space();
+  // The constituent list is attached to the template name, as the arguments of a call are.
+  format_name(group.template_name, buffer);
+  write_token(group.template_name.span.end_token + 1, buffer);
+  for (std::size_t i = 0; i < group.constituents.size(); ++i) {
+    format_name(group.constituents[i], buffer);
+    write_token(group.constituents[i].span.end_token + 1, buffer);  // comma or closing parenthesis
+    if (i + 1 < group.constituents.size()) buffer.push_space();
+  }
+  write_token(span.end_token, buffer);
 }
 
 }  // namespace zevrik

@@ -17,7 +17,8 @@ TokenId resolution_last_token(const ResolutionIndication& resolution) {
       [](const auto& r) -> TokenId {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, ResolutionIndication::FunctionName>) return r.name.span.end_token;
-        else if constexpr (std::is_same_v<T, ResolutionIndication::ArrayElement>) return r.name.span.end_token + 1;
+        else if constexpr (std::is_same_v<T, ResolutionIndication::ArrayElement>)
+          return r.nested ? r.span.end_token : r.name.span.end_token + 1;
         else if constexpr (std::is_same_v<T, ResolutionIndication::Record>) return r.span.end_token;
         else internal_error("An unresolved resolution indication has no tokens");
       },
@@ -319,6 +320,13 @@ void Formatter::format_resolution_indication(const ResolutionIndication& resolut
         if constexpr (std::is_same_v<T, ResolutionIndication::FunctionName>) {
           format_name(r.name, buffer);
         } else if constexpr (std::is_same_v<T, ResolutionIndication::ArrayElement>) {
+          if (r.nested) {
+            // ((f)): the parentheses around the nested resolution, all tight.
+            write_token(r.span.start_token, buffer);
+            format_resolution_indication(*r.nested, buffer);
+            write_token(r.span.end_token, buffer);
+            return;
+          }
           write_token(r.name.span.start_token - 1, buffer);
           format_name(r.name, buffer);
           write_token(r.name.span.end_token + 1, buffer);

@@ -127,6 +127,11 @@ class Formatter {
   void format_alias_declaration(const AliasDeclaration& alias, TokenSpan span, OutputBuffer& buffer) const;
   void format_mode_view_declaration(const ModeViewDeclaration& view, OutputBuffer& buffer) const;
   void format_mode_view_element(const ElementMode& mode, OutputBuffer& buffer) const;
+  void format_disconnection_specification(const DisconnectionSpecification& disconnection, TokenSpan span,
+                                          OutputBuffer& buffer) const;
+  void format_group_template_declaration(const GroupTemplateDeclaration& group, TokenSpan span,
+                                         OutputBuffer& buffer) const;
+  void format_group_declaration(const GroupDeclaration& group, TokenSpan span, OutputBuffer& buffer) const;
 
   void format_type_declaration(const TypeDeclaration& declaration, OutputBuffer& buffer) const;
   /// `first` and `last` are the definition's first and last tokens.

@@ -174,15 +174,29 @@ void Formatter::format_protected_type_declaration(const ProtectedTypeDeclaration
                                                   TokenId last, OutputBuffer& buffer) const {
   write_token(first, buffer);
   buffer.increase_indent();
+  // Subprogram declarations and use clauses, one per line in source order.
+  const auto& uses = protected_type.use_clauses;
+  std::size_t next_use = 0;
+  TokenId last_item = first;
+  auto write_uses_before = [&](TokenId limit) {
+    while (next_use < uses.size() && uses[next_use].span.start_token < limit) {
+      buffer.line_break();
+      format_use_clause(uses[next_use], buffer);
+      last_item = uses[next_use].span.end_token;
+      ++next_use;
+    }
+  };
   for (const WithTokenSpan<SubprogramDeclaration>& item : protected_type.items) {
+    write_uses_before(item.span.start_token);
     buffer.line_break();
     format_subprogram_specification(item.item.specification, buffer);
     write_token(item.span.end_token, buffer);
+    last_item = item.span.end_token;
   }
+  write_uses_before(last);
   buffer.decrease_indent();
   buffer.line_break();
-  const TokenId end = protected_type.items.empty() ? first + 1 : protected_type.items.back().span.end_token + 1;
-  write_token_run(end, last, buffer);
+  write_token_run(last_item + 1, last, buffer);
 }
 
 }  // namespace zevrik

@@ -32,13 +32,16 @@ ParseResult<ConcurrentStatement> parse_target_led_concurrent_statement(ParsingCo
   }
 }
 
-ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx, WithTokenSpan<Target> target) {
+ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx, WithTokenSpan<Target> target,
+                                                             bool postponed) {
+  // guarded: the drivers are switched off while the enclosing block's guard is false.
+  const bool guarded = ctx.stream.skip_if_kind(Kind::Guarded);
   auto delay = parse_delay_mechanism(ctx);
   if (!delay) return make_err(std::move(delay).error());
   auto rhs = parse_conditional_waveforms(ctx);
   if (!rhs) return make_err(std::move(rhs).error());
-  return ConcurrentStatement(ConcurrentSignalAssignment{false, false, std::move(target), std::move(delay).value(),
-                                                        std::move(rhs).value()});
+  return ConcurrentStatement(ConcurrentSignalAssignment{postponed, guarded, std::move(target),
+                                                        std::move(delay).value(), std::move(rhs).value()});
 }
 
 ParseResult<ConcurrentProcedureCall> parse_concurrent_procedure_call(ParsingContext& ctx, WithTokenSpan<Target> target,
@@ -75,11 +78,12 @@ ParseResult<ConcurrentSignalAssignment> parse_selected_signal_assignment(Parsing
   }
 
   if (auto arrow = stream.expect_kind(Kind::LTE); !arrow) return make_err(std::move(arrow).error());
+  const bool guarded = stream.skip_if_kind(Kind::Guarded);
   auto delay = parse_delay_mechanism(ctx);
   if (!delay) return make_err(std::move(delay).error());
   auto selected = parse_selected_waveforms(ctx, std::move(selector).value());
   if (!selected) return make_err(std::move(selected).error());
-  return ConcurrentSignalAssignment{postponed, false, std::move(target), std::move(delay).value(),
+  return ConcurrentSignalAssignment{postponed, guarded, std::move(target), std::move(delay).value(),
                                     AssignmentForm<Waveform>(std::move(selected).value())};
 }
 

@@ -13,8 +13,9 @@ namespace zevrik {
 ParseResult<ConcurrentStatement> parse_target_led_concurrent_statement(ParsingContext& ctx,
                                                                        WithTokenSpan<Target> target);
 
-/// [delay mechanism] waveforms ; with the cursor after "<=".
-ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx, WithTokenSpan<Target> target);
+/// [guarded] [delay mechanism] waveforms ; with the cursor after "<=".
+ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx, WithTokenSpan<Target> target,
+                                                             bool postponed = false);
 
 /// The call that a target (whose ";" is already read) stands for: a call or indexed name
 /// as it is, any other name with no parameters; an aggregate fails with "Expected procedure
@@ -22,7 +23,7 @@ ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx
 ParseResult<ConcurrentProcedureCall> parse_concurrent_procedure_call(ParsingContext& ctx, WithTokenSpan<Target> target,
                                                                      bool postponed);
 
-/// with selector select target <= [delay] waveform when choices {, ...} ; with the cursor on
+/// with selector select target <= [guarded] [delay] waveform when choices {, ...} ; with the cursor on
 /// "with".
 ParseResult<ConcurrentSignalAssignment> parse_selected_signal_assignment(ParsingContext& ctx, bool postponed);
 

@@ -58,13 +58,23 @@ ParseResult<ConcurrentStatement> parse_postponed(ParsingContext& ctx, const std:
       return as_statement(parse_selected_signal_assignment(ctx, true));
     case Kind::Assert:
       return as_assert(parse_assert_statement(ctx), true);
+    case Kind::LeftPar: {
+      // postponed (a, b) <= ...: an aggregate is only ever a target.
+      auto aggregate = parse_aggregate(ctx);
+      if (!aggregate) return make_err(std::move(aggregate).error());
+      if (auto arrow = stream.expect_kind(Kind::LTE); !arrow) return make_err(std::move(arrow).error());
+      const TokenSpan span = aggregate->span;
+      return parse_concurrent_assignment(ctx, with_span(Target(std::move(aggregate->item)), span), true);
+    }
     default: {
-      // Only a procedure call may follow; a postponed assignment stops at its "<=".
+      // A postponed signal assignment, or else a postponed procedure call.
       auto name = parse_name(ctx);
       if (!name) return make_err(std::move(name).error());
-      ctx.expect_semicolon();
       const TokenSpan span = name->span;
-      return as_statement(parse_concurrent_procedure_call(ctx, with_span(Target(std::move(name->item)), span), true));
+      WithTokenSpan<Target> target = with_span(Target(std::move(name->item)), span);
+      if (stream.skip_if_kind(Kind::LTE)) return parse_concurrent_assignment(ctx, std::move(target), true);
+      ctx.expect_semicolon();
+      return as_statement(parse_concurrent_procedure_call(ctx, std::move(target), true));
     }
   }
 }

@@ -7,7 +7,10 @@
 
 #include "syntax/configuration.h"
 #include "syntax/context_clause.h"
+#include "syntax/design_unit.h"
+#include "syntax/disconnection.h"
 #include "syntax/expression.h"
+#include "syntax/group.h"
 #include "syntax/interface_declaration.h"
 #include "syntax/names.h"
 #include "syntax/nesting.h"
@@ -44,6 +47,8 @@ bool starts_declaration(Kind kind) {
     case Kind::Function:
     case Kind::Procedure:
     case Kind::View:
+    case Kind::Disconnect:
+    case Kind::Group:
       return true;
     default:
       return false;
@@ -105,6 +110,12 @@ Entries recoverable_entries(ParsingContext& ctx, Kind kind) {
     }
     case Kind::Alias:
       return single_entry(parse_alias_declaration(ctx));
+    case Kind::Disconnect:
+      return single_entry(parse_disconnection_specification(ctx));
+    case Kind::Group:
+      // group t is (...) declares a template, group g : t (...) a group of it.
+      if (ctx.stream.nth_kind_is(2, Kind::Is)) return single_entry(parse_group_template_declaration(ctx));
+      return single_entry(parse_group_declaration(ctx));
     case Kind::View: {
       const TokenId start = ctx.stream.get_current_token_id();
       auto view = parse_mode_view_declaration(ctx);
@@ -164,7 +175,15 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
         entry = whole_part_entry(ctx, &parse_subprogram);
         break;
       case Kind::Package:
-        entry = whole_part_entry(ctx, &parse_package_instantiation);
+        // As at the level of the design file: a body, an instance (is new), or a declaration.
+        if (stream.nth_kind_is(1, Kind::Body)) {
+          entry = whole_part_entry(ctx, &parse_package_body);
+        } else if (stream.nth_kind_is(1, Kind::Identifier) && stream.nth_kind_is(2, Kind::Is) &&
+                   stream.nth_kind_is(3, Kind::New)) {
+          entry = whole_part_entry(ctx, &parse_package_instantiation);
+        } else {
+          entry = whole_part_entry(ctx, &parse_package_declaration);
+        }
         break;
       case Kind::For:
         entry = whole_part_entry(ctx, &parse_configuration_specification);
@@ -178,7 +197,9 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
       case Kind::Attribute:
       case Kind::Use:
       case Kind::Alias:
-      case Kind::View: {
+      case Kind::View:
+      case Kind::Disconnect:
+      case Kind::Group: {
         auto entries = recoverable_entries(ctx, token->kind);
         if (entries) {
           for (WithTokenSpan<Declaration>& e : *entries) declarations.push_back(std::move(e));

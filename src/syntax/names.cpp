@@ -4,6 +4,7 @@
 
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "syntax/association.h"
 #include "syntax/expression.h"
@@ -39,6 +40,13 @@ ParseResult<WithToken<SuffixDesignator>> parse_suffix_designator(ParsingContext&
   auto designator = parse_designator(ctx);
   if (!designator) return make_err(std::move(designator).error());
   return WithToken<SuffixDesignator>{std::move(designator->item), t};
+}
+
+/// Whether an attribute designator is 'base, which only ever prefixes another attribute.
+bool is_base_attribute(const AttributeDesignator& designator) {
+  const WithRef<Symbol>* user = designator.as_ident();
+  if (user == nullptr || !user->item.name) return false;
+  return user->item.name->to_lowercase().to_utf8() == "base";
 }
 
 /// Whether the actual of a lone argument is a range attribute name (p(q'range) is a slice).
@@ -348,18 +356,31 @@ NameResult parse_type_mark(ParsingContext& ctx) {
 
 NameResult parse_type_mark_starting_with_name(ParsingContext& ctx, WithTokenSpan<Name> name) {
   TokenStream& stream = ctx.stream;
-  if (!stream.next_kind_is(Kind::Tick)) return name;
-  const std::size_t tick = stream.get_current_index();
-  stream.skip();
-  auto designator = stream.expect_attribute_designator();
-  if (!designator || designator->item.as_type() == nullptr) {
-    // t'range, t'length and the like are not type marks: leave the tick to the caller.
-    stream.set_current_index(tick);
-    return name;
+  // t'subtype, t'element, and chains of them, also through 'base (t'base'element). The chain
+  // must end in a type attribute: t'range, t'length and the like are not type marks, so their
+  // tick is left to the caller.
+  std::vector<WithToken<AttributeDesignator>> chain;
+  std::size_t accepted = 0;
+  std::size_t resume = stream.get_current_index();
+  while (stream.skip_if_kind(Kind::Tick)) {
+    auto designator = stream.expect_attribute_designator();
+    if (!designator) break;
+    const bool type_attribute = designator->item.as_type() != nullptr;
+    if (!type_attribute && !is_base_attribute(designator->item)) break;
+    chain.push_back(std::move(designator).value());
+    if (type_attribute) {
+      accepted = chain.size();
+      resume = stream.get_current_index();
+    }
   }
-  const TokenSpan span(name.span.start_token, designator->token);
-  return with_span(Name::attribute(AttributeName{std::move(name), std::nullopt, std::move(designator).value(), nullptr}),
-                   span);
+  stream.set_current_index(resume);
+  for (std::size_t i = 0; i < accepted; ++i) {
+    const TokenSpan span(name.span.start_token, chain[i].token);
+    WithTokenSpan<Name> attribute =
+        with_span(Name::attribute(AttributeName{std::move(name), std::nullopt, std::move(chain[i]), nullptr}), span);
+    name = std::move(attribute);
+  }
+  return name;
 }
 
 NameResult parse_attribute_suffix(ParsingContext& ctx, WithTokenSpan<Name> prefix,

@@ -21,15 +21,22 @@ Diagnostic expected_here(const TokenStream& stream, std::initializer_list<Kind> 
   return kinds_error(stream.pos_after_previous(*token), kinds);
 }
 
-/// The sixteen entity classes, in the order of their messages and variants.
+/// The seventeen entity classes, in the order of their messages and variants.
 constexpr Kind kEntityClassKinds[] = {Kind::Entity,   Kind::Architecture, Kind::Configuration, Kind::Procedure,
                                       Kind::Function, Kind::Package,      Kind::Type,          Kind::Subtype,
                                       Kind::Constant, Kind::Signal,       Kind::Variable,      Kind::Component,
-                                      Kind::Label,    Kind::Literal,      Kind::Units,         Kind::File};
+                                      Kind::Label,    Kind::Literal,      Kind::Units,         Kind::File,
+                                      Kind::Group};
 
-/// One entity designator of an attribute specification: an identifier, or a string literal
-/// that names an operator.
-ParseResult<WithToken<WithRef<Designator>>> parse_entity_designator(TokenStream& stream) {
+/// Whether a token can start an entity designator.
+bool starts_entity_designator(Kind kind) {
+  return kind == Kind::Identifier || kind == Kind::StringLiteral || kind == Kind::Character;
+}
+
+/// One entity designator of an attribute specification: an identifier, a character literal
+/// (an enumeration literal of the class literal), or a string literal that names an operator.
+ParseResult<WithToken<WithRef<Designator>>> parse_entity_designator(ParsingContext& ctx) {
+  TokenStream& stream = ctx.stream;
   const Token* token = stream.peek();
   if (token == nullptr) return make_err(stream.eof_error());
   const TokenId id = stream.get_current_token_id();
@@ -38,6 +45,11 @@ ParseResult<WithToken<WithRef<Designator>>> parse_entity_designator(TokenStream&
     if (!ident) return make_err(std::move(ident).error());
     stream.skip();
     return with_token(with_ref(Designator(std::move(ident->item))), id);
+  }
+  if (token->kind == Kind::Character) {
+    auto character = parse_designator(ctx);
+    if (!character) return make_err(std::move(character).error());
+    return with_token(with_ref(std::move(character->item)), character->token);
   }
   auto op = token->to_operator_symbol(stream.source(), id);
   if (!op) return make_err(std::move(op).error());
@@ -107,6 +119,12 @@ ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingCo
   if (!colon) return make_err(std::move(colon).error());
   auto subtype = parse_subtype_indication(ctx);
   if (!subtype) return make_err(std::move(subtype).error());
+  // A guarded signal: signal s : resolved_t register;
+  std::optional<WithToken<SignalKind>> signal_kind;
+  if (object_class == ObjectClass::Signal) {
+    if (auto word = stream.pop_if_kind(Kind::Register)) signal_kind = WithToken<SignalKind>{SignalKind::Register, *word};
+    else if (auto bus = stream.pop_if_kind(Kind::Bus)) signal_kind = WithToken<SignalKind>{SignalKind::Bus, *bus};
+  }
   std::optional<WithTokenSpan<Expression>> value;
   if (stream.skip_if_kind(Kind::ColonEq)) {
     auto expr = parse_expression(ctx);
@@ -115,7 +133,7 @@ ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingCo
   }
   ctx.expect_semicolon();
   return with_span(ObjectDeclaration{object_class, collect_declared_identifiers(std::move(idents).value()), *colon,
-                                     std::move(subtype).value(), std::move(value)},
+                                     std::move(subtype).value(), std::move(value), signal_kind},
                    TokenSpan(start, stream.get_last_token_id()));
 }
 
@@ -199,11 +217,11 @@ ParseResult<std::vector<EntityName>> parse_entity_name_list(ParsingContext& ctx)
       names.emplace_back(EntityName::Others{});
     return names;
   }
-  if (token->kind != Kind::Identifier && token->kind != Kind::StringLiteral) {
+  if (!starts_entity_designator(token->kind)) {
     return make_err(expected_here(stream, {Kind::Identifier, Kind::StringLiteral, Kind::Others, Kind::All}));
   }
   while (true) {
-    auto designator = parse_entity_designator(stream);
+    auto designator = parse_entity_designator(ctx);
     if (!designator) return make_err(std::move(designator).error());
     std::optional<WithTokenSpan<TypeMarkSignature>> signature;
     if (stream.next_kind_is(Kind::LeftSquare)) {
@@ -215,7 +233,7 @@ ParseResult<std::vector<EntityName>> parse_entity_name_list(ParsingContext& ctx)
     if (!stream.skip_if_kind(Kind::Comma)) return names;
     token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
-    if (token->kind != Kind::Identifier && token->kind != Kind::StringLiteral) {
+    if (!starts_entity_designator(token->kind)) {
       return make_err(expected_here(stream, {Kind::Identifier, Kind::StringLiteral}));
     }
   }

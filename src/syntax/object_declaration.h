@@ -9,8 +9,8 @@
 
 namespace zevrik {
 
-/// signal | constant | variable | shared variable idents : subtype [:= expression] ;
-/// with `object_class` matching the keyword at the cursor.
+/// signal | constant | variable | shared variable idents : subtype [register | bus] [:= expression] ;
+/// with `object_class` matching the keyword at the cursor; only a signal takes a kind.
 ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingContext& ctx, ObjectClass object_class);
 
 /// alias designator [: subtype] is name [signature] ;

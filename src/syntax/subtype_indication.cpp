@@ -145,6 +145,15 @@ ParseResult<ResolutionIndication> parse_element_resolution(ParsingContext& ctx) 
   TokenStream& stream = ctx.stream;
   auto left_par = stream.expect_kind(Kind::LeftPar);
   if (!left_par) return make_err(std::move(left_par).error());
+  if (stream.next_kind_is(Kind::LeftPar)) {
+    // ((f)) t: the element resolution is itself an element or record resolution.
+    auto nested = parse_element_resolution(ctx);
+    if (!nested) return make_err(std::move(nested).error());
+    auto right_par = stream.expect_kind(Kind::RightPar);
+    if (!right_par) return make_err(std::move(right_par).error());
+    return ResolutionIndication(ResolutionIndication::ArrayElement{
+        {}, std::make_unique<ResolutionIndication>(std::move(nested).value()), TokenSpan(*left_par, *right_par)});
+  }
   auto ident = stream.expect_ident();
   if (!ident) return make_err(std::move(ident).error());
 
@@ -154,10 +163,11 @@ ParseResult<ResolutionIndication> parse_element_resolution(ParsingContext& ctx) 
     case Kind::RightPar:
     case Kind::Dot: {
       const TokenSpan span = TokenSpan::single(ident->token);
-      ResolutionIndication::ArrayElement element{with_span(Name(std::move(ident->item)), span)};
+      ResolutionIndication::ArrayElement element{with_span(Name(std::move(ident->item)), span), nullptr, {}};
       // A "." is listed among the expected tokens but no selected name is read after it.
       auto right_par = stream.expect_kind(Kind::RightPar);
       if (!right_par) return make_err(std::move(right_par).error());
+      element.span = TokenSpan(*left_par, *right_par);
       return ResolutionIndication(std::move(element));
     }
     case Kind::Identifier:

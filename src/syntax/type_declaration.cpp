@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "syntax/context_clause.h"
 #include "syntax/declarative_part.h"
 #include "syntax/end_names.h"
 #include "syntax/names.h"
@@ -279,6 +280,12 @@ ParseResult<EndNamedDefinition<ProtectedTypeDeclaration>> parse_protected_type_d
         ctx.expect_semicolon();
         declaration.items.push_back(with_span(SubprogramDeclaration{std::move(specification).value()},
                                               TokenSpan(start, stream.get_last_token_id())));
+        break;
+      }
+      case Kind::Use: {
+        auto use = parse_use_clause(ctx);
+        if (!use) return make_err(std::move(use).error());
+        declaration.use_clauses.push_back(std::move(use).value());
         break;
       }
       case Kind::End: {

@@ -250,6 +250,12 @@ TEST(DisplayTest, RangesAndSubtypeIndications) {
       {"(x r, y (r)) rec_t",
        indication(name("rec_t"), std::nullopt,
                   ResolutionIndication::Record{std::move(record_resolution), kSpan})},
+      // A nested element resolution prints its own parentheses inside the outer ones.
+      {"((r)) vec_arr",
+       indication(name("vec_arr"), std::nullopt,
+                  ResolutionIndication::ArrayElement{
+                      {}, std::make_unique<ResolutionIndication>(ResolutionIndication::ArrayElement{name("r")}),
+                      kSpan})},
   });
 }
 
@@ -264,6 +270,9 @@ TEST(DisplayTest, Vocabularies) {
       {"configuration", to_vhdl(EntityClass::Configuration)},
       {"units", to_vhdl(EntityClass::Units)},
       {"file", to_vhdl(EntityClass::File)},
+      {"group", to_vhdl(EntityClass::Group)},
+      {"register", std::string(vhdl_word(SignalKind::Register))},
+      {"bus", std::string(vhdl_word(SignalKind::Bus))},
       {"uo", to_vhdl(BaseSpecifier::UO)},
       {"reverse_range", to_vhdl(RangeAttribute::ReverseRange)},
       {"driving_value", to_vhdl(SignalAttribute::DrivingValue)},

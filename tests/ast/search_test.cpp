@@ -48,6 +48,7 @@ constexpr std::string_view kKindNames[kSearchNodeKindCount] = {
     "LoopParameterDecl",  "GenerateIndexDecl",
     "GenerateAlternativeDecl", "ConcurrentStatementDecl",
     "SequentialStatementDecl", "ViewDecl",
+    "GroupTemplateDecl",  "GroupDecl",
 };
 
 /// The text of a range of an ASCII snippet, across lines.
@@ -253,6 +254,11 @@ TEST(SearchNames, SubtypeIndicationsConstraintsAndResolutions) {
       // The resolution comes after the type mark and the constraint.
       {"resolved std_ulogic", "pos std_ulogic; ref std_ulogic; pos resolved; ref resolved"},
       {"(resolved) std_ulogic_vector", "pos std_ulogic_vector; ref std_ulogic_vector; pos resolved; ref resolved"},
+      // Nested element resolutions are entered to their innermost names.
+      {"((resolved)) vec_arr", "pos vec_arr; ref vec_arr; pos resolved; ref resolved"},
+      {"((a f, b (g))) rec_arr", "pos rec_arr; ref rec_arr; pos f; ref f; pos g; ref g"},
+      // An attribute type mark: its prefix; 'base is a user-defined name for the walk.
+      {"t'base'element", "pos t'base'element; pos t'base; pos t; ref t; ref base"},
   };
   for (const WalkCase& c : cases) EXPECT_EQ(walk_subtype_text(c.code), c.calls) << c.code;
 }
@@ -325,6 +331,28 @@ TEST(SearchDeclarations, ModeViewOffersItsElementNamesThenTheirViewModes) {
             "node ViewDecl; pos rec; ref rec; ref a; ref b; ref c; pos w; ref w; ref d; pos w2; ref w2");
   EXPECT_EQ(walk_declarations_text("procedure p(x : view v of t);", VhdlStandard::VHDL2019),
             "node SubprogramDecl p; node InterfaceObjectDecl x; pos v; ref v; pos t; ref t");
+}
+
+TEST(SearchDeclarations, GuardedSignalsGroupsAndNestedPackages) {
+  const WalkCase cases[] = {
+      {"signal s : t bus := x;", "node ObjectDecl s; pos t; ref t; ref x"},
+      // A disconnection declares nothing: its signals, its type mark, its time.
+      {"disconnect a, b : t after d;", "pos a; ref a; pos b; ref b; pos t; ref t; ref d"},
+      {"disconnect all : t after 1 ns;", "pos t; ref t; ref ns"},
+      {"group pair is (signal, signal <>);", "node GroupTemplateDecl"},
+      {"group g : pair (a, '1');", "node GroupDecl; pos pair; ref pair; pos a; ref a; pos '1'; ref '1'"},
+      {"attribute at of '1' : literal is v;", "ref at; ref '1'; ref v"},
+      // Nested packages are walked as the units they resemble.
+      {"package p is generic (n : t); constant c : t := n; end package;",
+       "node PackageDecl; node InterfaceObjectDecl n; pos t; ref t; node ObjectDecl c; pos t; ref t; ref n"},
+      {"package body p is constant c : t := 1; end package body;",
+       "node PackageBodyDecl; node ObjectDecl c; pos t; ref t"},
+      // Use clauses of a protected type declaration come in source order.
+      {"type pt is protected use a.b; procedure p; use c.d; end protected;",
+       "node TypeDecl pt; pos use a.b;; pos a.b; pos a; ref a; ref b; node SubprogramDecl p; pos use c.d;; pos c.d; "
+       "pos c; ref c; ref d"},
+  };
+  for (const WalkCase& c : cases) EXPECT_EQ(walk_declarations_text(c.code), c.calls) << c.code;
 }
 
 TEST(SearchDeclarations, EachIdentifierNodeCarriesItsOwnSlot) {

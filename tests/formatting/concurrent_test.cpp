@@ -55,6 +55,14 @@ TEST(FormatConcurrent, OneLineStatements) {
       {"postponed assert x;", "postponed assert x;"},
       {"postponed proc(a);", "postponed proc(a);"},
       {"postponed with s select a <= b when others;", "postponed with s select a <= b when others;"},
+      // guarded makes the drivers follow the block's guard, so it is kept too.
+      {"DQa <= GUARDED TERNARY(a, b);", "DQa <= guarded TERNARY(a, b);"},
+      {"a<=guarded transport b after 1 ns when c else d;", "a <= guarded transport b after 1 ns when c else d;"},
+      {"with s select a <= guarded b when '0', c when others;",
+       "with s select a <= guarded b when '0', c when others;"},
+      {"postponed a <= b;", "postponed a <= b;"},
+      {"lbl : postponed a <= guarded b when c else d;", "lbl: postponed a <= guarded b when c else d;"},
+      {"postponed ( a , b ) <= v;", "postponed (a, b) <= v;"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_statements(c.code), c.expected) << c.code;
 }

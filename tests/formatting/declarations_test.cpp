@@ -49,6 +49,38 @@ TEST(FormatDeclarations, EachKindOnOneLine) {
   for (const Case& c : cases) EXPECT_EQ(format_declarations(c.code), c.expected) << c.code;
 }
 
+TEST(FormatDeclarations, GuardedSignalsDisconnectionsAndGroups) {
+  const Case cases[] = {
+      {"signal s : resolved_t bit BUS;", "signal s: resolved_t bit bus;"},
+      {"signal r , q : t register := x;", "signal r, q: t register := x;"},
+      {"disconnect s : t after 5 ns;", "disconnect s: t after 5 ns;"},
+      {"disconnect a,b : t after 5 ns;", "disconnect a, b: t after 5 ns;"},
+      {"DISCONNECT all : t after 1 ns;", "disconnect all: t after 1 ns;"},
+      {"disconnect others : t after 1 ns;", "disconnect others: t after 1 ns;"},
+      {"group pair is ( signal , signal ) ;", "group pair is (signal, signal);"},
+      {"group path is (label, label <>);", "group path is (label, label <>);"},
+      {"group g : pair ( a , b ) ;", "group g: pair(a, b);"},
+      {"group lits : work.t ('0','1');", "group lits: work.t('0', '1');"},
+      {"attribute at of g : group is 1;", "attribute at of g: group is 1;"},
+      {"attribute a of '1' : literal is 6;", "attribute a of '1': literal is 6;"},
+      {"attribute a of 'a' , b : literal is 6;", "attribute a of 'a', b: literal is 6;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_declarations(c.code), c.expected) << c.code;
+}
+
+TEST(FormatDeclarations, PackagesInsideADeclarativePart) {
+  EXPECT_EQ(format_declarations("package pkg1 is constant k : integer := 1; end package; package body pkg1 is "
+                                "end package body; package pi is new work.gen generic map (n => 1);"),
+            "package pkg1 is\n"
+            "    constant k: integer := 1;\n"
+            "end package;\n"
+            "package body pkg1 is\n"
+            "end package body;\n"
+            "package pi is new work.gen generic map (\n"
+            "    n => 1\n"
+            ");");
+}
+
 TEST(FormatDeclarations, AttributeSpecificationOfSeveralNamesStaysOneStatement) {
   // The parser makes one item per name; each name must be written once, in one statement.
   EXPECT_EQ(format_declarations("attribute keep of a , b,c : signal is true;"),

@@ -73,5 +73,11 @@ TEST(FormatDesignUnits, EachUnitFrame) {
 
 TEST(FormatDesignUnits, GoldenFile) { expect_golden_file("design_units"); }
 
+// Guarded signals, their disconnections and guarded assignments, groups, based reals and
+// packages nested in every kind of declarative part, in one file.
+TEST(FormatDesignUnits, GuardedSignalsGroupsAndNestedPackagesGoldenFile) {
+  expect_golden_file("guarded_groups_nested");
+}
+
 }  // namespace
 }  // namespace zevrik

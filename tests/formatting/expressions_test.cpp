@@ -112,6 +112,10 @@ TEST(FormatExpressions, SubtypeIndicationsAndConstraints) {
       {"(resolved) std_ulogic_vector", "(resolved) std_ulogic_vector"},
       {"(a resolve_a, b (resolve_b)) rec_t", "(a resolve_a, b (resolve_b)) rec_t"},
       {"ieee.std_logic_1164.std_logic", "ieee.std_logic_1164.std_logic"},
+      {"( ( resolved ) ) vec_arr", "((resolved)) vec_arr"},
+      {"( ( a f , b ( ( g ) ) ) ) rec_arr", "((a f, b ((g)))) rec_arr"},
+      {"t ' base ' element", "t'base'element"},
+      {"s'subtype range 0 to 1", "s'subtype range 0 to 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_subtype_text(c.code), c.expected) << c.code;
 }

@@ -81,6 +81,13 @@ TEST(FormatTypes, ProtectedTypes) {
             "        x: integer\n"
             "    ) return bit;\n"
             "end protected pt;");
+  // Use clauses keep their places among the subprogram declarations.
+  EXPECT_EQ(format_declarations("type pt is protected use work.p.all; procedure p; use work.q.x; end protected;"),
+            "type pt is protected\n"
+            "    use work.p.all;\n"
+            "    procedure p;\n"
+            "    use work.q.x;\n"
+            "end protected;");
   EXPECT_EQ(format_declarations("type pt is protected body end protected body;"),
             "type pt is protected body\nend protected body;");
   EXPECT_EQ(format_declarations("type pt is protected body variable n : natural; end protected body pt;"),

@@ -32,6 +32,20 @@ TEST(ConcurrentAssignment, Forms) {
        "[with sel select s <= transport a when '0', b when others]"},
       {"with sel select (x, y) <= a when '0', b when others; end",
        "[with sel select (x, y) <= a when '0', b when others]"},
+      // guarded stands before the delay mechanism in all three forms.
+      {"DQa <= GUARDED TERNARY(a, b); end", "[DQa <= guarded TERNARY(a, b)]"},
+      {"s <= guarded transport a after 1 ns when en else b; end",
+       "[s <= guarded transport a after 1 ns when en else b]"},
+      {"with sel select s <= guarded a when '0', b when others; end",
+       "[with sel select s <= guarded a when '0', b when others]"},
+      // postponed before every form, also after a label and before an aggregate target.
+      {"postponed s <= a; end", "[postponed s <= a]"},
+      {"lbl : postponed s <= guarded a when c else b; end", "[lbl: postponed s <= guarded a when c else b]"},
+      {"postponed (x, y) <= v; end", "[postponed (x, y) <= v]"},
+      {"postponed <<signal .tb.s : bit>> <= '1'; end", "[postponed << signal .tb.s : bit >> <= '1']"},
+      {"postponed with sel select s <= guarded a when others; end",
+       "[postponed with sel select s <= guarded a when others]"},
+      {"postponed foo(1); end", "[postponed call foo(1)]"},
   };
   for (const auto& [code, expected] : cases) {
     auto p = parse_with(code, parse_concurrent_statements);

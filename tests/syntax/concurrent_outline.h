@@ -62,7 +62,8 @@ struct ConcurrentOutliner {
   }
   std::string operator()(const ConcurrentSignalAssignment& s) const {
     return std::string(s.postponed ? "postponed " : "") +
-           assignment(target(s.target), "<= " + delay(s.delay_mechanism), s.right_hand_side);
+           assignment(target(s.target), std::string("<= ") + (s.guarded ? "guarded " : "") + delay(s.delay_mechanism),
+                      s.right_hand_side);
   }
   std::string operator()(const InstantiationStatement& i) const {
     std::string out;

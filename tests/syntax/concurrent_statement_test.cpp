@@ -84,16 +84,18 @@ TEST(ConcurrentStatements, ErrorsAndRecovery) {
       {"a.b : process begin end process; end", "[process [] begin [] end process]",
        {{"Expected simple name", "a.b"}}},
       {"x <= ; y <= a; end", "[y <= a]", {{"Expected {expression}", ";"}}},
-      // A postponed assignment is read as a call up to its "<=", which starts nothing.
-      {"postponed s <= a; foo; end", "[postponed call s; call foo]",
-       {{"Expected ';'", "<="}, {kExpected14, "<="}}},
+      // After postponed a name followed by neither "<=" nor ";" is read as a call up to the
+      // token that starts nothing.
+      {"postponed s := a; foo; end", "[postponed call s; call foo]",
+       {{"Expected ';'", ":="}, {kExpected14, ":="}}},
+      {"postponed (a, b); end", "[]", {{"Expected '<='", ";"}}},
       {"u1 : work.counter(rtl) port map (x); end", "[]", {{"Expected selected name", "work.counter(rtl)"}}},
       {"u4 : counter(1) port map (clk); end", "[]", {{"Expected selected name", "counter(1)"}}},
       {"(a, b); end", "[]", {{"Expected procedure call, got aggregate", "(a, b)"}}},
       {"<<signal .tb.dut.s : bit>>; end", "[]", {{"Expected '<='", ";"}}},
       {"s = a; end", "[]", {{"Expected '<=' or ';'", "="}}},
       {"s\n= a; end", "[]", {{"Expected '<=' or ';'", "s", 0, true}}},
-      {"s <= guarded a; end", "[]", {{"Expected {expression}", "guarded"}}},
+      {"s <= transport guarded a; end", "[]", {{"Expected {expression}", "guarded"}}},
       {"with sel select ? s <= a when others; end", "[]",
        {{"Expected '{identifier}', '{character}', '{string}' or 'all'", "?"}}},
       // Only the port map is read; the generic map after it starts nothing.

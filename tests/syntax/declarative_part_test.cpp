@@ -60,6 +60,22 @@ TEST(DeclarativePart, DispatchesEveryDeclarationAndStopsAtBeginOrEnd) {
        "[alias x : bit is y(0); attribute a : string; attribute a of x : signal is 1; "
        "attribute a of y : signal is 1]",
        "begin"},
+      // Guarded signals with their disconnections; groups.
+      {"signal s : resolved_t bit bus; signal r : t register := x; disconnect s : t after 5 ns; "
+       "disconnect all : t after 1 ns; begin",
+       "[signal s : resolved_t bit bus; signal r : t register := x; disconnect s : t after 5 ns; "
+       "disconnect all : t after 1 ns]",
+       "begin"},
+      {"group pair is (signal, signal); group g : pair (a, b); attribute at of g : group is 1; begin",
+       "[group pair is (signal, signal); group g : pair (a, b); attribute at of g : group is 1]", "begin"},
+      // Packages inside a declarative part: declaration, body and instance told apart.
+      {"package pkg1 is generic (n : integer); constant k : integer := n; end package; "
+       "package body pkg1 is end package body pkg1; package pi is new pkg1 generic map (n => 1); end",
+       "[package pkg1 is generic (constant n : integer) [constant k : integer := n] end package; "
+       "package body pkg1 is [] end package body; package pi is new pkg1 generic map (n => 1)]",
+       "end"},
+      {"package outer is package inner is end package inner; end package; begin",
+       "[package outer is [package inner is [] end package] end package]", "begin"},
   };
   for (const PartCase& c : cases) {
     auto p = part(c.code);
@@ -103,11 +119,11 @@ TEST(DeclarativePart, RecoveryPushesSomeErrorsAndEndsThePartForOthers) {
        "[signal a : bit; constant c : integer]"},
       {"foo; begin", VhdlStandard::VHDL2019, {{kExpected18, "foo"}}, true, "[]"},
       // The object survives its missing ";"; the keyword after it starts nothing.
-      {"signal s : bit register; constant c : integer; begin",
+      {"constant s : bit register; constant c : integer; begin",
        VhdlStandard::VHDL2008,
        {{"Expected ';'", "register"}, {kExpected17, "register"}},
        true,
-       "[signal s : bit; constant c : integer]"},
+       "[constant s : bit; constant c : integer]"},
       // Pushed and resumed: object, file, attribute, use, alias.
       {"constant : integer; signal s : bit; begin",
        VhdlStandard::VHDL2008,
@@ -124,11 +140,11 @@ TEST(DeclarativePart, RecoveryPushesSomeErrorsAndEndsThePartForOthers) {
        {{"file_declaration must have a file name specified if the file open expression is specified as well", "f", 1}},
        true,
        "[signal s : bit]"},
-      {"attribute a of x : group is 1; alias is y; use; signal s : bit; end",
+      {"attribute a of x : grp is 1; alias is y; use; signal s : bit; end",
        VhdlStandard::VHDL2008,
        {{"Expected 'entity', 'architecture', 'configuration', 'procedure', 'function', 'package', 'type', "
-         "'subtype', 'constant', 'signal', 'variable', 'component', 'label', 'literal', 'units' or 'file'",
-         "group"},
+         "'subtype', 'constant', 'signal', 'variable', 'component', 'label', 'literal', 'units', 'file' or 'group'",
+         "grp"},
         {"Expected '{identifier}', '{string}' or '{character}'", "is", 1},
         {"Expected '{identifier}', '{character}', '{string}' or 'all'", ";", 2}},
        true,
@@ -152,11 +168,24 @@ TEST(DeclarativePart, RecoveryPushesSomeErrorsAndEndsThePartForOthers) {
        ""},
       {"component c; begin", VhdlStandard::VHDL2008, {{"Expected 'end'", ";"}}, false, ""},
       {"function f; begin", VhdlStandard::VHDL2008, {{"Expected 'return'", ";"}}, false, ""},
-      {"package p is constant c : integer; end; begin",
+      {"package p is constant c : integer; end package q; type t is foo; begin",
        VhdlStandard::VHDL2008,
-       {{"Expected 'new'", "constant"}},
+       {{"End identifier mismatch, expected p", "q"},
+        {"Expected 'range', 'access', 'protected', 'file', 'array', 'record' or '('", "foo"}},
        false,
        ""},
+      {"package p is new; begin",
+       VhdlStandard::VHDL2008,
+       {{"Expected '{identifier}', '{string}' or '{character}'", ";"}},
+       false,
+       ""},
+      // Groups and disconnections are pushed and resumed.
+      {"group g : (a); disconnect : t after 1 ns; signal s : bit; begin",
+       VhdlStandard::VHDL2008,
+       {{"Expected '{identifier}', '{string}' or '{character}'", "("},
+        {"Expected '{identifier}', '{character}', '{string}' or 'all'", ":", 1}},
+       true,
+       "[signal s : bit]"},
       {"for u1 use entity work.e; begin",
        VhdlStandard::VHDL2008,
        {{"Expected component specification", "u1"}},

@@ -135,6 +135,34 @@ TEST(ObjectDeclaration, SpansStartAtTheFirstKeywordAndEndAtTheLastToken) {
   EXPECT_TRUE(package.value().context_clause.empty());
 }
 
+TEST(ObjectDeclaration, SignalKindsAndCharacterLiteralDesignators) {
+  const DeclarationCase cases[] = {
+      {"signal s : resolved_t bit bus;", "signal s : resolved_t bit bus"},
+      {"signal r, q : t register := x;", "signal r, q : t register := x"},
+      // A character literal names an enumeration literal, the class literal's entity.
+      {"attribute a of '1' : literal is 6;", "attribute a of '1' : literal is 6"},
+      {"attribute a of 'a', b, ''' : literal is 1;",
+       "attribute a of 'a' : literal is 1; attribute a of b : literal is 1; attribute a of ''' : literal is 1"},
+      {"attribute a of g : group is 1;", "attribute a of g : group is 1"},
+  };
+  for (const DeclarationCase& c : cases) {
+    auto p = parse_with(c.code, outline_one);
+    ASSERT_TRUE(p.ok()) << c.code << ": " << p.error().message;
+    EXPECT_EQ(p.value(), c.outline) << c.code;
+    EXPECT_TRUE(p.diagnostics.empty()) << c.code << test_helpers::describe(p.diagnostics);
+    EXPECT_TRUE(p.at_end()) << c.code;
+  }
+  // Only a signal has a kind: the kind word ends a variable's declaration without its ";".
+  auto variable = parse_with("variable v : t bus;", outline_one);
+  ASSERT_TRUE(variable.ok());
+  expect_diagnostics(variable.code, variable.diagnostics, {{"Expected ';'", "bus"}});
+  auto signal = parse_with("signal s : t bus;", [](ParsingContext& ctx) {
+    return parse_object_declaration(ctx, ObjectClass::Signal);
+  });
+  ASSERT_TRUE(signal.ok());
+  EXPECT_EQ(span_text(signal, TokenSpan::single(signal.value().item.signal_kind->token)), "bus");
+}
+
 struct ErrorCase {
   std::string_view code;
   std::vector<ExpectedDiagnostic> diagnostics;
@@ -149,13 +177,13 @@ TEST(ObjectDeclaration, Errors) {
       {"alias x bit is y;", {{"Expected 'is'", "bit"}}},
       {"attribute a is 1;", {{"Expected ':' or 'of'", "is"}}},
       {"attribute a of : signal is 1;", {{"Expected '{identifier}', '{string}', 'others' or 'all'", ":"}}},
-      {"attribute a of 'c' : literal is 1;", {{"Expected '{identifier}', '{string}', 'others' or 'all'", "'c'"}}},
+      {"attribute a of 1 : literal is 1;", {{"Expected '{identifier}', '{string}', 'others' or 'all'", "1"}}},
       {"attribute a of x, all : signal is 1;", {{"Expected '{identifier}' or '{string}'", "all"}}},
       {"attribute a of \"foo\" : function is 1;", {{"Invalid operator symbol", "\"foo\""}}},
-      {"attribute a of x : group is 1;",
+      {"attribute a of x : grp is 1;",
        {{"Expected 'entity', 'architecture', 'configuration', 'procedure', 'function', 'package', 'type', "
-         "'subtype', 'constant', 'signal', 'variable', 'component', 'label', 'literal', 'units' or 'file'",
-         "group"}}},
+         "'subtype', 'constant', 'signal', 'variable', 'component', 'label', 'literal', 'units', 'file' or 'group'",
+         "grp"}}},
       {"attribute a of x : signal 1;", {{"Expected 'is'", "1"}}},
       {"attribute a of x", {{"Unexpected EOF, when expecting ':'", ""}}},
       {"package p is q;", {{"Expected 'new'", "q"}}},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,7 +168,19 @@ inline std::string type_definition(const TypeDefinition& def) {
     std::string operator()(const TypeDefinition::File& f) const { return "file of " + to_vhdl(f.type_mark); }
     std::string operator()(const ProtectedTypeDeclaration& p) const {
       std::string out = "protected";
-      for (const auto& item : p.items) out += " " + specification(item.item.specification) + ";";
+      std::size_t next_use = 0;
+      auto uses_before = [&](TokenId limit) {
+        for (; next_use < p.use_clauses.size() && p.use_clauses[next_use].span.start_token < limit; ++next_use) {
+          out += " use " + join_each(p.use_clauses[next_use].item.name_list, ", ",
+                                     [](const WithTokenSpan<Name>& n) { return to_vhdl(n); }) +
+                 ";";
+        }
+      };
+      for (const auto& item : p.items) {
+        uses_before(item.span.start_token);
+        out += " " + specification(item.item.specification) + ";";
+      }
+      uses_before(std::numeric_limits<TokenId>::max());
       return out + " end protected";
     }
     std::string operator()(const ProtectedTypeBody& b) const {
@@ -194,6 +207,7 @@ inline std::string entity_name(const EntityName& name) {
 struct DeclarationOutliner {
   std::string operator()(const ObjectDeclaration& o) const {
     std::string out = std::string(vhdl_word(o.class_)) + " " + idents(o.idents) + " : " + to_vhdl(o.subtype_indication);
+    if (o.signal_kind) out += " " + std::string(vhdl_word(o.signal_kind->item));
     if (o.expression) out += " := " + to_vhdl(*o.expression);
     return out;
   }
@@ -248,6 +262,32 @@ struct DeclarationOutliner {
            map_aspect("generic", p.generic_map);
   }
   std::string operator()(const ConfigurationSpecification&) const { return "<configuration specification>"; }
+  std::string operator()(const DisconnectionSpecification& d) const {
+    std::string signals;
+    if (const auto* names = std::get_if<std::vector<WithTokenSpan<Name>>>(&d.signals)) {
+      signals = join_each(*names, ", ", [](const WithTokenSpan<Name>& n) { return to_vhdl(n); });
+    } else {
+      signals = std::holds_alternative<DisconnectionSpecification::All>(d.signals) ? "all" : "others";
+    }
+    return "disconnect " + signals + " : " + to_vhdl(d.type_mark) + " after " + to_vhdl(d.after);
+  }
+  std::string operator()(const GroupTemplateDeclaration& g) const {
+    return "group " + g.ident.tree.item.to_string() + " is (" + join_each(g.entries, ", ", [](const EntityClassEntry& e) {
+             return std::string(vhdl_word(e.entity_class.item)) + (e.box_token ? " <>" : "");
+           }) + ")";
+  }
+  std::string operator()(const GroupDeclaration& g) const {
+    return "group " + g.ident.tree.item.to_string() + " : " + to_vhdl(g.template_name) + " (" +
+           join_each(g.constituents, ", ", [](const WithTokenSpan<Name>& n) { return to_vhdl(n); }) + ")";
+  }
+  std::string operator()(const PackageDeclaration& p) const {
+    std::string out = "package " + p.ident.tree.item.to_string() + " is";
+    if (p.generic_clause) out += " generic " + outline(*p.generic_clause);
+    return out + " " + outline(p.declarations) + " end package";
+  }
+  std::string operator()(const PackageBody& b) const {
+    return "package body " + b.ident.tree.item.to_string() + " is " + outline(b.declarations) + " end package body";
+  }
   std::string operator()(const ModeViewDeclaration& v) const {
     std::string out = "view " + v.ident.tree.item.to_string() + " of " + to_vhdl(v.typ) + " is";
     for (const ModeViewElement& e : v.elements) {

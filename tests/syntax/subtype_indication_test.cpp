@@ -43,6 +43,15 @@ TEST(SubtypeIndicationParse, ResolutionsTypeMarksAndConstraints) {
       {"arr_t(sub_t)", 3, "arr_t", 1, "arr_t(sub_t)"},
       {"t'subtype", 3, "t'subtype", -1, "t'subtype"},
       {"resolved t'element(0 to 1)", 0, "t'element", 1, "resolved t'element(0 to 1)"},
+      // An element resolution may itself be in parentheses, to any depth.
+      {"((resolved)) vec_arr", 1, "vec_arr", -1, "((resolved)) vec_arr"},
+      {"(((resolved))) t(0 to 1)", 1, "t", 1, "(((resolved))) t(0 to 1)"},
+      {"((a f, b (g))) rec_arr", 1, "rec_arr", -1, "((a f, b (g))) rec_arr"},
+      {"(a ((f))) rec_t", 2, "rec_t", -1, "(a ((f))) rec_t"},
+      // Type attributes chain, also through 'base, which only prefixes another attribute.
+      {"t'base'element", 3, "t'base'element", -1, "t'base'element"},
+      {"t'BASE'subtype range 0 to 1", 3, "t'BASE'subtype", 0, "t'BASE'subtype range 0 to 1"},
+      {"s'element'element(0 to 1)", 3, "s'element'element", 1, "s'element'element(0 to 1)"},
   };
   for (const SubtypeCase& c : cases) {
     auto p = parse_with(c.code, parse_subtype_indication);
@@ -97,6 +106,27 @@ TEST(SubtypeIndicationParse, NodeDetailsAndSpans) {
 
   auto element = parse_with("(resolved) t", parse_subtype_indication);
   EXPECT_EQ(std::get<ResolutionIndication::ArrayElement>(element.value().resolution.value).name.span, TokenSpan(1, 1));
+
+  // ((resolved)) t: the outer parentheses span 0 to 4, the inner element resolution 1 to 3.
+  auto nested = parse_with("((resolved)) t", parse_subtype_indication);
+  const auto& outer = std::get<ResolutionIndication::ArrayElement>(nested.value().resolution.value);
+  EXPECT_EQ(outer.span, TokenSpan(0, 4));
+  ASSERT_NE(outer.nested, nullptr);
+  const auto& inner = std::get<ResolutionIndication::ArrayElement>(outer.nested->value);
+  EXPECT_EQ(inner.span, TokenSpan(1, 3));
+  EXPECT_EQ(inner.name.span, TokenSpan(2, 2));
+}
+
+TEST(SubtypeIndicationParse, AttributeChainThatEndsInNoTypeAttributeLeavesItsTicks) {
+  // t'base'range and t'element'length are no type marks: the type mark stops before them.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"t'base'range", "t"}, {"t'element'length", "t'element"}, {"t'base", "t"}};
+  for (const auto& [code, type_mark] : cases) {
+    auto p = parse_with(code, parse_subtype_indication);
+    ASSERT_TRUE(p.ok()) << code;
+    EXPECT_EQ(to_vhdl(p.value().type_mark), type_mark) << code;
+    EXPECT_FALSE(p.at_end()) << code;
+  }
 }
 
 struct SubtypeErrorCase {

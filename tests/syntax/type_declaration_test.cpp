@@ -57,6 +57,9 @@ TEST(TypeDeclaration, EveryDefinition) {
       {"type pt is protected procedure p; impure function f (x : integer) return bit; end protected pt;",
        "type pt is protected procedure p; impure function f (constant x : integer) return bit; end protected", true},
       {"type pt is protected end protected;", "type pt is protected end protected", false},
+      // Use clauses stand among the subprogram declarations, in source order.
+      {"type pt is protected use work.p.all; procedure p; use work.q.x, r.y; end protected;",
+       "type pt is protected use work.p.all; procedure p; use work.q.x, r.y; end protected", false},
       {"type pt is protected body variable v : integer; procedure p is begin end; end protected body pt;",
        "type pt is protected body [variable v : integer; procedure p is [] begin [] end] end protected body", true},
   };

@@ -2,10 +2,14 @@
 /// @brief The lexical rules of VHDL: comments, identifiers, literals and delimiters.
 #include "syntax/tokens/tokenizer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -32,6 +36,48 @@ constexpr bool is_real_char(int lower) {
 }
 
 Position shifted(Position p, std::uint32_t units) { return Position{p.line, p.character + units}; }
+
+/// mantissa * base**exponent as a double: infinity or 0 beyond its range, never a trap.
+double scale_by_base(std::uint64_t mantissa, std::uint64_t base, std::int64_t exponent) {
+  if (mantissa == 0) return 0.0;
+  const double m = static_cast<double>(mantissa);
+  if (std::has_single_bit(base)) {
+    // Powers of two scale exactly; the clamp keeps the shift an int and still over- or
+    // underflows every double.
+    const std::int64_t bits = exponent * std::countr_zero(base);
+    return std::ldexp(m, static_cast<int>(std::clamp<std::int64_t>(bits, -100000, 100000)));
+  }
+  const auto b = static_cast<double>(base);
+  if (exponent >= 0) return m * std::pow(b, static_cast<double>(exponent));
+  // Dividing by an exact power rounds once; past the double range the product goes to 0.
+  const double divisor = std::pow(b, static_cast<double>(-exponent));
+  return std::isfinite(divisor) ? m / divisor : m * std::pow(b, static_cast<double>(exponent));
+}
+
+/// The value of a based real literal from its checked digits (underscores included). Digits
+/// past the 64 bits of the mantissa cannot change the double: those of the integer part only
+/// scale it, those of the fraction are dropped. So a literal of any length reads in one pass.
+double based_real_value(std::string_view integer, std::string_view fraction, std::uint64_t base,
+                        std::int32_t exponent) {
+  std::uint64_t mantissa = 0;
+  std::int64_t scale = exponent;
+  bool full = false;
+  auto take = [&](char c, bool in_fraction) {
+    if (c == '_') return;
+    const int lower = ascii_lower(static_cast<unsigned char>(c));
+    const auto digit = static_cast<std::uint64_t>(is_digit(lower) ? lower - '0' : lower - 'a' + 10);
+    if (!full && mantissa <= (UINT64_MAX - digit) / base) {
+      mantissa = mantissa * base + digit;
+      if (in_fraction) --scale;
+      return;
+    }
+    full = true;
+    if (!in_fraction) ++scale;
+  };
+  for (char c : integer) take(c, false);
+  for (char c : fraction) take(c, true);
+  return scale_by_base(mantissa, base, scale);
+}
 
 }  // namespace
 
@@ -660,23 +706,73 @@ Tokenizer::Step Tokenizer::read_number() {
       if (auto err = digits_error(digits)) return make_err(std::move(*err));
       const Position base_end = pos();
       pop_char();
-      Digits based = read_digits(digits.value, false);
+      const std::uint64_t base = digits.value;
+      Digits based = read_digits(base, false);
       if (based.latin1) return make_err(std::move(*based.latin1));
-      const int close = peek();
+      int close = peek();
+      // A point makes it a real literal: 16#F.F#.
+      std::optional<Digits> fraction;
+      if (close == '.') {
+        pop_char();
+        fraction = read_digits(base, false);
+        if (fraction->latin1) return make_err(std::move(*fraction->latin1));
+        close = peek();
+      }
       if (close == kBad) {
         pop_char();
         return make_err(latin1_error());
       }
       if (close != '#') return make_err(error("Based integer did not end with #", token_start_.pos));
       pop_char();
+      // A real's digits may run past 64 bits: they only lose precision there.
+      if (fraction) based.overflow = fraction->overflow = false;
       if (auto err = digits_error(based)) return make_err(std::move(*err));
-      if (digits.value < 2 || digits.value > 16) {
-        return make_err(error(fmt::format("Base must be at least 2 and at most 16, got {}", digits.value),
-                              token_start_.pos, base_end));
+      if (fraction) {
+        if (auto err = digits_error(*fraction)) return make_err(std::move(*err));
       }
-      Latin1String text(digits.text + "#" + based.text + "#");
-      return valued(Kind::AbstractLiteral,
-                                    AbstractLiteralValue{std::move(text), AbstractLiteral::integer(based.value)});
+      if (base < 2 || base > 16) {
+        return make_err(error(fmt::format("Base must be at least 2 and at most 16, got {}", base), token_start_.pos,
+                              base_end));
+      }
+      Latin1String text(digits.text + "#" + based.text);
+      if (fraction) {
+        text.push_back('.');
+        for (char c : fraction->text) text.push_back(static_cast<std::uint8_t>(c));
+      }
+      text.push_back('#');
+
+      // The exponent counts powers of the base: 16#FF#E2 is 255 * 16**2.
+      std::int32_t exponent = 0;
+      const int e = peek();
+      if (e == kBad) {
+        pop_char();
+        return make_err(latin1_error());
+      }
+      if (e == 'e' || e == 'E') {
+        pop_char();
+        text.push_back(static_cast<std::uint8_t>(e));
+        auto read = read_exponent(text);
+        if (!read) return make_err(std::move(read).error());
+        exponent = read.value();
+      }
+
+      if (fraction) {
+        const double value = based_real_value(based.text, fraction->text, base, exponent);
+        return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::real(value)});
+      }
+      if (exponent < 0) {
+        return make_err(error("Integer literals may not have negative exponent", token_start_.pos));
+      }
+      // As for decimal literals, a power of the base beyond 64 bits is too large whatever the
+      // mantissa; the loop ends within 64 steps since the base is at least 2.
+      std::uint64_t power = 1;
+      bool overflow = false;
+      for (std::int32_t i = 0; !overflow && i < exponent; ++i) overflow = __builtin_mul_overflow(power, base, &power);
+      std::uint64_t value = 0;
+      if (overflow || __builtin_mul_overflow(based.value, power, &value)) {
+        return make_err(error("Integer too large for 64-bit unsigned", token_start_.pos));
+      }
+      return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::integer(value)});
     }
     case '.':
       return read_real();

@@ -145,7 +145,6 @@ TEST(Tokenizer, DecimalAndBasedLiterals) {
       {"2#1010_1010#", "AbstractLiteral(2#1010_1010# int=170)"},
       {"16#ff#", "AbstractLiteral(16#ff# int=255)"},
       {"16##", "AbstractLiteral(16## int=0)"},
-      {"16#FF#E2", "AbstractLiteral(16#FF# int=255) Identifier(E2)"},
       {"1e3", "AbstractLiteral(1e3 int=1000)"},
       {"1E+3", "AbstractLiteral(1E+3 int=1000)"},
       {"0e19", "AbstractLiteral(0e19 int=0)"},
@@ -158,6 +157,50 @@ TEST(Tokenizer, DecimalAndBasedLiterals) {
       {"1.0E", "AbstractLiteral(1.0E real=1.0)"},
       {"3.14)", "AbstractLiteral(3.14 real=3.14) RightPar"},
   });
+}
+
+// The exponent of a based literal counts powers of its base, and a point makes it a real.
+TEST(Tokenizer, BasedLiteralsWithPointAndExponent) {
+  run_cases({
+      {"16#FF#E2", "AbstractLiteral(16#FF#E2 int=65280)"},
+      {"2#1#e+3", "AbstractLiteral(2#1#e+3 int=8)"},
+      {"16#FF#e0 x", "AbstractLiteral(16#FF#e0 int=255) Identifier(x)"},
+      {"16#F.F#E1", "AbstractLiteral(16#F.F#E1 real=255.0)"},
+      {"2#1.1#e-2", "AbstractLiteral(2#1.1#e-2 real=0.375)"},
+      {"8#0.4#", "AbstractLiteral(8#0.4# real=0.5)"},
+      {"10#1.5#E1", "AbstractLiteral(10#1.5#E1 real=15.0)"},
+      {"16#F_F.8_0#", "AbstractLiteral(16#F_F.8_0# real=255.5)"},
+      {"16#1.0#e-1);", "AbstractLiteral(16#1.0#e-1 real=0.0625) RightPar SemiColon"},
+      {"16#FFFF_FFFF_FFFF_FFFF#", "AbstractLiteral(16#FFFF_FFFF_FFFF_FFFF# int=18446744073709551615)"},
+      // The errors of a malformed based literal stay those of the integer form.
+      {"16#F.G#", "error(Invalid integer character 'G' @0:5-0:6)"},
+      {"8#1.9#", "error(Illegal digit '9' for base 8 @0:4-0:5)"},
+      {"17#1.0#", "error(Base must be at least 2 and at most 16, got 17 @0:0-0:2)"},
+      {"16#F.F", "error(Based integer did not end with # @0:0-0:6)"},
+      {"16#F.F#E", "AbstractLiteral(16#F.F#E real=15.9375)"},
+      {"2#1#e-1", "error(Integer literals may not have negative exponent @0:0-0:7)"},
+      {"16#1#E16", "error(Integer too large for 64-bit unsigned @0:0-0:8)"},
+      {"2#0#E64", "error(Integer too large for 64-bit unsigned @0:0-0:7)"},
+      {"16#F#E15", "AbstractLiteral(16#F#E15 int=17293822569102704640)"},
+      {"16#1#E2147483648", "error(Exponent too large for 32-bits signed @0:6-0:16)"},
+  });
+  EXPECT_EQ(lex("3#0.1#").joined(), fmt::format("AbstractLiteral(3#0.1# real={})", debug_real(1.0 / 3.0)));
+}
+
+// Hostile sizes end with a value or one clear error, in time linear in the text.
+TEST(Tokenizer, BasedLiteralsOutOfRange) {
+  const std::string ones(1000, '1');
+  EXPECT_EQ(lex("2#" + ones + "#").joined(), "error(Integer too large for 64-bit unsigned @0:2-0:1002)");
+  EXPECT_EQ(lex("16#" + ones + ".0#").joined(),
+            fmt::format("AbstractLiteral(16#{}.0# real=inf)", ones));
+  EXPECT_EQ(lex("2#0." + ones + "#").joined(), fmt::format("AbstractLiteral(2#0.{}# real=1.0)", ones));
+  EXPECT_EQ(lex("2#1.0#E1000000000").joined(), "AbstractLiteral(2#1.0#E1000000000 real=inf)");
+  EXPECT_EQ(lex("10#1.0#E1000000000").joined(), "AbstractLiteral(10#1.0#E1000000000 real=inf)");
+  EXPECT_EQ(lex("16#1.0#E-1000000000").joined(), "AbstractLiteral(16#1.0#E-1000000000 real=0.0)");
+  EXPECT_EQ(lex("7#1.0#E-1000000000").joined(), "AbstractLiteral(7#1.0#E-1000000000 real=0.0)");
+  EXPECT_EQ(lex("2#1.0#E-1074").joined(), fmt::format("AbstractLiteral(2#1.0#E-1074 real={})", debug_real(std::ldexp(1.0, -1074))));
+  EXPECT_EQ(lex("16#0.0#E1000000000").joined(), "AbstractLiteral(16#0.0#E1000000000 real=0.0)");
+  EXPECT_EQ(lex("2#1#E1000000000").joined(), "error(Integer too large for 64-bit unsigned @0:0-0:15)");
 }
 
 TEST(Tokenizer, NumberErrors) {
