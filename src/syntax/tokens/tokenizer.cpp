@@ -616,6 +616,18 @@ std::optional<TokenError> Tokenizer::digits_error(const Digits& d) const {
   return std::nullopt;
 }
 
+Result<std::int32_t, TokenError> Tokenizer::read_optional_exponent(Latin1String& text) {
+  const int e = peek();
+  if (e == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  if (e != 'e' && e != 'E') return std::int32_t{0};
+  pop_char();
+  text.push_back(static_cast<std::uint8_t>(e));
+  return read_exponent(text);
+}
+
 Result<std::int32_t, TokenError> Tokenizer::read_exponent(Latin1String& text) {
   const Position after_letter = pos();
   bool negative = false;
@@ -670,18 +682,9 @@ Tokenizer::Step Tokenizer::read_real() {
   } else if (ec != std::errc() || ptr != last) {
     return make_err(error("invalid float literal", token_start_.pos));
   }
-  const int e = peek();
-  if (e == kBad) {
-    pop_char();
-    return make_err(latin1_error());
-  }
-  if (e == 'e' || e == 'E') {
-    pop_char();
-    text.push_back(static_cast<std::uint8_t>(e));
-    auto exponent = read_exponent(text);
-    if (!exponent) return make_err(std::move(exponent).error());
-    value *= std::pow(10.0, static_cast<double>(exponent.value()));
-  }
+  auto exponent = read_optional_exponent(text);
+  if (!exponent) return make_err(std::move(exponent).error());
+  if (exponent.value() != 0) value *= std::pow(10.0, static_cast<double>(exponent.value()));
   return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::real(value)});
 }
 
@@ -742,19 +745,9 @@ Tokenizer::Step Tokenizer::read_number() {
       text.push_back('#');
 
       // The exponent counts powers of the base: 16#FF#E2 is 255 * 16**2.
-      std::int32_t exponent = 0;
-      const int e = peek();
-      if (e == kBad) {
-        pop_char();
-        return make_err(latin1_error());
-      }
-      if (e == 'e' || e == 'E') {
-        pop_char();
-        text.push_back(static_cast<std::uint8_t>(e));
-        auto read = read_exponent(text);
-        if (!read) return make_err(std::move(read).error());
-        exponent = read.value();
-      }
+      auto read = read_optional_exponent(text);
+      if (!read) return make_err(std::move(read).error());
+      const std::int32_t exponent = read.value();
 
       if (fraction) {
         const double value = based_real_value(based.text, fraction->text, base, exponent);

@@ -165,6 +165,8 @@ class Tokenizer {
   Digits read_digits(std::uint64_t base, bool decimal);
   std::optional<TokenError> digits_error(const Digits& digits) const;
   Result<std::int32_t, TokenError> read_exponent(Latin1String& text);
+  // An exponent when "e" or "E" follows (its letter and digits go to `text`), else 0.
+  Result<std::int32_t, TokenError> read_optional_exponent(Latin1String& text);
   Step read_real();
 
   std::shared_ptr<SymbolTable> symbols_;
