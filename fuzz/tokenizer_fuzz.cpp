@@ -53,18 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Token& token = *r.value();
       if (!within(token.range, Position{end.line + 1, 0})) __builtin_trap();
       if (!token.eq(token)) __builtin_trap();
-      (void)token.debug();
+      (void)token.debug(source, tokenizer.comments(token));
     }
   }
 
   // The token loop of a parse, with regions and directives, and the stream over its tokens.
   NullDiagnostics diagnostics;
-  std::vector<Token> tokens;
+  std::shared_ptr<const TokenBuffer> tokens;
   {
     Tokenizer tokenizer(table, source, *contents);
-    tokens = read_design_source_tokens(tokenizer, diagnostics);
+    tokens = read_token_buffer(tokenizer, diagnostics);
   }
-  TokenStream stream(source, table, std::move(tokens), *contents);
+  TokenStream stream(std::move(tokens), table, *contents);
   ParsingContext ctx(stream, diagnostics, standard);
   while (!ctx.stream.at_end()) {
     (void)ctx.stream.pos_after_previous(*ctx.stream.peek());
