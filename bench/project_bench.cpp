@@ -31,6 +31,17 @@ class DiscardMessages final : public zevrik::MessageHandler {
   void push(zevrik::Message) override {}
 };
 
+// A temporary folder, removed with everything in it when it goes.
+struct ScopedFolder {
+  explicit ScopedFolder(fs::path where) : path(std::move(where)) {}
+  ScopedFolder(const ScopedFolder&) = delete;
+  ~ScopedFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
 // The project folder, made once per process and removed at its end.
 class LargeProject {
  public:
@@ -38,19 +49,14 @@ class LargeProject {
     static const LargeProject project;
     return project;
   }
-  LargeProject(const LargeProject&) = delete;
-  ~LargeProject() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  fs::path folder;
+  ScopedFolder scoped;
+  const fs::path& folder = scoped.path;
   zevrik::Config config;
   std::size_t files = 0;
   std::uintmax_t bytes = 0;
 
  private:
-  LargeProject() : folder(fs::temp_directory_path() / ("zevrik-project-bench-" + std::to_string(getpid()))) {
+  LargeProject() : scoped(fs::temp_directory_path() / ("zevrik-project-bench-" + std::to_string(getpid()))) {
     std::error_code error;
     for (int n = 0; n < kLibraries; ++n) {
       const std::string name = "lib" + std::to_string(n);
@@ -123,19 +129,14 @@ class GeneratedProject {
     if (!slot) slot = std::make_unique<GeneratedProject>(files, units_per_file);
     return *slot;
   }
-  GeneratedProject(const GeneratedProject&) = delete;
-  ~GeneratedProject() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  fs::path folder;
+  ScopedFolder scoped;
+  const fs::path& folder = scoped.path;
   zevrik::Config config;
   std::uintmax_t bytes = 0;
   std::size_t units = 0;
 
   GeneratedProject(std::size_t files, std::size_t units_per_file)
-      : folder(fs::temp_directory_path() /
+      : scoped(fs::temp_directory_path() /
                ("zevrik-generated-bench-" + std::to_string(getpid()) + "-" + std::to_string(files) + "x" +
                 std::to_string(units_per_file))) {
     fs::create_directories(folder);
