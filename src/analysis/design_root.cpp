@@ -4,13 +4,20 @@
 #include "analysis/design_root.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "analysis/analyze.h"
+#include "analysis/analyze_context.h"
+#include "analysis/declarative.h"
+#include "analysis/standard.h"
+#include "analysis/types.h"
 #include "ast/clear_references.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
@@ -183,11 +190,39 @@ Result<std::monostate, CircularDependencyError> DesignRoot::record_dependency(co
                                                                               const UnitId& used) {
   std::unique_lock lock(unit_users_lock_);
   unit_users_[used].insert(user);
+  unit_uses_[user].insert(used);
   // Under the same hold as the insertion: of two uses that close a cycle together, the one
   // recorded second always sees the first.
-  const UnitIdSet users = collect_transitive_users(unit_users_, UnitIdSet{user});
-  if (users.contains(used)) return make_err(CircularDependencyError{reference});
+  if (uses_transitively(used, user)) return make_err(CircularDependencyError{reference});
   return std::monostate{};
+}
+
+bool DesignRoot::uses_transitively(const UnitId& used, const UnitId& user) const {
+  if (used == user) return true;
+  UnitIdSet reached_forward{used};
+  UnitIdSet reached_backward{user};
+  std::vector<UnitId> forward{used};
+  std::vector<UnitId> backward{user};
+  bool prefer_forward = true;
+  while (!forward.empty() && !backward.empty()) {
+    const bool go_forward = forward.size() < backward.size() || (forward.size() == backward.size() && prefer_forward);
+    prefer_forward = !go_forward;
+    std::vector<UnitId>& frontier = go_forward ? forward : backward;
+    UnitIdSet& mine = go_forward ? reached_forward : reached_backward;
+    const UnitIdSet& theirs = go_forward ? reached_backward : reached_forward;
+    const UnitUsers& edges = go_forward ? unit_uses_ : unit_users_;
+    std::vector<UnitId> next;
+    for (const UnitId& id : frontier) {
+      auto entry = edges.find(id);
+      if (entry == edges.end()) continue;
+      for (const UnitId& neighbour : entry->second) {
+        if (theirs.contains(neighbour)) return true;
+        if (mine.insert(neighbour).second) next.push_back(neighbour);
+      }
+    }
+    frontier = std::move(next);
+  }
+  return false;
 }
 
 void DesignRoot::record_missing_unit_use(const UnitId& user, const MissingUnitKey& missing) {
@@ -207,10 +242,12 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
   std::vector<UnitId> to_analyze = units_without_result();
   report_duplicates(diagnostics);
   arenas = LinkedArenas();
+  messages_.clear();
 
-  // The analysis of units comes here: the standard package of library std first and alone,
-  // then std_logic_1164 of library ieee (recording its std_ulogic type), then every unit of
-  // `to_analyze` in parallel, each under its lock. Until it exists units keep no result.
+  analyze_standard_package();
+  if (standard_arena) arenas.link(*standard_arena);
+  analyze_std_logic_1164();
+  analyze_units_in_parallel(to_analyze, *this);
 
   gather_arenas();
   report_unit_diagnostics(diagnostics);
@@ -309,12 +346,197 @@ void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
   for (const std::unique_ptr<Library>& library : libraries_) {
     for (const UnitId& id : collect_units_in_report_order(*library)) {
       UnitReadGuard guard = unit_in_library(*library, id).lock().read();
-      // Once units are analysed, every unit has a result here and a missing one is the
-      // internal error "Expected analysis to have already been done".
-      if (!guard.result()) continue;
+      check(guard.result().has_value(), "Expected analysis to have already been done");
       diagnostics.add_diagnostics(guard.result()->diagnostics);
     }
   }
+}
+
+UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
+  UnitEntry entry = unit.lock().entry();
+  if (auto* analyzed = std::get_if<UnitReadGuard>(&entry)) return std::move(*analyzed);
+  UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
+
+  Arena arena(unit.arena_id());
+  DiagnosticList diagnostics;
+  bool circular = false;
+  {
+    AnalyzeContext context(*this, unit.unit_id(), unit.source(), arena, unit.token_access());
+    AnyDesignUnit& tree = guard.unit();
+    StepResult analysed = tree.is_primary() ? analyze_primary_unit(context, *tree.as_primary(), diagnostics)
+                                            : analyze_secondary_unit(context, *tree.as_secondary(), diagnostics);
+    if (!analysed.ok()) {
+      circular = true;
+      if (const std::optional<SrcPos>& use = analysed.error().reference) {
+        diagnostics.push(Diagnostic(*use, "Found circular dependency", ErrorCode::CircularDependency));
+      }
+    }
+  }
+  guard.result() = AnalysisResult{diagnostics.take(), std::move(arena).finish(), circular};
+  return std::move(guard).downgrade();
+}
+
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
+  // One unit per task: units differ in size by orders of magnitude, and a task that nests
+  // into a used unit's analysis can take long.
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, ids.size(), 1), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      const LibraryUnit* unit = root.get_unit(ids[i]);
+      check(unit != nullptr, "A unit listed for analysis is not filed");
+      root.analyze_locked_unit(*unit).release();
+    }
+  });
+}
+
+namespace {
+
+// Whether the unit is a package declaration that can serve as the standard package; the
+// reason it cannot, otherwise.
+std::optional<std::string> unusable_standard_package(const AnyDesignUnit& unit) {
+  const AnyPrimaryUnit* primary = unit.as_primary();
+  const auto* package = primary ? std::get_if<PackageDeclaration>(&primary->value) : nullptr;
+  if (package == nullptr) return "is not a package declaration";
+  if (!package->context_clause.empty()) return "has a context clause";
+  if (package->generic_clause) return "has a generic clause";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void DesignRoot::analyze_standard_package() {
+  const Symbol std_sym = symbols_->insert("std");
+  const Symbol standard_sym = symbols_->insert("standard");
+  const Library* library = get_library(std_sym);
+  if (library == nullptr) return;
+  const LibraryUnit* unit = library->get_primary_unit(standard_sym);
+  if (unit == nullptr) {
+    messages_.push_back(Message::error(fmt::format(
+        "Library '{}' has no package 'standard': the standard types and operations are not defined",
+        library->name())));
+    return;
+  }
+  UnitEntry entry = unit->lock().entry();
+  if (std::holds_alternative<UnitReadGuard>(entry)) return;
+  UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
+  standard_pkg_id.reset();
+  standard_arena.reset();
+
+  // A package that cannot serve is analysed later like any other unit, and the rest of the
+  // project sees no standard package.
+  const auto refuse = [&](const std::string& why) {
+    messages_.push_back(Message::error(fmt::format(
+        "Package 'standard' of library '{}' {}: the standard types and operations are not defined",
+        library->name(), why)));
+  };
+  if (std::optional<std::string> why = unusable_standard_package(guard.unit())) return refuse(*why);
+  auto& package = std::get<PackageDeclaration>(guard.unit().as_primary()->value);
+
+  std::array<std::optional<TypeDeclaration*>, kStandardTypeNames.size()> standard_declarations;
+  for (WithTokenSpan<Declaration>& declaration : package.declarations) {
+    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
+    const std::string_view written = type->ident.tree.item.name->bytes();
+    for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
+      if (written == kStandardTypeNames[n]) standard_declarations[n] = type;
+    }
+  }
+  std::string missing;
+  for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
+    if (standard_declarations[n]) continue;
+    missing += missing.empty() ? "" : ", ";
+    missing += kStandardTypeNames[n];
+  }
+  if (!missing.empty()) return refuse("does not declare the type " + missing);
+
+  Arena arena(ArenaId{0});
+  arena.link(library->arena());
+  const AnyEnt& std_library = arena.get(library->entity_id());
+  const TokenAccess& tokens = unit->token_access();
+  const SrcPos package_pos = unit->ident_pos();
+  const TokenSpan package_span = guard.unit().span();
+  const AnyEnt& package_ent =
+      arena.alloc(Designator(standard_sym), &std_library, Relation::none(),
+                  AnyEntKind(Design{Design::Package{}}), package_pos, package_span, unit->source());
+  package.ident.decl.set(package_ent.id);
+
+  const auto universal = [&](std::string_view name, UniversalType type) -> const AnyEnt& {
+    return arena.alloc(Designator(symbols_->insert(name)), &package_ent, Relation::none(),
+                       AnyEntKind(Type{Type::Universal{type}}), package_pos, package_span, unit->source());
+  };
+  const AnyEnt& universal_integer = universal("universal_integer", UniversalType::Integer);
+  const AnyEnt& universal_real = universal("universal_real", UniversalType::Real);
+  universal_types = std::pair(universal_integer.id, universal_real.id);
+
+  // Created before anything is analysed, so the analysis of every declaration can refer
+  // to them; their declarations complete them in place.
+  std::array<EntityId, kStandardTypeNames.size()> type_ids;
+  for (WithTokenSpan<Declaration>& declaration : package.declarations) {
+    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
+    const std::string_view written = type->ident.tree.item.name->bytes();
+    for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
+      if (written != kStandardTypeNames[n]) continue;
+      const AnyEnt& ent = arena.alloc(Designator(type->ident.tree.item), &package_ent, Relation::none(),
+                                      AnyEntKind(Type{Type::Incomplete{}}), tokens.get_pos(type->ident.tree.token),
+                                      type->span, unit->source());
+      type->ident.decl.set(ent.id);
+      type_ids[n] = ent.id;
+    }
+  }
+  standard_types = standard_types_from(type_ids);
+
+  DiagnosticList diagnostics;
+  {
+    AnalyzeContext context(*this, unit->unit_id(), unit->source(), arena, tokens);
+    Scope root_scope;
+    Scope scope = Scope::in_package_declaration(root_scope.nested());
+    for (const AnyEnt* implicit : universal_type_implicits(context, true, universal_integer)) {
+      arena.add_implicit(universal_integer.id, *implicit);
+      scope.add(*implicit, diagnostics);
+    }
+    for (const AnyEnt* implicit : universal_type_implicits(context, false, universal_real)) {
+      arena.add_implicit(universal_real.id, *implicit);
+      scope.add(*implicit, diagnostics);
+    }
+    for (WithTokenSpan<Declaration>& declaration : package.declarations) {
+      StepResult analysed = step_ok();
+      if (auto* type = std::get_if<TypeDeclaration>(&declaration.item.value)) {
+        analysed = analyze_type_declaration(context, scope, package_ent, *type, type->ident.decl.get(), diagnostics);
+      } else {
+        analysed = analyze_declaration(context, scope, package_ent, declaration, diagnostics);
+      }
+      check(analysed.ok(), "The standard package depends on another design unit");
+    }
+    scope.close(diagnostics);
+    Region region = Scope::into_region(std::move(scope));
+    standard_package_implicits(context, region, diagnostics);
+    Visibility visibility = Scope::into_visibility(std::move(root_scope));
+    arena.update(package_ent.id, package_ent.designator, &std_library, Relation::none(),
+                 AnyEntKind(Design{Design::Package{std::move(visibility), std::move(region)}}), package_pos,
+                 package_span, unit->source());
+  }
+  standard_pkg_id = package_ent.id;
+  LinkedArenas finished = std::move(arena).finish();
+  standard_arena = finished;
+  guard.result() = AnalysisResult{diagnostics.take(), std::move(finished), false};
+}
+
+void DesignRoot::analyze_std_logic_1164() {
+  const Library* library = get_library(symbols_->insert("ieee"));
+  if (library == nullptr) return;
+  const LibraryUnit* unit = library->get_primary_unit(symbols_->insert("std_logic_1164"));
+  if (unit == nullptr) return;
+  UnitReadGuard guard = analyze_locked_unit(*unit);
+  check(guard.result().has_value(), "Expected analysis to have already been done");
+  const std::optional<EntityId> id = guard.unit().is_primary() ? guard.unit().ident().decl.get() : std::nullopt;
+  if (!id) return;
+  const AnyEnt& package = guard.result()->arena.get(*id);
+  const auto* design = package.kind.as<Design>();
+  if (design == nullptr || !design->is<Design::Package>()) return;
+  const NamedEntities* found =
+      design->as<Design::Package>()->region.lookup_immediate(Designator(symbols_->insert("std_ulogic")));
+  if (found != nullptr && found->as_single() != nullptr) std_ulogic = found->as_single()->id;
+  arenas.link(guard.result()->arena);
 }
 
 bool compare_units_by_position(const Library& library, const UnitId& a, const UnitId& b) {

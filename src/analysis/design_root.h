@@ -17,9 +17,11 @@
 
 #include "analysis/dependencies.h"
 #include "analysis/lock.h"
+#include "analysis/standard_types.h"
 #include "analysis/unit_id.h"
 #include "ast/any_design_unit.h"
 #include "data/diagnostic.h"
+#include "data/message.h"
 #include "data/result.h"
 #include "data/source.h"
 #include "data/symbol.h"
@@ -183,10 +185,20 @@ class DesignRoot {
   /// Returns the units that had no result, in library and filing order.
   std::vector<UnitId> analyze(DiagnosticHandler& diagnostics);
 
+  /// Analyses the unit on this thread unless it has a result (waiting while another thread
+  /// analyses it), and returns shared access with the result present.
+  UnitReadGuard analyze_locked_unit(const LibraryUnit& unit);
+
+  /// Problems of the installed libraries found by the last analysis (a library std without
+  /// a usable package standard): error messages without a source position.
+  const std::vector<Message>& messages() const { return messages_; }
+
   /// After an analysis: the finished arena of every library and every analysed unit.
   LinkedArenas arenas;
   /// The standard package's entity, set by its analysis.
   std::optional<EntityId> standard_pkg_id;
+  /// The thirteen types of the standard package, set by its analysis.
+  std::optional<StandardTypes> standard_types;
   /// The universal integer and universal real types.
   std::optional<std::pair<EntityId, EntityId>> universal_types;
   /// Type `std_ulogic` of package `std_logic_1164` of library `ieee`, once analysed.
@@ -201,6 +213,14 @@ class DesignRoot {
   /// The units without a result, in library and filing order.
   std::vector<UnitId> units_without_result() const;
   void report_duplicates(DiagnosticHandler& diagnostics) const;
+  /// Analyses package standard of library std first and alone, in the arena with id 0.
+  void analyze_standard_package();
+  /// Analyses package std_logic_1164 of library ieee and records its type std_ulogic.
+  void analyze_std_logic_1164();
+  /// True when `used` is `user` or uses it, directly or through other units. Searches
+  /// from both ends, always widening the smaller side, so a long chain of packages costs
+  /// little whichever end was analysed first.
+  bool uses_transitively(const UnitId& used, const UnitId& user) const;
   void gather_arenas();
   void report_unit_diagnostics(DiagnosticHandler& diagnostics) const;
 
@@ -212,11 +232,19 @@ class DesignRoot {
   // the root analysis reads under shared locks while no unit is analysed.
   mutable std::shared_mutex unit_users_lock_;
   UnitUsers unit_users_;
+  // The same uses from the other side: for each unit, the units it used.
+  UnitUsers unit_uses_;
   mutable std::shared_mutex missing_unit_users_lock_;
   MissingUnitUsers missing_unit_users_;
   mutable std::shared_mutex library_users_lock_;
   LibraryUsers library_users_;
+
+  std::vector<Message> messages_;
 };
+
+/// Analyses every listed unit on the worker pool, one task per unit in no fixed order, and
+/// returns when each has a result.
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root);
 
 /// The diagnostic of a unit filed twice under one key, with "Previously defined here" at the
 /// unit that holds the key.

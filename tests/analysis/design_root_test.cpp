@@ -60,7 +60,6 @@ class DesignRootTest : public ::testing::Test {
     guard.result() = std::move(result);
   }
 
-  bool has_result(const UnitId& id) { return unit(id).lock().read().result().has_value(); }
 
   std::vector<std::string> analyze_messages() {
     DiagnosticList diagnostics;
@@ -366,8 +365,9 @@ TEST_F(DesignRootTest, AnalysisListsEveryUnitWithoutAResultOnce) {
   EXPECT_EQ(diagnostics[0].code, ErrorCode::Duplicate);
   for (const auto& library : root.libraries()) EXPECT_TRUE(library->added().empty());
 
-  give_result(listed[0]);
-  EXPECT_EQ(root.analyze(diagnostics).size(), 2u);
+  // Every listed unit now has a result; one whose result is dropped is listed again, alone.
+  unit(listed[1]).lock().write().result().reset();
+  EXPECT_EQ(root.analyze(diagnostics), (std::vector<UnitId>{listed[1]}));
 }
 
 TEST_F(DesignRootTest, AnalysisReportsDuplicatesFirstThenUnitsInReportOrder) {
@@ -392,13 +392,12 @@ TEST_F(DesignRootTest, AnalysisGathersTheArenasOfLibrariesAndAnalysedUnits) {
   root.get_or_create_library(sym("empty"));
   NullDiagnostics ignored;
   root.analyze(ignored);
-  give_result(primary("lib", PrimaryKind::Entity, "e"));
   root.analyze(ignored);
-  EXPECT_EQ(root.arenas.size(), 3u);
+  EXPECT_EQ(root.arenas.size(), 4u);
   EXPECT_TRUE(root.arenas.find(root.get_library(sym("lib"))->entity_id().arena()) != nullptr);
   EXPECT_TRUE(root.arenas.find(root.get_library(sym("empty"))->entity_id().arena()) != nullptr);
   EXPECT_TRUE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "e")).arena_id()) != nullptr);
-  EXPECT_FALSE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "f")).arena_id()) != nullptr);
+  EXPECT_TRUE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "f")).arena_id()) != nullptr);
 }
 
 // Units analysed by a first analysis, with their uses recorded; then new units are filed
@@ -420,11 +419,17 @@ class StaleResultsTest : public DesignRootTest {
     root.get_or_create_library(sym("lib2"));
     NullDiagnostics ignored;
     root.analyze(ignored);
-    for (const UnitId& id : {pkg, user, user_of_user, seeker, browser, bystander}) give_result(id);
+    // A marked result survives only while the unit is not analysed again.
+    for (const UnitId& id : {pkg, user, user_of_user, seeker, browser, bystander}) give_result(id, {"kept"});
     ASSERT_TRUE(root.record_dependency(std::nullopt, user, pkg).ok());
     ASSERT_TRUE(root.record_dependency(std::nullopt, user_of_user, user).ok());
     root.record_missing_unit_use(seeker, MissingUnitKey{sym("lib"), sym("ent"), sym("rtl")});
     root.record_library_use(browser, sym("lib2"));
+  }
+
+  bool has_kept_result(const UnitId& id) {
+    UnitReadGuard guard = unit(id).lock().read();
+    return guard.result() && !guard.result()->diagnostics.empty() && guard.result()->diagnostics[0].message == "kept";
   }
 
   std::vector<std::string> stale_after(std::string_view library, std::string_view text) {
@@ -433,7 +438,7 @@ class StaleResultsTest : public DesignRootTest {
     root.analyze(ignored);
     std::vector<std::string> stale;
     for (const UnitId& id : {pkg, user, user_of_user, seeker, browser, bystander}) {
-      if (!has_result(id)) stale.push_back(id.key.primary_name().to_string());
+      if (!has_kept_result(id)) stale.push_back(id.key.primary_name().to_string());
     }
     return stale;
   }
@@ -442,8 +447,8 @@ class StaleResultsTest : public DesignRootTest {
 TEST_F(StaleResultsTest, APackageBodyMakesItsPackageAndItsUsersStale) {
   unit(pkg).lock().write().unit().ident().decl.set(EntityId{42});
   EXPECT_EQ(stale_after("lib", "package body pkg is end;"), (std::vector<std::string>{"pkg", "user", "top"}));
-  // The stale unit's references were cleared with its result.
-  EXPECT_FALSE(unit(pkg).lock().read().unit().ident().decl.is_set());
+  // The stale unit's references were cleared with its result and set anew by its analysis.
+  EXPECT_NE(unit(pkg).lock().read().unit().ident().decl.get(), std::optional<EntityId>(EntityId{42}));
 }
 
 TEST_F(StaleResultsTest, AUnitLookedForInVainMakesItsSeekerStale) {

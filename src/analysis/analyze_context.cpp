@@ -1,0 +1,166 @@
+/// @file analyze_context.cpp
+/// @brief The analysis context: recorded uses, the implicit context clause and the lookup of
+/// used units by name.
+#include "analysis/analyze_context.h"
+
+#include <fmt/format.h>
+
+#include "data/internal_error.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+namespace {
+
+bool is_std_logic_1164_unit(SymbolTable& symbols, const UnitId& id) {
+  const Symbol ieee = symbols.insert("ieee");
+  const Symbol std_logic_1164 = symbols.insert("std_logic_1164");
+  return id.library_name == ieee && id.kind == AnyKind(PrimaryKind::Package) && id.key.is_primary() &&
+         id.key.primary_name() == std_logic_1164;
+}
+
+// The entity whose id a design unit's analysis wrote into the unit's identifier.
+std::optional<EntityId> declared_unit_entity(const AnyDesignUnit& unit) { return unit.ident().decl.get(); }
+
+}  // namespace
+
+AnalyzeContext::AnalyzeContext(DesignRoot& root, UnitId current_unit, Source source, Arena& arena,
+                               const TokenAccess& tokens)
+    : work_sym(root.symbols()->insert("work")),
+      std_sym(root.symbols()->insert("std")),
+      standard_sym(root.symbols()->insert("standard")),
+      root(root),
+      current_unit(std::move(current_unit)),
+      source(std::move(source)),
+      arena(arena),
+      token_access(tokens),
+      is_std_logic_1164(is_std_logic_1164_unit(*root.symbols(), this->current_unit)) {}
+
+Result<std::monostate, CircularDependencyError> AnalyzeContext::make_use_of(const std::optional<SrcPos>& pos,
+                                                                            const UnitId& used) {
+  if (!used_units_.insert(used).second) return std::monostate{};
+  return root.record_dependency(pos, current_unit, used);
+}
+
+void AnalyzeContext::make_use_of_missing_unit(const Symbol& library, const Symbol& primary,
+                                              const std::optional<Symbol>& secondary) {
+  MissingUnitKey key{library, primary, secondary};
+  if (used_missing_units_.insert(key).second) root.record_missing_unit_use(current_unit, key);
+}
+
+void AnalyzeContext::make_use_of_library(const Symbol& library) {
+  if (used_libraries_.insert(library).second) root.record_library_use(current_unit, library);
+}
+
+const AnyEnt* AnalyzeContext::library_entity(const Symbol& name) {
+  const auto library = root.get_library_entity(name);
+  if (!library) return nullptr;
+  arena.link(*library->first);
+  return &arena.get(library->second);
+}
+
+const AnyEnt& AnalyzeContext::work_library_entity() {
+  const AnyEnt* library = library_entity(current_unit.library_name);
+  if (library == nullptr) internal_error(fmt::format("Library {} of the unit under analysis is missing",
+                                                     current_unit.library_name));
+  return *library;
+}
+
+void AnalyzeContext::add_implicit_context_clause(Scope& scope) {
+  if (current_unit.kind != AnyKind(PrimaryKind::Context)) {
+    scope.make_potentially_visible_with_name(std::nullopt, Designator(work_sym), work_library_entity());
+  }
+  const AnyEnt* std_library = library_entity(std_sym);
+  if (std_library == nullptr) return;
+  scope.make_potentially_visible(std::nullopt, *std_library);
+
+  // A library std without a usable package standard has been reported by the root analysis;
+  // the unit then sees std alone, and names of the standard package are simply not found.
+  if (!root.standard_pkg_id || !root.standard_arena) return;
+  arena.link(*root.standard_arena);
+  const UnitId standard{std_sym, PrimaryKind::Package, UnitKey::primary(standard_sym)};
+  auto used = make_use_of(std::nullopt, standard);
+  if (!used.ok()) internal_error("Use of the standard package refused: " + used.error().debug());
+  const AnyEnt& package = arena.get(*root.standard_pkg_id);
+  const auto* design = package.kind.as<Design>();
+  if (design == nullptr || !design->is<Design::Package>()) internal_error("Standard package is not a package");
+  scope.make_all_potentially_visible(std::nullopt, design->as<Design::Package>()->region);
+}
+
+Result<UnitReadGuard, CircularDependencyError> AnalyzeContext::get_analysis(const std::optional<SrcPos>& pos,
+                                                                           const LibraryUnit& unit) {
+  auto used = make_use_of(pos, unit.unit_id());
+  if (!used.ok()) return make_err(std::move(used).error());
+  UnitReadGuard guard = root.analyze_locked_unit(unit);
+  check(guard.result().has_value(), "Expected analysis to have already been done");
+  arena.link(guard.result()->arena);
+  if (guard.result()->has_circular_dependency) return make_err(CircularDependencyError{pos});
+  return guard;
+}
+
+ExprResult<const AnyEnt*> AnalyzeContext::get_primary_unit(const SrcPos& pos, const Symbol& library,
+                                                           const Designator& designator,
+                                                           DiagnosticHandler& diagnostics) {
+  const auto missing = [&]() -> ExprResult<const AnyEnt*> {
+    diagnostics.push(Diagnostic(pos, fmt::format("No primary unit '{}' within library '{}'", designator, library),
+                                ErrorCode::Unresolved));
+    return reported();
+  };
+  const Symbol* name = designator.as_identifier();
+  if (name == nullptr) return missing();
+  const Library* found_library = root.get_library(library);
+  if (found_library == nullptr) return missing();
+  const LibraryUnit* unit = found_library->get_primary_unit(*name);
+  if (unit == nullptr) {
+    make_use_of_missing_unit(library, *name, std::nullopt);
+    return missing();
+  }
+  auto analysis = get_analysis(pos, *unit);
+  if (!analysis.ok()) return make_err(AnalysisError::fatal(std::move(analysis).error()));
+  UnitReadGuard guard = std::move(analysis).value();
+  const std::optional<EntityId> id = guard.unit().is_primary() ? declared_unit_entity(guard.unit()) : std::nullopt;
+  if (!id) return missing();
+  const AnyEnt& entity = arena.get(*id);
+  if (!entity.kind.is<Design>()) {
+    diagnostics.push(Diagnostic(
+        pos, fmt::format("Found non-design {} unit within library {}", entity.describe(), library),
+        ErrorCode::Internal));
+    return reported();
+  }
+  return &entity;
+}
+
+ExprResult<const AnyEnt*> AnalyzeContext::get_architecture(const SrcPos& pos, const Symbol& library,
+                                                           const Symbol& entity_name, const Symbol& architecture,
+                                                           DiagnosticHandler& diagnostics) {
+  const auto missing = [&]() -> ExprResult<const AnyEnt*> {
+    diagnostics.push(Diagnostic(
+        pos, fmt::format("No architecture '{}' for entity '{}.{}'", architecture, library, entity_name),
+        ErrorCode::Unresolved));
+    return reported();
+  };
+  const Library* found_library = root.get_library(library);
+  if (found_library == nullptr) return missing();
+  const LibraryUnit* unit = found_library->get_unit(UnitKey::secondary(entity_name, architecture));
+  if (unit == nullptr) {
+    make_use_of_missing_unit(library, entity_name, architecture);
+    return missing();
+  }
+  auto analysis = get_analysis(pos, *unit);
+  if (!analysis.ok()) return make_err(AnalysisError::fatal(std::move(analysis).error()));
+  UnitReadGuard guard = std::move(analysis).value();
+  const AnySecondaryUnit* secondary = guard.unit().as_secondary();
+  const bool is_architecture = secondary != nullptr && secondary->kind() == SecondaryKind::Architecture;
+  const std::optional<EntityId> id = is_architecture ? declared_unit_entity(guard.unit()) : std::nullopt;
+  if (!id) return missing();
+  const AnyEnt& entity = arena.get(*id);
+  if (!entity.kind.is<Design>()) {
+    diagnostics.push(Diagnostic(
+        pos, fmt::format("Found non-design {} unit within library {}", entity.describe(), library),
+        ErrorCode::Internal));
+    return reported();
+  }
+  return &entity;
+}
+
+}  // namespace zevrik

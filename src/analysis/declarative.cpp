@@ -1,0 +1,260 @@
+/// @file declarative.cpp
+/// @brief Declarative parts: region rules, incomplete types, and the dispatch of declarations.
+#include "analysis/declarative.h"
+
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "analysis/analyze.h"
+#include "analysis/types.h"
+
+namespace zevrik {
+
+namespace {
+
+// Which declarations a region takes, decided by the kind of the region's owner.
+enum class RegionRule : std::uint8_t { Entity, NoPlainVariables, Package, Configuration, Body, Any };
+
+RegionRule rule_of(const AnyEnt& parent) {
+  if (const auto* design = parent.kind.as<Design>()) {
+    switch (design->variant()) {
+      case Design::Variant::Entity: return RegionRule::Entity;
+      case Design::Variant::Architecture: return RegionRule::NoPlainVariables;
+      case Design::Variant::Package: return RegionRule::Package;
+      case Design::Variant::Configuration: return RegionRule::Configuration;
+      case Design::Variant::PackageBody: return RegionRule::Body;
+      default: return RegionRule::Any;
+    }
+  }
+  if (const auto* concurrent = parent.kind.as<AnyEntKind::Concurrent>()) {
+    switch (concurrent->kind) {
+      case ConcurrentKind::Block:
+      case ConcurrentKind::Generate: return RegionRule::NoPlainVariables;
+      case ConcurrentKind::Process: return RegionRule::Body;
+      default: return RegionRule::Any;
+    }
+  }
+  if (parent.kind.is<Overloaded>()) return RegionRule::Body;
+  if (const auto* type = parent.kind.as<Type>(); type != nullptr && type->is<Type::Protected>()) {
+    return RegionRule::Body;
+  }
+  return RegionRule::Any;
+}
+
+// The kinds of declaration the rules tell apart.
+enum class DeclKind : std::uint8_t {
+  Signal,
+  Constant,
+  Variable,
+  SharedVariable,
+  File,
+  Type,
+  Subtype,
+  Component,
+  AttributeDeclaration,
+  AttributeSpecification,
+  Alias,
+  Subprogram,
+  SubprogramInstantiation,
+  SubprogramBody,
+  Use,
+  PackageInstantiation,
+  Configuration,
+  View,
+  Other,
+};
+
+DeclKind kind_of(const Declaration& declaration) {
+  return std::visit(
+      [](const auto& d) -> DeclKind {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, ObjectDeclaration>) {
+          switch (d.class_) {
+            case ObjectClass::Signal: return DeclKind::Signal;
+            case ObjectClass::Constant: return DeclKind::Constant;
+            case ObjectClass::Variable: return DeclKind::Variable;
+            case ObjectClass::SharedVariable: return DeclKind::SharedVariable;
+          }
+          return DeclKind::Other;
+        } else if constexpr (std::is_same_v<T, FileDeclaration>) {
+          return DeclKind::File;
+        } else if constexpr (std::is_same_v<T, TypeDeclaration>) {
+          return std::holds_alternative<TypeDefinition::Subtype>(d.def.value) ? DeclKind::Subtype : DeclKind::Type;
+        } else if constexpr (std::is_same_v<T, ComponentDeclaration>) {
+          return DeclKind::Component;
+        } else if constexpr (std::is_same_v<T, AttributeItem>) {
+          return std::holds_alternative<AttributeDeclaration>(d.value) ? DeclKind::AttributeDeclaration
+                                                                         : DeclKind::AttributeSpecification;
+        } else if constexpr (std::is_same_v<T, AliasDeclaration>) {
+          return DeclKind::Alias;
+        } else if constexpr (std::is_same_v<T, SubprogramDeclaration>) {
+          return DeclKind::Subprogram;
+        } else if constexpr (std::is_same_v<T, SubprogramInstantiation>) {
+          return DeclKind::SubprogramInstantiation;
+        } else if constexpr (std::is_same_v<T, SubprogramBody>) {
+          return DeclKind::SubprogramBody;
+        } else if constexpr (std::is_same_v<T, WithTokenSpan<UseClause>>) {
+          return DeclKind::Use;
+        } else if constexpr (std::is_same_v<T, PackageInstantiation>) {
+          return DeclKind::PackageInstantiation;
+        } else if constexpr (std::is_same_v<T, ConfigurationSpecification>) {
+          return DeclKind::Configuration;
+        } else if constexpr (std::is_same_v<T, ModeViewDeclaration>) {
+          return DeclKind::View;
+        } else {
+          return DeclKind::Other;
+        }
+      },
+      declaration.value);
+}
+
+bool allows(RegionRule rule, DeclKind kind) {
+  if (kind == DeclKind::Other || rule == RegionRule::Any) return true;
+  switch (rule) {
+    case RegionRule::Entity: return kind != DeclKind::Component && kind != DeclKind::Configuration;
+    case RegionRule::Package:
+      return kind != DeclKind::SubprogramBody && kind != DeclKind::Configuration;
+    case RegionRule::Body:
+      return kind != DeclKind::Signal && kind != DeclKind::Component && kind != DeclKind::Configuration &&
+             kind != DeclKind::View;
+    case RegionRule::NoPlainVariables: return kind != DeclKind::Variable;
+    case RegionRule::Configuration: return kind == DeclKind::AttributeSpecification || kind == DeclKind::Use;
+    case RegionRule::Any: return true;
+  }
+  return true;
+}
+
+std::string_view word_of(DeclKind kind) {
+  switch (kind) {
+    case DeclKind::Signal: return "signal";
+    case DeclKind::Constant: return "constant";
+    case DeclKind::Variable: return "variable";
+    case DeclKind::SharedVariable: return "shared variable";
+    case DeclKind::File: return "file";
+    case DeclKind::Type: return "type";
+    case DeclKind::Subtype: return "subtype";
+    case DeclKind::Component: return "component";
+    case DeclKind::AttributeDeclaration: return "attribute";
+    case DeclKind::AttributeSpecification: return "attribute specification";
+    case DeclKind::Alias: return "alias";
+    case DeclKind::Subprogram: return "subprogram";
+    case DeclKind::SubprogramInstantiation: return "subprogram instantiation";
+    case DeclKind::SubprogramBody: return "subprogram body";
+    case DeclKind::Use: return "use";
+    case DeclKind::PackageInstantiation: return "package instantiation";
+    case DeclKind::Configuration: return "configuration";
+    case DeclKind::View: return "view";
+    case DeclKind::Other: return "";
+  }
+  return "";
+}
+
+TypeDeclaration* as_type_declaration(Declaration& declaration) {
+  return std::get_if<TypeDeclaration>(&declaration.value);
+}
+
+bool is_incomplete(const TypeDeclaration& type) {
+  return std::holds_alternative<TypeDefinition::Incomplete>(type.def.value);
+}
+
+// An incomplete type's entity, and where its first incomplete declaration names it.
+struct IncompleteType {
+  EntityId id;
+  SrcPos first_pos;
+};
+
+}  // namespace
+
+std::optional<std::string_view> declaration_word(const Declaration& declaration) {
+  const DeclKind kind = kind_of(declaration);
+  if (kind == DeclKind::Other) return std::nullopt;
+  return word_of(kind);
+}
+
+bool is_allowed_in(const AnyEnt& parent, const Declaration& declaration) {
+  return allows(rule_of(parent), kind_of(declaration));
+}
+
+StepResult analyze_declarative_part(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
+                                    DeclarativePart& declarations, DiagnosticHandler& diagnostics) {
+  const RegionRule rule = rule_of(parent);
+  std::unordered_map<Symbol, IncompleteType, FnvHash> incomplete_types;
+  for (std::size_t n = 0; n < declarations.size(); ++n) {
+    WithTokenSpan<Declaration>& declaration = declarations[n];
+    const DeclKind kind = kind_of(declaration.item);
+    if (!allows(rule, kind)) {
+      diagnostics.push(Diagnostic(ctx.pos(declaration.span),
+                                  fmt::format("{} declaration not allowed here", word_of(kind)),
+                                  ErrorCode::DeclarationNotAllowed));
+    }
+    TypeDeclaration* type = as_type_declaration(declaration.item);
+    if (type == nullptr) {
+      ZEVRIK_TRY_STEP(analyze_declaration(ctx, scope, parent, declaration, diagnostics));
+      continue;
+    }
+    const Symbol& name = type->ident.tree.item;
+    const SrcPos ident_pos = ctx.pos(type->ident.tree.token);
+    if (!is_incomplete(*type)) {
+      std::optional<EntityId> existing;
+      if (auto found = incomplete_types.find(name); found != incomplete_types.end()) existing = found->second.id;
+      ZEVRIK_TRY_STEP(analyze_type_declaration(ctx, scope, parent, *type, existing, diagnostics));
+      continue;
+    }
+    if (auto first = incomplete_types.find(name); first != incomplete_types.end()) {
+      diagnostics.push(Diagnostic(ident_pos, fmt::format("Duplicate declaration of '{}'", name), ErrorCode::Duplicate)
+                           .add_related(first->second.first_pos, "Previously defined here"));
+      continue;
+    }
+    const TypeDeclaration* full = nullptr;
+    for (std::size_t later = n + 1; later < declarations.size() && full == nullptr; ++later) {
+      const TypeDeclaration* candidate = as_type_declaration(declarations[later].item);
+      if (candidate != nullptr && candidate->ident.tree.item == name && !is_incomplete(*candidate)) full = candidate;
+    }
+    if (full == nullptr) {
+      diagnostics.push(Diagnostic(ident_pos, fmt::format("Missing full type declaration of incomplete type '{}'", name),
+                                  ErrorCode::MissingFullTypeDeclaration)
+                           .add_related(ident_pos,
+                                        "The full type declaration shall occur immediately within the same "
+                                        "declarative part"));
+    }
+    const AnyEnt& ent =
+        ctx.arena.alloc(Designator(name), &parent, Relation::none(), AnyEntKind(Type{Type::Incomplete{}}),
+                        full ? ctx.pos(full->ident.tree.token) : ident_pos, full ? full->span : type->span, ctx.source);
+    std::get<TypeDefinition::Incomplete>(type->def.value).reference.set(ent.id);
+    incomplete_types.emplace(name, IncompleteType{ent.id, ident_pos});
+    scope.add(ent, diagnostics);
+  }
+  return step_ok();
+}
+
+StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& /*parent*/,
+                               WithTokenSpan<Declaration>& declaration, DiagnosticHandler& diagnostics) {
+  if (auto* use = std::get_if<WithTokenSpan<UseClause>>(&declaration.item.value)) {
+    return analyze_use_clause(ctx, scope, use->item, diagnostics);
+  }
+  // The other kinds of declaration are not analysed yet: they declare nothing and report
+  // nothing, so a valid design gets no false error from them.
+  return step_ok();
+}
+
+bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const Designator& designator) {
+  const Symbol* name = designator.as_identifier();
+  // Implicit operations and literals come with the analysis of types.
+  if (name == nullptr) return true;
+  if (unit.parent == nullptr) return false;
+  const Symbol* library_name = unit.parent->designator.as_identifier();
+  const Symbol* unit_name = unit.designator.as_identifier();
+  if (library_name == nullptr || unit_name == nullptr) return false;
+  const Library* library = root.get_library(*library_name);
+  const LibraryUnit* library_unit = library ? library->get_primary_unit(*unit_name) : nullptr;
+  if (library_unit == nullptr) return false;
+  // A package instance's declarations come from its generic package: not analysed yet.
+  if (library_unit->unit_id().kind == AnyKind(PrimaryKind::PackageInstance)) return true;
+  for (const Token& token : library_unit->tokens()) {
+    if (token.kind == Kind::Identifier && token.symbol() != nullptr && *token.symbol() == *name) return true;
+  }
+  return false;
+}
+
+}  // namespace zevrik

@@ -1,0 +1,38 @@
+/// @file declarative.h
+/// @brief Declarative parts: which declarations a region allows, incomplete types and their
+/// full declarations, and the dispatch of each declaration to its analysis.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "analysis/analysis_error.h"
+#include "analysis/analyze_context.h"
+#include "analysis/scope.h"
+#include "ast/declarations.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+/// Analyses the declarations of one declarative part in source order, owned by `parent`.
+StepResult analyze_declarative_part(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
+                                    DeclarativePart& declarations, DiagnosticHandler& diagnostics);
+
+/// Analyses one declaration that is not a type or subtype declaration and declares what it
+/// declares in `scope`.
+StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
+                               WithTokenSpan<Declaration>& declaration, DiagnosticHandler& diagnostics);
+
+/// The word a "... declaration not allowed here" message names a declaration by ("signal",
+/// "subprogram body", ...); none for the kinds every region allows.
+std::optional<std::string_view> declaration_word(const Declaration& declaration);
+
+/// Whether a region owned by `parent` allows the declaration.
+bool is_allowed_in(const AnyEnt& parent, const Declaration& declaration);
+
+/// Whether the design unit's tokens could declare `designator` by a kind of declaration
+/// that is not analysed yet (such declarations enter no region). A selection that finds
+/// nothing is then no proof the name is missing, and is not reported.
+bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const Designator& designator);
+
+}  // namespace zevrik

@@ -1,0 +1,26 @@
+/// @file names.h
+/// @brief Name resolution: what a parsed name denotes in a scope, with the entity ids it
+/// settles on written into the name's reference slots.
+#pragma once
+
+#include <optional>
+
+#include "analysis/analysis_error.h"
+#include "analysis/analyze_context.h"
+#include "analysis/resolved_name.h"
+#include "analysis/scope.h"
+#include "ast/expression.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// Resolves `name` (spanning `span`) in `scope`. `target` is the type the context expects
+/// (it only helps to choose among overloaded functions); `is_prefix` tells that the name is
+/// the prefix of a larger name.
+ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
+                                      std::optional<TypeEnt> target, bool is_prefix, DiagnosticHandler& diagnostics);
+
+/// "{description} cannot be {suffix words}" for a suffix that the prefix does not take.
+Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix);
+
+}  // namespace zevrik
