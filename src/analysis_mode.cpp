@@ -34,11 +34,9 @@ int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) 
 #else
   constexpr Teardown kTeardown = Teardown::AtExit;
 #endif
-  bool library_errors = false;
-  const std::vector<Diagnostic> diagnostics =
-      analyze_configured_project(std::move(config), messages, kTeardown, &library_errors);
+  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages, kTeardown);
   print_diagnostics(diagnostics, severities);
-  return library_errors ? kExitFailure : analysis_exit_status(diagnostics, severities);
+  return analysis_exit_status(diagnostics, severities);
 }
 
 }  // namespace zevrik

@@ -23,12 +23,10 @@ int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const Sever
 /// `messages` as they arise. Runs on a large stack of its own; defined with the project.
 /// With `Teardown::AtExit` the project is not destroyed: the program is about to end, and
 /// the process's exit gives its memory back at once instead of node by node.
-/// `library_errors`, when given, is set when the installed libraries could not serve (a
-/// library std without a usable package standard, reported as an error message).
+/// A library std without a usable package standard is an error message.
 enum class Teardown : std::uint8_t { Free, AtExit };
 std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages,
-                                                   Teardown teardown = Teardown::Free,
-                                                   bool* library_errors = nullptr);
+                                                   Teardown teardown = Teardown::Free);
 
 /// Builds the project of the merged configuration, analyses it, prints the diagnostics and
 /// returns the exit status (1 when any has severity error). The worker pool is already sized.

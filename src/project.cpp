@@ -125,8 +125,7 @@ std::vector<Diagnostic> Project::analyze() {
   return diagnostics.take();
 }
 
-std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown,
-                                                   bool* library_errors) {
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown) {
   std::vector<Diagnostic> diagnostics;
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
@@ -134,10 +133,7 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
     std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages);
     project->enable_lints();
     diagnostics = project->analyze();
-    for (const Message& message : project->root().messages()) {
-      if (message.message_type == MessageType::Error && library_errors != nullptr) *library_errors = true;
-      messages.push(message);
-    }
+    for (const Message& message : project->root().messages()) messages.push(message);
     // Destroying every tree, token buffer and arena of a large project costs as much as a
     // good part of its parse; when the process ends right after the report, leave it.
     if (teardown == Teardown::AtExit) static_cast<void>(project.release());
