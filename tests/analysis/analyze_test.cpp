@@ -408,6 +408,20 @@ package q is end package;
 use work.q.all, work.p.all;
 package body p is end package body;
 )"},
+      // Types declare operations and literals implicitly; an alias of a type aliases its
+      // literals.
+      {"implicit declarations of types", R"(package p is
+  type state is (idle, busy);
+  type ptr is access integer;
+end package;
+package a is
+  alias st is work.p.state;
+end package;
+use work.p.to_string, work.p.minimum, work.p.deallocate;
+use std.standard.to_string;
+use work.a.idle;
+package u is end package;
+)"},
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
