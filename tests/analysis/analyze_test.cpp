@@ -233,14 +233,16 @@ package u is end package;
   EXPECT_TRUE(use_name(clause, 1).as_designator()->reference.get().has_value());
 }
 
-TEST(ContextClause, AllMayNotBeThePrefixOfASelectedName) {
+TEST(ContextClause, PrefixesOfSelectedNamesAreOneUnitOrLibrary) {
   AnalysisFixture f;
   f.add("lib", "a.vhd", R"(package p is end package;
 use work.p.all.x;
+use work.p(1).x;
 package u is end package;
 )");
   EXPECT_EQ(f.analyze(), (Strings{diag(f.at("a.vhd", "work.p.all"), "'.all' may not be the prefix of a selected name",
-                                       "MismatchedKinds")}));
+                                       "MismatchedKinds"),
+                                  diag(f.at("a.vhd", "work.p(1)"), "Invalid selected name", "MismatchedKinds")}));
 }
 
 TEST(ContextClause, ContextReferences) {
@@ -253,12 +255,14 @@ end context;
 context work.P;
 context work.C;
 context work.none;
+context C;
 entity u is end entity;
 )";
   f.add("lib", "a.vhd", kText);
   EXPECT_EQ(f.analyze(),
             (Strings{diag(f.at("a.vhd", "P;"), "package 'P' does not denote a context declaration", "MismatchedKinds"),
-                     diag(f.at("a.vhd", "none"), "No primary unit 'none' within library 'lib'", "Unresolved")}));
+                     diag(f.at("a.vhd", "none"), "No primary unit 'none' within library 'lib'", "Unresolved"),
+                     diag(f.at("a.vhd", "C;", 1), "Context reference must be a selected name", "MismatchedKinds")}));
 }
 
 TEST(ContextClause, AContextDeclarationDoesNotSeeWork) {
