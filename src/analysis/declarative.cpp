@@ -2,12 +2,15 @@
 /// @brief Declarative parts: region rules, incomplete types, and the dispatch of declarations.
 #include "analysis/declarative.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "analysis/analyze.h"
 #include "analysis/types.h"
+#include "data/latin_1.h"
 
 namespace zevrik {
 
@@ -164,6 +167,25 @@ struct IncompleteType {
   SrcPos first_pos;
 };
 
+// The names of the subprograms that type declarations and the standard package declare
+// implicitly, in lower case.
+constexpr std::array<std::string_view, 16> kImplicitOperationNames = {
+    "to_string",  "minimum",          "maximum",    "deallocate",      "file_open",  "file_close",
+    "read",       "write",            "flush",      "endfile",         "to_bstring", "to_binary_string",
+    "to_ostring", "to_octal_string",  "to_hstring", "to_hex_string",
+};
+
+bool is_implicit_operation_name(const Symbol& name) {
+  if (name.name == nullptr) return false;
+  const std::string_view written = name.name->bytes();
+  return std::any_of(kImplicitOperationNames.begin(), kImplicitOperationNames.end(), [&](std::string_view known) {
+    return known.size() == written.size() &&
+           std::equal(known.begin(), known.end(), written.begin(), [](char k, char w) {
+             return static_cast<unsigned char>(k) == latin1_lowercase(static_cast<std::uint8_t>(w));
+           });
+  });
+}
+
 }  // namespace
 
 std::optional<std::string_view> declaration_word(const Declaration& declaration) {
@@ -251,7 +273,12 @@ bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const De
   if (library_unit == nullptr) return false;
   // A package instance's declarations come from its generic package: not analysed yet.
   if (library_unit->unit_id().kind == AnyKind(PrimaryKind::PackageInstance)) return true;
+  // Type declarations bring subprograms their text does not name (TO_STRING, DEALLOCATE,
+  // FILE_OPEN, ...).
+  if (is_implicit_operation_name(*name)) return true;
   for (const Token& token : library_unit->tokens()) {
+    // An alias of a type declares aliases of the type's literals, named nowhere in the unit.
+    if (token.kind == Kind::Alias) return true;
     if (token.kind == Kind::Identifier && token.symbol() != nullptr && *token.symbol() == *name) return true;
   }
   return false;
