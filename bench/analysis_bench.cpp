@@ -40,9 +40,12 @@ package STANDARD is
 end package;
 )";
 
-std::string chain_text(std::int64_t length) {
+// With `reversed`, the last package of the chain is filed, and so analysed, first: no unit
+// then nests, and the root gathers the units' arenas from the smallest map up.
+std::string chain_text(std::int64_t length, bool reversed) {
   std::string text;
-  for (std::int64_t n = 0; n < length; ++n) {
+  for (std::int64_t k = 0; k < length; ++k) {
+    const std::int64_t n = reversed ? length - 1 - k : k;
     if (n + 1 < length) text += "use work.p" + std::to_string(n + 1) + ".all;\n";
     text += "package p" + std::to_string(n) + " is\nend package;\n";
   }
@@ -61,7 +64,7 @@ void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_PackageChain(benchmark::State& state) {
   const std::int64_t length = state.range(0);
-  const std::string text = chain_text(length);
+  const std::string text = chain_text(length, state.range(1) != 0);
   const tbb::global_control stack(tbb::global_control::thread_stack_size, kLargeStackBytes);
   const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 1);
   VhdlParser parser(VhdlStandard::VHDL2008);
@@ -94,6 +97,10 @@ void BM_PackageChain(benchmark::State& state) {
   state.counters["linked_arenas"] = static_cast<double>(linked);
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_PackageChain)->ArgName("packages")->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackageChain)
+    ->ArgNames({"packages", "last_first"})
+    ->ArgsProduct({{200, 2000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -155,7 +155,16 @@ Split split(const NodePtr& tree, ArenaId id) {
 NodePtr unite(const NodePtr& kept, const NodePtr& added) {
   if (!kept) return added;
   if (!added || kept == added) return kept;
-  if (kept->priority >= added->priority) {
+  if (kept->id == added->id) {
+    // Returning whichever side already holds the result keeps the union sharing its nodes
+    // with both, so the next union with either stops early again.
+    NodePtr left = unite(kept->left, added->left);
+    NodePtr right = unite(kept->right, added->right);
+    if (left == kept->left && right == kept->right) return kept;
+    if (kept->storage == added->storage && left == added->left && right == added->right) return added;
+    return with_children(*kept, std::move(left), std::move(right));
+  }
+  if (kept->priority > added->priority) {
     Split parts = split(added, kept->id);
     NodePtr left = unite(kept->left, parts.less);
     NodePtr right = unite(kept->right, parts.greater);
@@ -172,8 +181,23 @@ NodePtr unite(const NodePtr& kept, const NodePtr& added) {
 
 }  // namespace
 
+namespace {
+
+// Whether every id of the small tree is in the large one: then a union changes nothing.
+bool all_present(const LinkedArenaNode* small, const LinkedArenas& large) {
+  if (small == nullptr) return true;
+  return large.find(small->id) != nullptr && all_present(small->left.get(), large) &&
+         all_present(small->right.get(), large);
+}
+
+}  // namespace
+
 void LinkedArenas::link(const LinkedArenas& other) {
   InUse guard(in_use_, "Linked arenas mutated while in use");
+  // Most links bring a library's or the standard package's arenas, linked already: found
+  // without building the paths a union would.
+  constexpr std::size_t kFewArenas = 4;
+  if (size_of(other.root_) <= kFewArenas && all_present(other.root_.get(), *this)) return;
   root_ = unite(root_, other.root_);
 }
 
