@@ -87,21 +87,141 @@ class InUse {
 
 }  // namespace
 
+// A treap keyed by arena id whose nodes never change. The priority of a node is a fixed
+// mix of its id, so a set of ids has one shape whatever order it was built in: maps built
+// from one another share their unchanged subtrees, and a union stops where both sides hold
+// the same subtree. Linking a unit's few arenas with the many of what it uses copies a few
+// paths, not every entry.
+struct LinkedArenaNode {
+  ArenaId id;
+  std::uint64_t priority = 0;
+  std::shared_ptr<const ArenaStorage> storage;
+  std::shared_ptr<const LinkedArenaNode> left;
+  std::shared_ptr<const LinkedArenaNode> right;
+  std::size_t size = 1;
+};
+
+namespace {
+
+using NodePtr = std::shared_ptr<const LinkedArenaNode>;
+
+// The finaliser of splitmix64: a bijection, so two ids never tie.
+std::uint64_t priority_of(ArenaId id) {
+  std::uint64_t x = id.value + 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+std::size_t size_of(const NodePtr& node) { return node ? node->size : 0; }
+
+NodePtr make_node(ArenaId id, std::uint64_t priority, std::shared_ptr<const ArenaStorage> storage, NodePtr left,
+                  NodePtr right) {
+  auto node = std::make_shared<LinkedArenaNode>();
+  node->id = id;
+  node->priority = priority;
+  node->storage = std::move(storage);
+  node->size = 1 + size_of(left) + size_of(right);
+  node->left = std::move(left);
+  node->right = std::move(right);
+  return node;
+}
+
+NodePtr with_children(const LinkedArenaNode& node, NodePtr left, NodePtr right) {
+  return make_node(node.id, node.priority, node.storage, std::move(left), std::move(right));
+}
+
+struct Split {
+  NodePtr less;
+  NodePtr equal;
+  NodePtr greater;
+};
+
+// Recursion depth is the treap's depth, logarithmic in its size.
+Split split(const NodePtr& tree, ArenaId id) {
+  if (!tree) return {};
+  if (id < tree->id) {
+    Split below = split(tree->left, id);
+    return {std::move(below.less), std::move(below.equal), with_children(*tree, std::move(below.greater), tree->right)};
+  }
+  if (tree->id < id) {
+    Split below = split(tree->right, id);
+    return {with_children(*tree, tree->left, std::move(below.less)), std::move(below.equal), std::move(below.greater)};
+  }
+  return {tree->left, tree, tree->right};
+}
+
+// Every entry of both; where both hold an id, the entry of `kept` stays.
+NodePtr unite(const NodePtr& kept, const NodePtr& added) {
+  if (!kept) return added;
+  if (!added || kept == added) return kept;
+  if (kept->id == added->id) {
+    // Returning whichever side already holds the result keeps the union sharing its nodes
+    // with both, so the next union with either stops early again.
+    NodePtr left = unite(kept->left, added->left);
+    NodePtr right = unite(kept->right, added->right);
+    if (left == kept->left && right == kept->right) return kept;
+    if (kept->storage == added->storage && left == added->left && right == added->right) return added;
+    return with_children(*kept, std::move(left), std::move(right));
+  }
+  if (kept->priority > added->priority) {
+    Split parts = split(added, kept->id);
+    NodePtr left = unite(kept->left, parts.less);
+    NodePtr right = unite(kept->right, parts.greater);
+    if (left == kept->left && right == kept->right) return kept;
+    return with_children(*kept, std::move(left), std::move(right));
+  }
+  Split parts = split(kept, added->id);
+  NodePtr left = unite(parts.less, added->left);
+  NodePtr right = unite(parts.greater, added->right);
+  std::shared_ptr<const ArenaStorage> storage = parts.equal ? parts.equal->storage : added->storage;
+  if (storage == added->storage && left == added->left && right == added->right) return added;
+  return make_node(added->id, added->priority, std::move(storage), std::move(left), std::move(right));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether every id of the small tree is in the large one: then a union changes nothing.
+bool all_present(const LinkedArenaNode* small, const LinkedArenas& large) {
+  if (small == nullptr) return true;
+  return large.find(small->id) != nullptr && all_present(small->left.get(), large) &&
+         all_present(small->right.get(), large);
+}
+
+}  // namespace
+
 void LinkedArenas::link(const LinkedArenas& other) {
   InUse guard(in_use_, "Linked arenas mutated while in use");
-  for (const auto& [id, storage] : other.arenas_) arenas_.try_emplace(id, storage);
+  // Most links bring a library's or the standard package's arenas, linked already: found
+  // without building the paths a union would.
+  constexpr std::size_t kFewArenas = 4;
+  if (size_of(other.root_) <= kFewArenas && all_present(other.root_.get(), *this)) return;
+  root_ = unite(root_, other.root_);
 }
 
 void LinkedArenas::insert(std::shared_ptr<const ArenaStorage> storage) {
   InUse guard(in_use_, "Linked arenas mutated while in use");
-  ArenaId id = storage->id();
-  arenas_.insert_or_assign(id, std::move(storage));
+  const ArenaId id = storage->id();
+  root_ = unite(make_node(id, priority_of(id), std::move(storage), nullptr, nullptr), root_);
 }
 
 const ArenaStorage* LinkedArenas::find(ArenaId id) const {
-  auto it = arenas_.find(id);
-  return it == arenas_.end() ? nullptr : it->second.get();
+  const LinkedArenaNode* node = root_.get();
+  while (node != nullptr) {
+    if (id < node->id) {
+      node = node->left.get();
+    } else if (node->id < id) {
+      node = node->right.get();
+    } else {
+      return node->storage.get();
+    }
+  }
+  return nullptr;
 }
+
+std::size_t LinkedArenas::size() const { return size_of(root_); }
 
 const AnyEnt& LinkedArenas::get(EntityId id) const {
   const ArenaStorage* storage = find(id.arena());

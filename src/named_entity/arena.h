@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "ast/designator.h"
@@ -59,8 +58,14 @@ class ArenaStorage {
 /// The local id of the n-th allocation; beyond 2^32 - 1 the internal error "Entity index overflow".
 LocalId checked_local_id(std::uint64_t n);
 
+/// One entry of a `LinkedArenas` map; its nodes are shared and never change.
+struct LinkedArenaNode;
+
 /// The finished arenas a unit can reach, by arena id. Finished storage is shared, read-only
-/// and reference-counted, so any number of threads may read it at once.
+/// and reference-counted, so any number of threads may read it at once. The map itself is
+/// persistent: a unit reaches every arena its used units reach, and copying those into each
+/// user would make a chain of n units cost n * n entries, so maps share what they have in
+/// common instead.
 class LinkedArenas {
  public:
   /// Adds every arena of `other` whose id is not yet present; present entries stay.
@@ -72,10 +77,10 @@ class LinkedArenas {
   const AnyEnt& get(EntityId id) const;
   /// The finished arena of that id, or null.
   const ArenaStorage* find(ArenaId id) const;
-  std::size_t size() const { return arenas_.size(); }
+  std::size_t size() const;
 
  private:
-  std::unordered_map<ArenaId, std::shared_ptr<const ArenaStorage>, FnvHash> arenas_;
+  std::shared_ptr<const LinkedArenaNode> root_;
   // Guards against a nested mutation on one thread; not a lock.
   bool in_use_ = false;
 };

@@ -1,0 +1,113 @@
+/// @file dependency_chain_test.cpp
+/// @brief Long chains of packages that each use the next: each analysis nests into the next
+/// on one thread, so the depth must not exhaust a stack, whatever the order the units are
+/// filed and picked in, and a chain closed into a ring reports its cycle at every use.
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/design_root.h"
+#include "data/large_stack.h"
+#include "syntax/parser.h"
+
+namespace zevrik {
+namespace {
+
+constexpr std::string_view kStandard = R"(
+package STANDARD is
+  type BOOLEAN is (FALSE, TRUE);
+  type BIT is ('0', '1');
+  type CHARACTER is (NUL, ' ', 'a');
+  type SEVERITY_LEVEL is (NOTE, WARNING, ERROR, FAILURE);
+  type INTEGER is range -2147483648 to 2147483647;
+  type REAL is range -1.0E308 to 1.0E308;
+  type TIME is range -9223372036854775807 to 9223372036854775807
+    units
+      fs;
+    end units;
+  subtype NATURAL is INTEGER range 0 to INTEGER'HIGH;
+  type STRING is array (NATURAL range <>) of CHARACTER;
+  type BOOLEAN_VECTOR is array (NATURAL range <>) of BOOLEAN;
+  type BIT_VECTOR is array (NATURAL range <>) of BIT;
+  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE);
+  type FILE_OPEN_STATUS is (OPEN_OK, STATUS_ERROR, NAME_ERROR, MODE_ERROR);
+end package;
+)";
+
+struct ChainCase {
+  const char* name;
+  int length;
+  bool reversed;  // the last package of the chain filed first
+  bool ring;      // the last package uses the first
+  int threads;
+};
+
+std::string chain_text(const ChainCase& c) {
+  std::vector<std::string> units;
+  for (int n = 0; n < c.length; ++n) {
+    const int next = n + 1 < c.length ? n + 1 : (c.ring ? 0 : -1);
+    std::string unit = next >= 0 ? "use work.p" + std::to_string(next) + ".all;\n" : "";
+    unit += "package p" + std::to_string(n) + " is\n  constant c : integer := " + std::to_string(n) +
+            ";\nend package;\n";
+    units.push_back(std::move(unit));
+  }
+  std::string text;
+  for (int n = 0; n < c.length; ++n) text += units[c.reversed ? c.length - 1 - n : n];
+  return text;
+}
+
+class DependencyChainTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(DependencyChainTest, AnalysesEveryUnitOnce) {
+  const ChainCase& c = GetParam();
+  VhdlParser parser(VhdlStandard::VHDL2008);
+  DesignRoot root(parser.symbols);
+  DiagnosticList parse_diagnostics;
+  root.add_design_file(parser.symbols->insert("std"),
+                       parser.parse_design_source(Source::inline_source("standard.vhd", kStandard), parse_diagnostics));
+  root.add_design_file(parser.symbols->insert("lib"), parser.parse_design_source(
+                                                          Source::inline_source("chain.vhd", chain_text(c)),
+                                                          parse_diagnostics));
+  ASSERT_TRUE(parse_diagnostics.empty()) << parse_diagnostics[0].message;
+
+  // As in the program: the analysing thread and the workers have large stacks.
+  const tbb::global_control stack(tbb::global_control::thread_stack_size, kLargeStackBytes);
+  const tbb::global_control threads(tbb::global_control::max_allowed_parallelism, c.threads);
+  DiagnosticList diagnostics;
+  std::vector<UnitId> analysed;
+  run_with_large_stack([&] { analysed = root.analyze(diagnostics); });
+
+  EXPECT_EQ(analysed.size(), static_cast<std::size_t>(c.length) + 1);
+  std::size_t circular = 0;
+  for (const auto& [key, unit] : root.get_library(parser.symbols->insert("lib"))->units()) {
+    UnitReadGuard guard = unit->lock().read();
+    ASSERT_TRUE(guard.result().has_value());
+    circular += guard.result()->has_circular_dependency ? 1 : 0;
+  }
+  if (!c.ring) {
+    EXPECT_EQ(circular, 0U);
+    EXPECT_TRUE(diagnostics.empty()) << diagnostics[0].message;
+    return;
+  }
+  // Every unit of the ring stops, each with the diagnostic at its own use.
+  EXPECT_EQ(circular, static_cast<std::size_t>(c.length));
+  ASSERT_EQ(diagnostics.size(), static_cast<std::size_t>(c.length));
+  for (const Diagnostic& d : diagnostics) {
+    EXPECT_EQ(d.message, "Found circular dependency");
+    EXPECT_EQ(d.code, ErrorCode::CircularDependency);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, DependencyChainTest,
+    ::testing::Values(ChainCase{"FirstFiledFirst", 2000, false, false, 1},
+                      ChainCase{"LastFiledFirst", 2000, true, false, 1},
+                      ChainCase{"EightThreads", 2000, false, false, 8},
+                      ChainCase{"Ring", 2000, false, true, 1},
+                      ChainCase{"RingOnEightThreads", 500, true, true, 8}),
+    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zevrik

@@ -1,0 +1,2 @@
+entity e2 is
+end entity;

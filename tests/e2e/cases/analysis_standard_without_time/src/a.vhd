@@ -1,0 +1,5 @@
+use std.standard.all;
+use std.standard.BOOLEAN;
+library nolib;
+entity e is
+end entity;

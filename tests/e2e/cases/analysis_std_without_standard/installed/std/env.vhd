@@ -1,0 +1,2 @@
+package ENV is
+end package;

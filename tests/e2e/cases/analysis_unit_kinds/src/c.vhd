@@ -1,0 +1,3 @@
+architecture rtl of X is
+begin
+end architecture;

@@ -1,0 +1,4 @@
+library WORK, Mylib;
+library work;
+entity e is
+end entity;
