@@ -345,5 +345,168 @@ TEST_F(ImplicitsTest, ToStringFormalIsNamedValueAndOperatorFormalsAreAnonymous) 
   EXPECT_EQ(eq.formals[1]->designator, Designator::anonymous(1));
 }
 
+class StandardPackageImplicitsTest : public ImplicitsTest {
+ protected:
+  Region region{RegionKind::PackageDeclaration};
+  DiagnosticList diagnostics;
+
+  // What the type declarations of the package record and declare before the extra ones.
+  void declare_own(TypeEnt of, const std::vector<const AnyEnt*>& ents) {
+    for (const AnyEnt* ent : ents) {
+      f.arena.add_implicit(of.id(), *ent);
+      region.add(*ent, diagnostics);
+    }
+  }
+
+  std::vector<std::string> declared(std::string_view name) {
+    std::vector<std::string> out;
+    const NamedEntities* found = region.lookup_immediate(f.id(name));
+    if (found == nullptr) return out;
+    for (const OverloadedEnt& ent : found->as_overloaded()->entities()) out.push_back(line(ent.ent()));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<std::string> declared(Operator op) {
+    std::vector<std::string> out;
+    for (const OverloadedEnt& ent : region.lookup_immediate(Designator(op))->as_overloaded()->entities()) {
+      out.push_back(line(ent.ent()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(StandardPackageImplicitsTest, AddsTheExtraDeclarationsOfTheStandardTypes) {
+  AnalyzeContext ctx = context(unit_id);
+  declare_own(real, real_type_implicits(ctx, real));
+  declare_own(time, physical_type_implicits(ctx, time));
+  declare_own(bit, enum_type_implicits(ctx, bit));
+  declare_own(bit_vector, array_type_implicits(ctx, bit_vector, bit, 1));
+  const std::size_t own_bit_vector = bit_vector->implicits.size();
+  const std::size_t own_bit = bit->implicits.size();
+
+  standard_package_implicits(ctx, region, diagnostics);
+  EXPECT_EQ(testing::messages(diagnostics), std::vector<std::string>{});
+
+  EXPECT_EQ(declared("TO_STRING"),
+            (std::vector<std::string>{
+                "TO_STRING (VALUE : BIT) return STRING", "TO_STRING (VALUE : BIT_VECTOR) return STRING",
+                "TO_STRING (VALUE : REAL) return STRING", "TO_STRING (VALUE : REAL; DIGITS : NATURAL) return STRING",
+                "TO_STRING (VALUE : REAL; FORMAT : STRING) return STRING", "TO_STRING (VALUE : TIME) return STRING",
+                "TO_STRING (VALUE : TIME; UNIT : TIME) return STRING"}));
+
+  // Each extra declaration is recorded with its type, in order.
+  const std::vector<std::string> bit_logic = {
+      "\"and\" (BIT; BIT) return BIT", "\"or\" (BIT; BIT) return BIT",     "\"nand\" (BIT; BIT) return BIT",
+      "\"nor\" (BIT; BIT) return BIT", "\"xor\" (BIT; BIT) return BIT",    "\"xnor\" (BIT; BIT) return BIT",
+      "\"not\" (BIT) return BIT",      "\"??\" (BIT) return BOOLEAN"};
+  EXPECT_EQ(lines({bit->implicits.begin() + own_bit, bit->implicits.end()}), bit_logic);
+  EXPECT_EQ(lines(boolean->implicits),
+            (std::vector<std::string>{"\"and\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"or\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"nand\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"nor\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"xor\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"xnor\" (BOOLEAN; BOOLEAN) return BOOLEAN", "\"not\" (BOOLEAN) return BOOLEAN"}));
+  EXPECT_EQ(lines({real->implicits.end() - 2, real->implicits.end()}),
+            (std::vector<std::string>{"TO_STRING (VALUE : REAL; DIGITS : NATURAL) return STRING",
+                                      "TO_STRING (VALUE : REAL; FORMAT : STRING) return STRING"}));
+  EXPECT_EQ(lines({time->implicits.end() - 2, time->implicits.end()}),
+            (std::vector<std::string>{"TO_STRING (VALUE : TIME) return STRING",
+                                      "TO_STRING (VALUE : TIME; UNIT : TIME) return STRING"}));
+
+  std::vector<std::string> vector_logic;
+  for (std::string_view op : {"and", "or", "nand", "nor", "xor", "xnor"}) {
+    vector_logic.push_back(fmt::format("\"{}\" (BIT_VECTOR; BIT_VECTOR) return BIT_VECTOR", op));
+    vector_logic.push_back(fmt::format("\"{}\" (BIT_VECTOR) return BIT", op));
+    vector_logic.push_back(fmt::format("\"{}\" (BIT_VECTOR; BIT) return BIT_VECTOR", op));
+    vector_logic.push_back(fmt::format("\"{}\" (BIT; BIT_VECTOR) return BIT_VECTOR", op));
+  }
+  vector_logic.push_back("\"not\" (BIT_VECTOR) return BIT_VECTOR");
+  const std::vector<std::string> conversions = {
+      "TO_BSTRING => TO_STRING (VALUE : BIT_VECTOR) return STRING",
+      "TO_BINARY_STRING => TO_STRING (VALUE : BIT_VECTOR) return STRING",
+      "TO_OSTRING (VALUE : BIT_VECTOR) return STRING",
+      "TO_OCTAL_STRING => TO_OSTRING (VALUE : BIT_VECTOR) return STRING",
+      "TO_HSTRING (VALUE : BIT_VECTOR) return STRING",
+      "TO_HEX_STRING => TO_HSTRING (VALUE : BIT_VECTOR) return STRING"};
+  EXPECT_EQ(lines({bit_vector->implicits.begin() + own_bit_vector, bit_vector->implicits.end()}),
+            concat({vector_logic, conversions}));
+
+  std::vector<std::string> boolean_vector_logic;
+  for (std::string l : vector_logic) {
+    for (std::size_t at; (at = l.find("BIT")) != std::string::npos;) l.replace(at, 3, "BOOLEAN");
+    boolean_vector_logic.push_back(l);
+  }
+  EXPECT_EQ(lines(boolean_vector->implicits), boolean_vector_logic);
+
+  // The reduction and the unary "not" sit beside the binary forms under one designator.
+  EXPECT_EQ(declared(Operator::And),
+            (std::vector<std::string>{"\"and\" (BIT; BIT) return BIT", "\"and\" (BIT; BIT_VECTOR) return BIT_VECTOR",
+                                      "\"and\" (BIT_VECTOR) return BIT", "\"and\" (BIT_VECTOR; BIT) return BIT_VECTOR",
+                                      "\"and\" (BIT_VECTOR; BIT_VECTOR) return BIT_VECTOR",
+                                      "\"and\" (BOOLEAN; BOOLEAN) return BOOLEAN",
+                                      "\"and\" (BOOLEAN; BOOLEAN_VECTOR) return BOOLEAN_VECTOR",
+                                      "\"and\" (BOOLEAN_VECTOR) return BOOLEAN",
+                                      "\"and\" (BOOLEAN_VECTOR; BOOLEAN) return BOOLEAN_VECTOR",
+                                      "\"and\" (BOOLEAN_VECTOR; BOOLEAN_VECTOR) return BOOLEAN_VECTOR"}));
+  EXPECT_EQ(declared(Operator::QueQue), std::vector<std::string>{"\"??\" (BIT) return BOOLEAN"});
+}
+
+TEST_F(StandardPackageImplicitsTest, AliasesNameTheSubprogramTheyStandFor) {
+  AnalyzeContext ctx = context(unit_id);
+  declare_own(bit_vector, array_type_implicits(ctx, bit_vector, bit, 1));
+  const AnyEnt* own_to_string = bit_vector->implicits[2];
+  ASSERT_EQ(line(*own_to_string), "TO_STRING (VALUE : BIT_VECTOR) return STRING");
+  standard_package_implicits(ctx, region, diagnostics);
+  ASSERT_TRUE(diagnostics.empty());
+
+  const auto only = [&](std::string_view name) -> const AnyEnt& {
+    const NamedEntities* found = region.lookup_immediate(f.id(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found->as_overloaded()->as_unique()->ent();
+  };
+  const auto aliased = [&](std::string_view name) -> const AnyEnt& {
+    return only(name).kind.as<Overloaded>()->as<Overloaded::Alias>()->aliased.ent();
+  };
+  EXPECT_EQ(&aliased("TO_BSTRING"), own_to_string);
+  EXPECT_EQ(&aliased("TO_BINARY_STRING"), own_to_string);
+  EXPECT_EQ(&aliased("TO_HEX_STRING"), &only("TO_HSTRING"));
+  EXPECT_EQ(&aliased("TO_OCTAL_STRING"), &only("TO_OSTRING"));
+
+  const AnyEnt& alias = only("TO_HEX_STRING");
+  EXPECT_EQ(alias.parent, nullptr);
+  EXPECT_EQ(alias.related.kind, Relation::Kind::ImplicitOf);
+  EXPECT_EQ(alias.related.entity, &bit_vector.ent());
+  EXPECT_EQ(alias.decl_pos, only("TO_HSTRING").decl_pos);
+}
+
+// The shipped standard package while its type declarations are not analysed: every
+// standard type is still the placeholder made before the package's declarations.
+TEST(StandardPackagePlaceholders, BuildsWhatNeedsNoCompleteTypeAndReportsNothing) {
+  EntityFixture f;
+  std::array<EntityId, kStandardTypeNames.size()> ids;
+  for (std::size_t n = 0; n < ids.size(); ++n) ids[n] = f.type(kStandardTypeNames[n], Type{Type::Incomplete{}}).id();
+  DesignRoot root{f.symbols()};
+  root.standard_types = standard_types_from(ids);
+  root.universal_types = std::pair(f.universal(UniversalType::Integer).id(), f.universal(UniversalType::Real).id());
+  AnalyzeContext ctx(root, UnitId{f.sym("std"), PrimaryKind::Package, UnitKey::primary(f.sym("standard"))},
+                     f.source(), f.arena, f.tokens());
+  Region region(RegionKind::PackageDeclaration);
+  DiagnosticList diagnostics;
+
+  standard_package_implicits(ctx, region, diagnostics);
+  EXPECT_TRUE(diagnostics.empty());
+  EXPECT_EQ(region.lookup_immediate(f.id("TO_BSTRING")), nullptr);
+  EXPECT_NE(region.lookup_immediate(f.id("TO_HEX_STRING")), nullptr);
+  EXPECT_NE(region.lookup_immediate(Designator(Operator::QueQue)), nullptr);
+}
+
+TEST_F(StandardPackageImplicitsTest, BitVectorArrayWithoutItsToStringIsAnInternalError) {
+  AnalyzeContext ctx = context(unit_id);
+  EXPECT_EXIT(standard_package_implicits(ctx, region, diagnostics), ::testing::ExitedWithCode(101),
+              "BIT_VECTOR has no implicit TO_STRING");
+}
+
 }  // namespace
 }  // namespace zevrik
