@@ -3,6 +3,7 @@
 /// gets, over types built by hand around a fixture set of standard types.
 #include "analysis/implicits.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
