@@ -474,10 +474,7 @@ ExprResult<ContextItemTarget> resolve_context_item_name(AnalyzeContext& ctx, Dia
   if (WithRef<Designator>* simple = name.item.as_designator()) {
     auto found = scope.lookup(simple->item);
     if (!found.ok()) {
-      // Generic packages, package instances and nested packages are declared by kinds of
-      // declaration that are not analysed yet: a name nothing declares proves nothing, so
-      // only a conflict of use clauses is reported for now.
-      if (found.error().as_conflict() != nullptr) {
+      if (lookup_failure_is_known(ctx, found.error())) {
         diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, name.span));
       }
       return reported();

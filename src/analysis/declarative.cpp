@@ -284,4 +284,10 @@ bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const De
   return false;
 }
 
+bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error) {
+  if (error.as_conflict() != nullptr) return true;
+  const Symbol* name = error.as_not_found()->designator.as_identifier();
+  return name != nullptr && !ctx.root.may_be_declared_unanalysed(*name);
+}
+
 }  // namespace zevrik

@@ -35,4 +35,9 @@ bool is_allowed_in(const AnyEnt& parent, const Declaration& declaration);
 /// nothing is then no proof the name is missing, and is not reported.
 bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const Designator& designator);
 
+/// Whether a failed lookup is worth reporting: a conflict always; a missing name only when
+/// no declaration of a kind that is not analysed yet can declare it (operator symbols and
+/// characters come with the analysis of types and subprograms).
+bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error);
+
 }  // namespace zevrik

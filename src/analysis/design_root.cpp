@@ -243,6 +243,7 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
   report_duplicates(diagnostics);
   arenas = LinkedArenas();
   messages_.clear();
+  collect_unanalysed_names();
 
   analyze_standard_package();
   if (standard_arena) arenas.link(*standard_arena);
@@ -402,6 +403,58 @@ std::optional<std::string> unusable_standard_package(const AnyDesignUnit& unit) 
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of declaration whose next identifier the analysis does not declare yet.
+bool introduces_unanalysed_name(Kind kind) {
+  switch (kind) {
+    case Kind::Alias:
+    case Kind::Function:
+    case Kind::Procedure:
+    case Kind::Package:
+    case Kind::File:
+    case Kind::Attribute:
+    case Kind::Group:
+    case Kind::View:
+    case Kind::Type:
+    case Kind::For: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void DesignRoot::collect_unanalysed_names() {
+  std::vector<const LibraryUnit*> units;
+  for (const std::unique_ptr<Library>& library : libraries_) {
+    for (const auto& [key, unit] : library->units()) units.push_back(unit.get());
+  }
+  // Each unit's names are gathered on the pool; merged and sorted, the set does not depend
+  // on which thread saw what.
+  std::vector<std::vector<std::size_t>> found(units.size());
+  tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
+    const UnitTokens& tokens = units[n]->tokens();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& token = tokens[i];
+      const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
+      if (symbol == nullptr) continue;
+      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind);
+      // An identifier list of an object, element, interface element or label.
+      const bool before_list = i + 1 < tokens.size() &&
+                               (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
+      if (after_keyword || before_list) found[n].push_back(symbol->id);
+    }
+  });
+  unanalysed_names_.clear();
+  for (std::vector<std::size_t>& ids : found) unanalysed_names_.insert(unanalysed_names_.end(), ids.begin(), ids.end());
+  std::sort(unanalysed_names_.begin(), unanalysed_names_.end());
+  unanalysed_names_.erase(std::unique(unanalysed_names_.begin(), unanalysed_names_.end()), unanalysed_names_.end());
+}
+
+bool DesignRoot::may_be_declared_unanalysed(const Symbol& name) const {
+  return std::binary_search(unanalysed_names_.begin(), unanalysed_names_.end(), name.id);
+}
 
 void DesignRoot::analyze_standard_package() {
   const Symbol std_sym = symbols_->insert("std");

@@ -193,6 +193,11 @@ class DesignRoot {
   /// a usable package standard): error messages without a source position.
   const std::vector<Message>& messages() const { return messages_; }
 
+  /// Whether some unit spells `name` where a declaration that the analysis does not read
+  /// yet could declare it (an alias, a subprogram, an interface element, a label, ...).
+  /// Such declarations enter no region, so a lookup that misses such a name proves nothing.
+  bool may_be_declared_unanalysed(const Symbol& name) const;
+
   /// After an analysis: the finished arena of every library and every analysed unit.
   LinkedArenas arenas;
   /// The standard package's entity, set by its analysis.
@@ -213,6 +218,8 @@ class DesignRoot {
   /// The units without a result, in library and filing order.
   std::vector<UnitId> units_without_result() const;
   void report_duplicates(DiagnosticHandler& diagnostics) const;
+  /// Gathers the names that declarations not analysed yet may declare.
+  void collect_unanalysed_names();
   /// Analyses package standard of library std first and alone, in the arena with id 0.
   void analyze_standard_package();
   /// Analyses package std_logic_1164 of library ieee and records its type std_ulogic.
@@ -240,6 +247,8 @@ class DesignRoot {
   LibraryUsers library_users_;
 
   std::vector<Message> messages_;
+  // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
+  std::vector<std::size_t> unanalysed_names_;
 };
 
 /// Analyses every listed unit on the worker pool, one task per unit in no fixed order, and

@@ -49,7 +49,9 @@ ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, 
                                              WithRef<Designator>& simple, DiagnosticHandler& diagnostics) {
   auto found = scope.lookup(simple.item);
   if (!found.ok()) {
-    diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
+    if (lookup_failure_is_known(ctx, found.error())) {
+      diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
+    }
     return reported();
   }
   const NamedEntities& entities = found.value();
