@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "analysis/declarative.h"
+#include "data/latin_1.h"
 
 namespace zevrik {
 
@@ -20,7 +21,7 @@ Result<TypeEnt, Diagnostic> physical_unit_type(AnalyzeContext& ctx, Scope& scope
   const auto* physical = single->unaliased().kind.as<AnyEntKind::PhysicalLiteral>();
   if (physical == nullptr) {
     return make_err(
-        Diagnostic(pos, fmt::format("{} is not a physical unit", single->describe()), ErrorCode::InvalidLiteral));
+        Diagnostic(pos, capitalize(fmt::format("{} is not a physical unit", single->describe())), ErrorCode::InvalidLiteral));
   }
   return physical->type;
 }
