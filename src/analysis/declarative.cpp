@@ -9,6 +9,9 @@
 #include <fmt/format.h>
 
 #include "analysis/analyze.h"
+#include "analysis/expression.h"
+#include "analysis/subprogram.h"
+#include "analysis/subtype_indication.h"
 #include "analysis/types.h"
 #include "data/latin_1.h"
 
@@ -250,9 +253,82 @@ StepResult analyze_declarative_part(AnalyzeContext& ctx, Scope& scope, const Any
   return step_ok();
 }
 
-StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& /*parent*/,
+namespace {
+
+// The deferred constant that a constant with a value completes: the one entity already
+// declared under its name in this very region, when it is a deferred constant.
+const AnyEnt* completed_deferred_constant(const Scope& scope, const Symbol& name) {
+  std::optional<NamedEntities> existing = scope.lookup_immediate(Designator(name));
+  if (!existing) return nullptr;
+  const AnyEnt* single = existing->as_single();
+  return single != nullptr && single->kind.is<AnyEntKind::DeferredConstant>() ? single : nullptr;
+}
+
+StepResult analyze_object_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
+                                      ObjectDeclaration& object, DiagnosticHandler& diagnostics) {
+  ExprResult<TypeEnt> subtype = analyze_subtype_indication(ctx, scope, object.subtype_indication, diagnostics);
+  if (object.expression) {
+    WithTokenSpan<Expression>& value = *object.expression;
+    if (subtype.ok()) {
+      ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, subtype.value(), value.span, value.item, diagnostics));
+    } else {
+      // Without a type the value's names are still resolved and their errors reported.
+      ZEVRIK_TRY_FATAL(expression_type(ctx, scope, value.span, value.item, diagnostics));
+    }
+  }
+  if (!subtype.ok()) {
+    if (subtype.error().is_fatal()) return make_err(subtype.error().circular());
+    return step_ok();
+  }
+  const bool has_value = object.expression.has_value();
+  for (WithDecl<Ident>& ident : object.idents) {
+    const Symbol& name = ident.tree.item;
+    const bool deferred = object.class_ == ObjectClass::Constant && !has_value;
+    Relation relation = Relation::none();
+    if (object.class_ == ObjectClass::Constant && has_value) {
+      if (const AnyEnt* completed = completed_deferred_constant(scope, name)) relation = Relation::declared_by(*completed);
+    }
+    AnyEntKind kind = deferred ? AnyEntKind(AnyEntKind::DeferredConstant{subtype.value()})
+                               : AnyEntKind(Object{std::nullopt, subtype.value(), has_value, object.class_});
+    const AnyEnt& ent = ctx.arena.alloc(Designator(name), &parent, relation, std::move(kind),
+                                        ctx.pos(ident.tree.token), span, ctx.source);
+    ident.decl.set(ent.id);
+    scope.add(ent, diagnostics);
+  }
+  return step_ok();
+}
+
+StepResult analyze_component_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
+                                         ComponentDeclaration& component, DiagnosticHandler& diagnostics) {
+  Scope nested = scope.nested();
+  const AnyEnt& ent = ctx.arena.alloc_with(ctx.token_access, component.ident, &parent,
+                                           AnyEntKind(AnyEntKind::Component{Region()}), span, ctx.source);
+  for (std::optional<InterfaceList>* list : {&component.generic_list, &component.port_list}) {
+    if (!*list) continue;
+    Result<FormalRegion, CircularDependencyError> formals =
+        analyze_interface_list(ctx, nested, ent, **list, diagnostics);
+    if (!formals.ok()) return make_err(std::move(formals).error());
+  }
+  Region region = Scope::into_region(std::move(nested));
+  const AnyEnt& completed =
+      ctx.arena.update(ent.id, ent.designator, &parent, Relation::none(),
+                       AnyEntKind(AnyEntKind::Component{std::move(region)}), ent.decl_pos, span, ctx.source);
+  scope.add(completed, diagnostics);
+  return step_ok();
+}
+
+}  // namespace
+
+StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
                                WithTokenSpan<Declaration>& declaration, DiagnosticHandler& diagnostics) {
-  if (auto* use = std::get_if<WithTokenSpan<UseClause>>(&declaration.item.value)) {
+  Declaration::Variant& value = declaration.item.value;
+  if (auto* object = std::get_if<ObjectDeclaration>(&value)) {
+    return analyze_object_declaration(ctx, scope, parent, declaration.span, *object, diagnostics);
+  }
+  if (auto* component = std::get_if<ComponentDeclaration>(&value)) {
+    return analyze_component_declaration(ctx, scope, parent, declaration.span, *component, diagnostics);
+  }
+  if (auto* use = std::get_if<WithTokenSpan<UseClause>>(&value)) {
     return analyze_use_clause(ctx, scope, use->item, diagnostics);
   }
   // The other kinds of declaration are not analysed yet: they declare nothing and report

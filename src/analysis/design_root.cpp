@@ -418,6 +418,7 @@ bool introduces_unanalysed_name(Kind kind) {
     case Kind::Group:
     case Kind::View:
     case Kind::Type:
+    case Kind::Subtype:
     case Kind::For: return true;
     default: return false;
   }
@@ -435,15 +436,31 @@ void DesignRoot::collect_unanalysed_names() {
   std::vector<std::vector<std::size_t>> found(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
     const UnitTokens& tokens = units[n]->tokens();
+    // Inside the literals of an enumeration type, and inside the units of a physical type.
+    bool in_literals = false;
+    bool in_units = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& token = tokens[i];
+      if (token.kind == Kind::LeftPar && i >= 3 && tokens[i - 1].kind == Kind::Is && tokens[i - 3].kind == Kind::Type) {
+        in_literals = true;
+      } else if (token.kind == Kind::RightPar) {
+        in_literals = false;
+      } else if (token.kind == Kind::Units) {
+        in_units = true;
+      } else if (token.kind == Kind::End) {
+        in_units = false;
+      }
       const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
       if (symbol == nullptr) continue;
-      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind);
+      const Kind before = i > 0 ? tokens[i - 1].kind : Kind::SemiColon;
+      const bool after_keyword = i > 0 && introduces_unanalysed_name(before);
       // An identifier list of an object, element, interface element or label.
       const bool before_list = i + 1 < tokens.size() &&
                                (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
-      if (after_keyword || before_list) found[n].push_back(symbol->id);
+      // Enumeration literals and physical units enter no region until types are analysed.
+      const bool literal = in_literals;
+      const bool unit = in_units && (before == Kind::Units || before == Kind::SemiColon);
+      if (after_keyword || before_list || literal || unit) found[n].push_back(symbol->id);
     }
   });
   unanalysed_names_.clear();

@@ -16,4 +16,18 @@ namespace zevrik {
 /// of a name that is no physical unit.
 Result<TypeEnt, Diagnostic> physical_unit_type(AnalyzeContext& ctx, Scope& scope, WithRef<Ident>& unit);
 
+/// `physical_unit_type` with its diagnostic pushed; a unit that a declaration not analysed
+/// yet may declare is not reported.
+ExprResult<TypeEnt> analyze_physical_unit(AnalyzeContext& ctx, Scope& scope, WithRef<Ident>& unit,
+                                          DiagnosticHandler& diagnostics);
+
+/// Checks a literal against the type it must have; every problem is pushed.
+StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
+                                       Literal& literal, DiagnosticHandler& diagnostics);
+
+/// Checks the characters of a string (or of an expanded bit string) against `base`, the
+/// base type of `target`; at most one diagnostic.
+void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt base,
+                            TypeEnt target, DiagnosticHandler& diagnostics);
+
 }  // namespace zevrik

@@ -18,4 +18,8 @@ ExprResult<TypeEnt> analyze_subtype_indication(AnalyzeContext& ctx, Scope& scope
 StepResult analyze_constraint(AnalyzeContext& ctx, Scope& scope, const SrcPos& pos, TypeEnt type,
                               WithTokenSpan<SubtypeConstraint>& constraint, DiagnosticHandler& diagnostics);
 
+/// The type a constraint constrains: through subtypes and type aliases, and from a
+/// protected type body to its declaration.
+TypeEnt constrained_type(TypeEnt type);
+
 }  // namespace zevrik

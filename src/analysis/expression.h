@@ -1,0 +1,98 @@
+/// @file expression.h
+/// @brief The types of expressions: without a target (what an expression can be), and
+/// against the type the context expects, with the one rule of which types fit a target.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "analysis/analysis_error.h"
+#include "analysis/analyze_context.h"
+#include "analysis/scope.h"
+#include "ast/expression.h"
+#include "named_entity/types.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// What an expression can be before its context is known.
+struct ExpressionType {
+  /// One type, as found (a subtype may stand here).
+  struct Unambiguous {
+    TypeEnt type;
+  };
+  /// The base types that remain possible (overloaded literals and functions).
+  struct Ambiguous {
+    TypeSet types;
+  };
+  /// A string or bit-string literal: any one-dimensional array of an enumeration type.
+  struct StringLiteral {};
+  /// null: any access type.
+  struct Null {};
+  /// An aggregate: any array or record type.
+  struct Aggregate {};
+
+  std::variant<Unambiguous, Ambiguous, StringLiteral, Null, Aggregate> value;
+
+  static ExpressionType unambiguous(TypeEnt type) { return ExpressionType{Unambiguous{type}}; }
+  static ExpressionType ambiguous(TypeSet types) { return ExpressionType{Ambiguous{std::move(types)}}; }
+
+  const TypeEnt* as_unambiguous() const {
+    const auto* u = std::get_if<Unambiguous>(&value);
+    return u ? &u->type : nullptr;
+  }
+  const TypeSet* as_ambiguous() const {
+    const auto* a = std::get_if<Ambiguous>(&value);
+    return a ? &a->types : nullptr;
+  }
+
+  /// "expression with {type}", "ambiguous expression", "string literal", "null literal",
+  /// "aggregate expression".
+  std::string describe() const;
+  /// The exact test against a base type: no implicit conversion of universal types.
+  bool matches(TypeEnt base) const;
+};
+
+/// Whether an expression type fits a target: the exact test, and with `universal_actual`
+/// universal_integer (universal_real) fits any integer (real) type; with `universal_formal`
+/// as well, a universal target takes any integer (real) type.
+struct TypeMatcher {
+  bool universal_actual = true;
+  bool universal_formal = true;
+
+  /// `base` must be a base type.
+  bool can_be_target(const ExpressionType& type, TypeEnt base) const;
+};
+
+/// "{found} does not match {target}" (TypeMismatch), the target described as given.
+Diagnostic type_mismatch(const SrcPos& pos, std::string_view found, TypeEnt target);
+
+/// Pushes a mismatch when `type` does not fit `target` (both matcher switches on).
+void check_type_match(AnalyzeContext& ctx, TypeEnt type, TypeEnt target, TokenSpan span,
+                      DiagnosticHandler& diagnostics);
+
+/// The type of the bounds of a range: the same type, or the integer (real) type beside
+/// universal_integer (universal_real); none otherwise. Callers pass base types.
+std::optional<TypeEnt> common_type(TypeEnt a, TypeEnt b);
+
+/// What the expression can be, with its names resolved and their references written.
+/// Forms whose typing is not built yet (operators, calls, qualified expressions,
+/// allocators, attributes) give `reported()` without a diagnostic.
+ExprResult<ExpressionType> expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Expression& expression,
+                                           DiagnosticHandler& diagnostics);
+
+/// The one type an expression must have here; "Ambiguous expression..." otherwise.
+ExprResult<TypeEnt> unambiguous_expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
+                                                Expression& expression, DiagnosticHandler& diagnostics);
+
+/// Analyses the expression against the type its context expects and reports what does not
+/// fit; only a circular dependency fails.
+StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
+                                          Expression& expression, DiagnosticHandler& diagnostics);
+
+/// Whether the type is still waiting for the analysis of its declaration (a standard type
+/// created before its declaration is analysed): nothing can be said about what fits it.
+bool is_unanalysed_type(TypeEnt type);
+
+}  // namespace zevrik

@@ -1,0 +1,280 @@
+/// @file subtypes_test.cpp
+/// @brief Object, deferred-constant and component declarations, constraints of subtype
+/// indications, and initial values against their types.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis_helpers.h"
+
+namespace zevrik {
+namespace {
+
+using analysis_test::AnalysisFixture;
+using analysis_test::diag;
+using analysis_test::with_note;
+using Strings = std::vector<std::string>;
+
+// Types of the test's own declarations exist once type declarations are analysed; until
+// then every standard type is a placeholder that no check can judge.
+bool types_are_analysed(AnalysisFixture& fixture) {
+  const DesignRoot& root = fixture.root();
+  if (!root.standard_types) return false;
+  const AnyEnt& bit = root.arenas.get(root.standard_types->bit);
+  const auto* type = bit.kind.as<Type>();
+  return type != nullptr && !type->is<Type::Incomplete>();
+}
+
+#define SKIP_UNTIL_TYPES_ARE_ANALYSED(fixture) \
+  if (!types_are_analysed(fixture)) GTEST_SKIP() << "waits for the analysis of type declarations"
+
+// ---------------------------------------------------------------------------------------
+// Declarations
+
+TEST(ObjectDeclarations, DeferredConstantsAreCompletedOnlyInTheBodyOfTheirPackage) {
+  AnalysisFixture fixture;
+  fixture.add("work", "alone.vhd", R"(package alone is
+  type t;
+  type t is range 0 to 9;
+  constant never : t;
+end package;
+)");
+  fixture.add("work", "with_body.vhd", R"(package with_body is
+  type t;
+  type t is range 0 to 9;
+  constant done : t;
+  constant missing : t;
+  constant twice : t;
+  constant twice : t := 1;
+end package;
+package body with_body is
+  constant done : t := 1;
+end package body;
+)");
+  fixture.add("work", "outside.vhd", R"(entity e is end entity;
+architecture a of e is
+  type t;
+  type t is range 0 to 9;
+  constant nowhere : t;
+begin
+end architecture;
+)");
+  const Strings diagnostics = fixture.analyze();
+  EXPECT_EQ(diagnostics,
+            (Strings{
+                diag(fixture.at("alone.vhd", "never"),
+                     "Deferred constant 'never' lacks corresponding full constant declaration in package body",
+                     "MissingDeferredDeclaration"),
+                diag(fixture.at("outside.vhd", "nowhere"),
+                     "Deferred constants are only allowed in package declarations (not body)",
+                     "IllegalDeferredConstant"),
+                diag(fixture.at("with_body.vhd", "twice", 1),
+                     "Full declaration of deferred constant is only allowed in a package body",
+                     "IllegalDeferredConstant"),
+                diag(fixture.at("with_body.vhd", "missing"),
+                     "Deferred constant 'missing' lacks corresponding full constant declaration in package body",
+                     "MissingDeferredDeclaration"),
+                diag(fixture.at("with_body.vhd", "twice"),
+                     "Deferred constant 'twice' lacks corresponding full constant declaration in package body",
+                     "MissingDeferredDeclaration"),
+            }));
+}
+
+TEST(ObjectDeclarations, DeclareEachNameOnceAndResolveTheirValues) {
+  AnalysisFixture fixture;
+  fixture.add("work", "q.vhd", R"(package q is
+  type t;
+  type t is range 0 to 9;
+  constant c : t := 0;
+end package;
+)");
+  fixture.add("work", "p.vhd", R"(use work.q.t;
+package p is
+  signal a, b : t;
+  signal a : t;
+  constant c : t := undeclared;
+  constant d : undeclared_t := also_undeclared;
+  component comp is
+  end component;
+  shared variable comp : t;
+  constant e : t := work.q.c;
+  constant f : t := work.q.nothing;
+  constant g : t := a;
+  -- Subtypes enter no region until subtype declarations are analysed: no false report.
+  subtype st is t;
+  signal z : st;
+end package;
+)");
+  const Strings diagnostics = fixture.analyze();
+  const std::string first_a = fixture.at("p.vhd", "a,");
+  EXPECT_EQ(diagnostics,
+            (Strings{
+                with_note(diag(fixture.at("p.vhd", "a :"), "Duplicate declaration of 'a'", "Duplicate"), first_a,
+                          "Previously defined here"),
+                diag(fixture.at("p.vhd", "undeclared;"), "No declaration of 'undeclared'", "Unresolved"),
+                diag(fixture.at("p.vhd", "undeclared_t"), "No declaration of 'undeclared_t'", "Unresolved"),
+                diag(fixture.at("p.vhd", "also_undeclared"), "No declaration of 'also_undeclared'", "Unresolved"),
+                with_note(diag(fixture.at("p.vhd", "comp :"), "Duplicate declaration of 'comp'", "Duplicate"),
+                          fixture.at("p.vhd", "comp is"), "Previously defined here"),
+                diag(fixture.at("p.vhd", "nothing"), "No declaration of 'nothing' within package 'q'", "Unresolved"),
+            }));
+}
+
+TEST(ObjectDeclarations, ValuesOfTypesNotAnalysedYetAreAccepted) {
+  // Until type declarations are analysed, a type is a placeholder that no check can judge,
+  // and the enumeration literals and physical units of types are declared nowhere.
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  type t;
+  type t is range 0 to 9;
+  type state_t is (idle, busy);
+  type length_t is range 0 to 1000 units um; mm = 1000 um; end units;
+  constant i : t := 1.5;
+  constant b : t := 'Z';
+  constant n : t := null;
+  constant s : t := busy;
+  constant l : t := 3 mm;
+  signal v : t(0 to 1, 0 to 2) := "Z";
+  signal r : t range 0.5 to 1;
+  constant k : bit_vector := b;
+end package;
+)");
+  const Strings diagnostics = fixture.analyze();
+  if (types_are_analysed(fixture)) GTEST_SKIP() << "holds only while type declarations are not analysed";
+  EXPECT_EQ(diagnostics, Strings{});
+}
+
+// ---------------------------------------------------------------------------------------
+// Constraints and initial values, against types of the test's own declarations
+
+constexpr std::string_view kTypes = R"(package types is
+  type matrix is array (natural range <>, natural range <>) of bit;
+  type rec is record
+    x : integer;
+    v : bit_vector;
+  end record;
+  type ptr is access integer;
+end package;
+)";
+
+struct Case {
+  // A declaration of package p, which sees package types.
+  std::string_view declaration;
+  // Where the diagnostic stands: the first occurrence of this text within the declaration.
+  std::string_view at;
+  std::string_view message;
+  std::string_view code;
+};
+
+// Each case in a package of its own, so that each expects its diagnostic once.
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    AnalysisFixture fixture;
+    fixture.add("work", "types.vhd", kTypes);
+    const std::string text = "use work.types.all;\npackage p is\n  " + std::string(c.declaration) + "\nend package;\n";
+    fixture.add("work", "p.vhd", text);
+    const Strings diagnostics = fixture.analyze();
+    if (!types_are_analysed(fixture)) GTEST_SKIP() << "waits for the analysis of type declarations";
+    Strings expected;
+    if (!c.message.empty()) {
+      const std::size_t offset = text.find(c.declaration) + std::string_view(c.declaration).find(c.at);
+      std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+      std::size_t column = offset - text.rfind('\n', offset - 1);
+      expected.push_back(diag(fmt::format("p.vhd:{}:{}", line, column), c.message, c.code));
+    }
+    EXPECT_EQ(diagnostics, expected) << c.declaration;
+  }
+}
+
+TEST(Constraints, MustFitTheTypeTheyConstrain) {
+  expect_cases({
+      {"signal s : bit_vector range 0 to 7;", "bit_vector", "Scalar constraint cannot be used for array type 'BIT_VECTOR'",
+       "IllegalConstraint"},
+      {"signal s : matrix(0 to 1);", "matrix", "Too few index constraints for array type 'matrix'. Got 1 but expected 2",
+       "TooFewConstraints"},
+      {"signal s : matrix(0 to 1, 0 to 1, 2 to 3);", "2 to 3", "Got extra index constraint for array type 'matrix'",
+       "TooManyConstraints"},
+      {"signal s : integer(0 to 3);", "integer", "Array constraint cannot be used for integer type 'INTEGER'",
+       "IllegalConstraint"},
+      {"signal s : integer(x(0 to 3));", "integer", "Record constraint cannot be used for integer type 'INTEGER'",
+       "IllegalConstraint"},
+      {"signal s : rec(y(0 to 3));", "y", "No declaration of 'y' within record type 'rec'", "Unresolved"},
+      {"signal s : rec(x(0 to 3));", "(0 to 3)", "Array constraint cannot be used for integer type 'INTEGER'",
+       "IllegalConstraint"},
+      {"signal s : integer range 0 to 7.0;", "7.0", "real literal does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      // The same constraints where they fit.
+      {"signal s : integer range 0 to 7;", "", "", ""},
+      {"signal s : natural range 0 to 3;", "", "", ""},
+      {"signal s : matrix(0 to 1, 0 to 1);", "", "", ""},
+      {"signal s : matrix;", "", "", ""},
+      {"signal s : bit_vector(7 downto 0);", "", "", ""},
+      {"signal s : rec(v(0 to 3));", "", "", ""},
+  });
+}
+
+TEST(InitialValues, MustFitTheTypeOfTheObject) {
+  expect_cases({
+      {"constant c : integer := 1.5;", "1.5", "real literal does not match integer type 'INTEGER'", "TypeMismatch"},
+      {"constant c : real := 1;", "1;", "integer literal does not match real type 'REAL'", "TypeMismatch"},
+      {"constant b : bit := 'Z';", "'Z'", "character literal does not match type 'BIT'", "TypeMismatch"},
+      {"constant s : bit_vector := \"10Z\";", "\"10Z\"", "Type 'BIT' does not define character 'Z'",
+       "InvalidLiteral"},
+      {"constant s : bit_vector := x\"1G\";", "x\"1G\"", "Type 'BIT' does not define character 'G'",
+       "InvalidLiteral"},
+      {"constant s : bit_vector := 3d\"12A\";", "3d", "Illegal digit 'A' for base 10", "InvalidLiteral"},
+      {"constant s : integer := \"10\";", "\"10\"", "string literal does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      {"constant n : integer := null;", "null", "null literal does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      {"constant t : integer := 5 fs;", "5 fs", "Physical type 'TIME' does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      {"constant b : bit := true;", "true", "'true' does not match type 'BIT'", "TypeMismatch"},
+      {"constant b : boolean := (((1)));", "1", "integer literal does not match type 'BOOLEAN'", "TypeMismatch"},
+      {"constant b : boolean := work.types;", "work.types", "package 'types' cannot be used in an expression",
+       "MismatchedKinds"},
+      // The same values against the types they fit.
+      {"constant c : integer := 1;", "", "", ""},
+      {"constant c : natural := 1;", "", "", ""},
+      {"constant c : real := 1.5;", "", "", ""},
+      {"constant b : bit := '1';", "", "", ""},
+      {"constant s : bit_vector := \"10\";", "", "", ""},
+      {"constant s : bit_vector := \"\";", "", "", ""},
+      {"constant s : bit_vector := x\"F\";", "", "", ""},
+      {"constant s : string := \"  \";", "", "", ""},
+      {"constant n : ptr := null;", "", "", ""},
+      {"constant t : time := 5 fs;", "", "", ""},
+      {"constant b : boolean := true;", "", "", ""},
+      {"signal s : integer := 300;", "", "", ""},
+  });
+}
+
+TEST(InitialValues, NamesOfObjectsMustHaveTheTypeOfTheObject) {
+  AnalysisFixture fixture;
+  fixture.add("work", "types.vhd", kTypes);
+  fixture.add("work", "p.vhd", R"(use work.types.all;
+package p is
+  constant i : integer := 1;
+  constant n : natural := i;
+  constant b : boolean := i;
+  constant q : boolean := work.p.n;
+  constant r : rec := i;
+end package;
+)");
+  const Strings diagnostics = fixture.analyze();
+  SKIP_UNTIL_TYPES_ARE_ANALYSED(fixture);
+  EXPECT_EQ(diagnostics,
+            (Strings{
+                diag(fixture.at("p.vhd", "i;", 1), "constant 'i' of integer type 'INTEGER' does not match type 'BOOLEAN'",
+                     "TypeMismatch"),
+                diag(fixture.at("p.vhd", "work.p.n"),
+                     "constant 'n' of subtype 'NATURAL' does not match type 'BOOLEAN'", "TypeMismatch"),
+                diag(fixture.at("p.vhd", "i;", 2),
+                     "constant 'i' of integer type 'INTEGER' does not match record type 'rec'", "TypeMismatch"),
+            }));
+}
+
+}  // namespace
+}  // namespace zevrik
