@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "ast/boxed.h"
 #include "ast/configuration.h"
 #include "ast/context_clause.h"
 #include "ast/designator.h"
@@ -617,18 +619,26 @@ struct PackageBody {
 /// PackageInstance, Configuration, View, Disconnection, GroupTemplate, Group, Package,
 /// PackageBody.
 struct Declaration {
+  // Boxed: all but the use clause and the group template, which are small; the rest would
+  // make every slot of a declarative part as large as the largest of them.
   using Variant =
-      std::variant<ObjectDeclaration, FileDeclaration, TypeDeclaration, ComponentDeclaration, AttributeItem,
-                   AliasDeclaration, SubprogramDeclaration, SubprogramInstantiation, SubprogramBody,
-                   WithTokenSpan<UseClause>, PackageInstantiation, ConfigurationSpecification, ModeViewDeclaration,
-                   DisconnectionSpecification, GroupTemplateDeclaration, GroupDeclaration, PackageDeclaration,
-                   PackageBody>;
+      std::variant<std::unique_ptr<ObjectDeclaration>, std::unique_ptr<FileDeclaration>,
+                   std::unique_ptr<TypeDeclaration>, std::unique_ptr<ComponentDeclaration>,
+                   std::unique_ptr<AttributeItem>, std::unique_ptr<AliasDeclaration>,
+                   std::unique_ptr<SubprogramDeclaration>, std::unique_ptr<SubprogramInstantiation>,
+                   std::unique_ptr<SubprogramBody>, WithTokenSpan<UseClause>, std::unique_ptr<PackageInstantiation>,
+                   std::unique_ptr<ConfigurationSpecification>, std::unique_ptr<ModeViewDeclaration>,
+                   std::unique_ptr<DisconnectionSpecification>, GroupTemplateDeclaration,
+                   std::unique_ptr<GroupDeclaration>, std::unique_ptr<PackageDeclaration>, std::unique_ptr<PackageBody>>;
   Variant value;
 
-  Declaration() = default;
+  /// An empty object declaration, as the unboxed variant's default was.
+  Declaration() : value(std::make_unique<ObjectDeclaration>()) {}
+  /// From a node (boxed here when the variant boxes it) or from a box.
   template <typename T>
-    requires(!std::is_same_v<std::decay_t<T>, Declaration> && std::is_constructible_v<Variant, T &&>)
-  Declaration(T&& declaration) : value(std::forward<T>(declaration)) {}
+    requires(!std::is_same_v<std::decay_t<T>, Declaration> &&
+             (std::is_constructible_v<Variant, T &&> || is_boxed_in_v<Variant, std::remove_cvref_t<T>>))
+  Declaration(T&& declaration) : value(make_node_variant<Variant>(std::forward<T>(declaration))) {}
 };
 
 // ---------------------------------------------------------------------------------------

@@ -284,7 +284,7 @@ SearchResult walk_block_configuration(B& block, const TokenAccess& ctx, S& s) {
 template <typename S, typename D>
   requires NodeOf<D, WithTokenSpan<Declaration>>
 SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
-  return std::visit(
+  return visit_node(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, ObjectDeclaration>) {

@@ -299,7 +299,7 @@ struct DeclarationOutliner {
 };
 
 inline std::string outline(const Declaration& declaration) {
-  return std::visit(DeclarationOutliner{}, declaration.value);
+  return visit_node(DeclarationOutliner{}, declaration.value);
 }
 
 inline std::string outline(const DeclarativePart& declarations) {
@@ -442,7 +442,7 @@ struct StatementOutliner {
 };
 
 inline std::string outline(const SequentialStatement& statement) {
-  return std::visit(StatementOutliner{}, statement.value);
+  return visit_node(StatementOutliner{}, statement.value);
 }
 
 inline std::string outline(const SequentialStatements& statements) {
