@@ -71,7 +71,7 @@ Variant make_node_variant(T&& node) {
 /// std::visit with every alternative passed as its node: `f` sees `const X&` (or `X&`) for a
 /// boxed `std::unique_ptr<X>` as for a plain `X`.
 template <typename F, typename Variant>
-decltype(auto) visit_node(F&& f, Variant& v) {
+decltype(auto) visit_deref(F&& f, Variant& v) {
   return std::visit([&f](auto& alternative) -> decltype(auto) { return f(deref(alternative)); }, v);
 }
 

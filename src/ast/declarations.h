@@ -148,14 +148,15 @@ struct ModeViewIndication {
 
 /// The mode of an interface object: Simple or View, in this order.
 struct ModeIndication {
-  std::variant<SimpleModeIndication, ModeViewIndication> value;
+  // Boxed: the view form, rarer and with a subtype of its own.
+  std::variant<SimpleModeIndication, std::unique_ptr<ModeViewIndication>> value;
 
   ModeIndication() = default;
   ModeIndication(SimpleModeIndication s) : value(std::move(s)) {}
-  ModeIndication(ModeViewIndication v) : value(std::move(v)) {}
+  ModeIndication(ModeViewIndication v) : value(std::make_unique<ModeViewIndication>(std::move(v))) {}
 
   const SimpleModeIndication* as_simple() const { return std::get_if<SimpleModeIndication>(&value); }
-  const ModeViewIndication* as_view() const { return std::get_if<ModeViewIndication>(&value); }
+  const ModeViewIndication* as_view() const { return get_node_if<ModeViewIndication>(&value); }
 };
 
 /// [class] a, b : mode ... (from the class word, or the first identifier, to the last token).
@@ -221,16 +222,20 @@ struct InterfacePackageDeclaration {
 /// One element of an interface list. Variants in order: Object, File, Type (a generic
 /// type), Subprogram, Package.
 struct InterfaceDeclaration {
-  std::variant<InterfaceObjectDeclaration, InterfaceFileDeclaration, WithDecl<Ident>, InterfaceSubprogramDeclaration,
-               InterfacePackageDeclaration>
+  // Boxed: the file, subprogram and package forms, rare next to the objects of port and
+  // parameter lists.
+  std::variant<InterfaceObjectDeclaration, std::unique_ptr<InterfaceFileDeclaration>, WithDecl<Ident>,
+               std::unique_ptr<InterfaceSubprogramDeclaration>, std::unique_ptr<InterfacePackageDeclaration>>
       value;
 
   InterfaceDeclaration() = default;
   InterfaceDeclaration(InterfaceObjectDeclaration o) : value(std::move(o)) {}
-  InterfaceDeclaration(InterfaceFileDeclaration f) : value(std::move(f)) {}
+  InterfaceDeclaration(InterfaceFileDeclaration f) : value(std::make_unique<InterfaceFileDeclaration>(std::move(f))) {}
   InterfaceDeclaration(WithDecl<Ident> type) : value(std::move(type)) {}
-  InterfaceDeclaration(InterfaceSubprogramDeclaration s) : value(std::move(s)) {}
-  InterfaceDeclaration(InterfacePackageDeclaration p) : value(std::move(p)) {}
+  InterfaceDeclaration(InterfaceSubprogramDeclaration s)
+      : value(std::make_unique<InterfaceSubprogramDeclaration>(std::move(s))) {}
+  InterfaceDeclaration(InterfacePackageDeclaration p)
+      : value(std::make_unique<InterfacePackageDeclaration>(std::move(p))) {}
 };
 
 // ---------------------------------------------------------------------------------------
@@ -629,7 +634,8 @@ struct Declaration {
                    std::unique_ptr<SubprogramBody>, WithTokenSpan<UseClause>, std::unique_ptr<PackageInstantiation>,
                    std::unique_ptr<ConfigurationSpecification>, std::unique_ptr<ModeViewDeclaration>,
                    std::unique_ptr<DisconnectionSpecification>, GroupTemplateDeclaration,
-                   std::unique_ptr<GroupDeclaration>, std::unique_ptr<PackageDeclaration>, std::unique_ptr<PackageBody>>;
+                   std::unique_ptr<GroupDeclaration>, std::unique_ptr<PackageDeclaration>,
+                   std::unique_ptr<PackageBody>>;
   Variant value;
 
   /// An empty object declaration, as the unboxed variant's default was.

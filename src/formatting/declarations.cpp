@@ -97,7 +97,7 @@ void Formatter::format_declarations(const DeclarativePart& declarations, OutputB
 
 void Formatter::format_declaration(const WithTokenSpan<Declaration>& declaration, OutputBuffer& buffer) const {
   const TokenSpan span = declaration.span;
-  visit_node(
+  visit_deref(
       [&](const auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, ObjectDeclaration>) {

@@ -112,7 +112,7 @@ TEST(ControlStatement, EndLabelsThroughTheList) {
     ASSERT_TRUE(p.ok()) << c.code;
     ASSERT_EQ(p.value().size(), 1u) << c.code;
     const auto& s = p.value()[0].statement.item;
-    const std::optional<TokenId> end_label = visit_node(
+    const std::optional<TokenId> end_label = visit_deref(
         [](const auto& node) -> std::optional<TokenId> {
           if constexpr (requires { node.end_label_pos; }) return node.end_label_pos;
           return std::nullopt;
