@@ -273,7 +273,7 @@ struct SequentialStatement {
   Variant value;
 
   /// An empty wait statement, as the unboxed variant's default was.
-  SequentialStatement() : value(std::make_unique<WaitStatement>()) {}
+  SequentialStatement();
   /// From a node (boxed here when the variant boxes it) or from a box.
   template <typename T>
     requires(!std::is_same_v<std::decay_t<T>, SequentialStatement> &&
@@ -466,7 +466,7 @@ struct ConcurrentStatement {
   Variant value;
 
   /// An empty procedure call, as the unboxed variant's default was.
-  ConcurrentStatement() : value(std::make_unique<ConcurrentProcedureCall>()) {}
+  ConcurrentStatement();
   /// From a node (boxed here) or from a box.
   template <typename T>
     requires(!std::is_same_v<std::decay_t<T>, ConcurrentStatement> &&
@@ -484,5 +484,10 @@ struct LabeledConcurrentStatement {
 
 /// The name the statement parsers use for a labelled concurrent statement.
 using ConcurrentStatementItem = LabeledConcurrentStatement;
+
+// Out of the classes: building the variants instantiates the destructors of the statement
+// lists, which need the labelled statements complete.
+inline SequentialStatement::SequentialStatement() : value(std::make_unique<WaitStatement>()) {}
+inline ConcurrentStatement::ConcurrentStatement() : value(std::make_unique<ConcurrentProcedureCall>()) {}
 
 }  // namespace zevrik
