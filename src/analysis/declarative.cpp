@@ -69,7 +69,7 @@ enum class DeclKind : std::uint8_t {
 };
 
 DeclKind kind_of(const Declaration& declaration) {
-  return std::visit(
+  return visit_deref(
       [](const auto& d) -> DeclKind {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, ObjectDeclaration>) {
@@ -154,7 +154,7 @@ std::string_view word_of(DeclKind kind) {
 }
 
 TypeDeclaration* as_type_declaration(Declaration& declaration) {
-  return std::get_if<TypeDeclaration>(&declaration.value);
+  return get_node_if<TypeDeclaration>(&declaration.value);
 }
 
 bool is_incomplete(const TypeDeclaration& type) {

@@ -395,7 +395,7 @@ namespace {
 // reason it cannot, otherwise.
 std::optional<std::string> unusable_standard_package(const AnyDesignUnit& unit) {
   const AnyPrimaryUnit* primary = unit.as_primary();
-  const auto* package = primary ? std::get_if<PackageDeclaration>(&primary->value) : nullptr;
+  const auto* package = primary ? get_node_if<PackageDeclaration>(&primary->value) : nullptr;
   if (package == nullptr) return "is not a package declaration";
   if (!package->context_clause.empty()) return "has a context clause";
   if (package->generic_clause) return "has a generic clause";
@@ -486,7 +486,7 @@ void DesignRoot::analyze_standard_package() {
 
   std::array<std::optional<TypeDeclaration*>, kStandardTypeNames.size()> standard_declarations;
   for (WithTokenSpan<Declaration>& declaration : package.declarations) {
-    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    auto* type = get_node_if<TypeDeclaration>(&declaration.item.value);
     if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
     const std::string_view written = type->ident.tree.item.name->bytes();
     for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
@@ -524,7 +524,7 @@ void DesignRoot::analyze_standard_package() {
   // to them; their declarations complete them in place.
   std::array<EntityId, kStandardTypeNames.size()> type_ids;
   for (WithTokenSpan<Declaration>& declaration : package.declarations) {
-    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    auto* type = get_node_if<TypeDeclaration>(&declaration.item.value);
     if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
     const std::string_view written = type->ident.tree.item.name->bytes();
     for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
@@ -553,7 +553,7 @@ void DesignRoot::analyze_standard_package() {
     }
     for (WithTokenSpan<Declaration>& declaration : package.declarations) {
       StepResult analysed = step_ok();
-      if (auto* type = std::get_if<TypeDeclaration>(&declaration.item.value)) {
+      if (auto* type = get_node_if<TypeDeclaration>(&declaration.item.value)) {
         analysed = analyze_type_declaration(context, scope, package_ent, *type, type->ident.decl.get(), diagnostics);
       } else {
         analysed = analyze_declaration(context, scope, package_ent, declaration, diagnostics);
