@@ -439,7 +439,10 @@ void DesignRoot::collect_unanalysed_names() {
       const Token& token = tokens[i];
       const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
       if (symbol == nullptr) continue;
-      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind);
+      // A full type declaration (type t is ...) is analysed; a generic type (type t) is not.
+      const bool full_type = i > 0 && tokens[i - 1].kind == Kind::Type && i + 1 < tokens.size() &&
+                             tokens[i + 1].kind == Kind::Is;
+      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind) && !full_type;
       // An identifier list of an object, element, interface element or label.
       const bool before_list = i + 1 < tokens.size() &&
                                (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
