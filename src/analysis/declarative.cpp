@@ -72,7 +72,7 @@ enum class DeclKind : std::uint8_t {
 };
 
 DeclKind kind_of(const Declaration& declaration) {
-  return std::visit(
+  return visit_deref(
       [](const auto& d) -> DeclKind {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, ObjectDeclaration>) {
@@ -157,7 +157,7 @@ std::string_view word_of(DeclKind kind) {
 }
 
 TypeDeclaration* as_type_declaration(Declaration& declaration) {
-  return std::get_if<TypeDeclaration>(&declaration.value);
+  return get_node_if<TypeDeclaration>(&declaration.value);
 }
 
 bool is_incomplete(const TypeDeclaration& type) {
@@ -322,13 +322,13 @@ StepResult analyze_component_declaration(AnalyzeContext& ctx, Scope& scope, cons
 StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
                                WithTokenSpan<Declaration>& declaration, DiagnosticHandler& diagnostics) {
   Declaration::Variant& value = declaration.item.value;
-  if (auto* object = std::get_if<ObjectDeclaration>(&value)) {
+  if (auto* object = get_node_if<ObjectDeclaration>(&value)) {
     return analyze_object_declaration(ctx, scope, parent, declaration.span, *object, diagnostics);
   }
-  if (auto* component = std::get_if<ComponentDeclaration>(&value)) {
+  if (auto* component = get_node_if<ComponentDeclaration>(&value)) {
     return analyze_component_declaration(ctx, scope, parent, declaration.span, *component, diagnostics);
   }
-  if (auto* use = std::get_if<WithTokenSpan<UseClause>>(&value)) {
+  if (auto* use = get_node_if<WithTokenSpan<UseClause>>(&value)) {
     return analyze_use_clause(ctx, scope, use->item, diagnostics);
   }
   // The other kinds of declaration are not analysed yet: they declare nothing and report

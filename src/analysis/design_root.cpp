@@ -395,7 +395,7 @@ namespace {
 // reason it cannot, otherwise.
 std::optional<std::string> unusable_standard_package(const AnyDesignUnit& unit) {
   const AnyPrimaryUnit* primary = unit.as_primary();
-  const auto* package = primary ? std::get_if<PackageDeclaration>(&primary->value) : nullptr;
+  const auto* package = primary ? get_node_if<PackageDeclaration>(&primary->value) : nullptr;
   if (package == nullptr) return "is not a package declaration";
   if (!package->context_clause.empty()) return "has a context clause";
   if (package->generic_clause) return "has a generic clause";
@@ -418,7 +418,6 @@ bool introduces_unanalysed_name(Kind kind) {
     case Kind::Group:
     case Kind::View:
     case Kind::Type:
-    case Kind::Subtype:
     case Kind::For: return true;
     default: return false;
   }
@@ -436,31 +435,18 @@ void DesignRoot::collect_unanalysed_names() {
   std::vector<std::vector<std::size_t>> found(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
     const UnitTokens& tokens = units[n]->tokens();
-    // Inside the literals of an enumeration type, and inside the units of a physical type.
-    bool in_literals = false;
-    bool in_units = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& token = tokens[i];
-      if (token.kind == Kind::LeftPar && i >= 3 && tokens[i - 1].kind == Kind::Is && tokens[i - 3].kind == Kind::Type) {
-        in_literals = true;
-      } else if (token.kind == Kind::RightPar) {
-        in_literals = false;
-      } else if (token.kind == Kind::Units) {
-        in_units = true;
-      } else if (token.kind == Kind::End) {
-        in_units = false;
-      }
       const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
       if (symbol == nullptr) continue;
-      const Kind before = i > 0 ? tokens[i - 1].kind : Kind::SemiColon;
-      const bool after_keyword = i > 0 && introduces_unanalysed_name(before);
+      // A full type declaration (type t is ...) is analysed; a generic type (type t) is not.
+      const bool full_type = i > 0 && tokens[i - 1].kind == Kind::Type && i + 1 < tokens.size() &&
+                             tokens[i + 1].kind == Kind::Is;
+      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind) && !full_type;
       // An identifier list of an object, element, interface element or label.
       const bool before_list = i + 1 < tokens.size() &&
                                (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
-      // Enumeration literals and physical units enter no region until types are analysed.
-      const bool literal = in_literals;
-      const bool unit = in_units && (before == Kind::Units || before == Kind::SemiColon);
-      if (after_keyword || before_list || literal || unit) found[n].push_back(symbol->id);
+      if (after_keyword || before_list) found[n].push_back(symbol->id);
     }
   });
   unanalysed_names_.clear();
@@ -503,7 +489,7 @@ void DesignRoot::analyze_standard_package() {
 
   std::array<std::optional<TypeDeclaration*>, kStandardTypeNames.size()> standard_declarations;
   for (WithTokenSpan<Declaration>& declaration : package.declarations) {
-    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    auto* type = get_node_if<TypeDeclaration>(&declaration.item.value);
     if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
     const std::string_view written = type->ident.tree.item.name->bytes();
     for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
@@ -541,7 +527,7 @@ void DesignRoot::analyze_standard_package() {
   // to them; their declarations complete them in place.
   std::array<EntityId, kStandardTypeNames.size()> type_ids;
   for (WithTokenSpan<Declaration>& declaration : package.declarations) {
-    auto* type = std::get_if<TypeDeclaration>(&declaration.item.value);
+    auto* type = get_node_if<TypeDeclaration>(&declaration.item.value);
     if (type == nullptr || type->ident.tree.item.name == nullptr) continue;
     const std::string_view written = type->ident.tree.item.name->bytes();
     for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
@@ -570,7 +556,7 @@ void DesignRoot::analyze_standard_package() {
     }
     for (WithTokenSpan<Declaration>& declaration : package.declarations) {
       StepResult analysed = step_ok();
-      if (auto* type = std::get_if<TypeDeclaration>(&declaration.item.value)) {
+      if (auto* type = get_node_if<TypeDeclaration>(&declaration.item.value)) {
         analysed = analyze_type_declaration(context, scope, package_ent, *type, type->ident.decl.get(), diagnostics);
       } else {
         analysed = analyze_declaration(context, scope, package_ent, declaration, diagnostics);

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "ast/boxed.h"
 #include "ast/configuration.h"
 #include "ast/context_clause.h"
 #include "ast/designator.h"
@@ -146,14 +148,15 @@ struct ModeViewIndication {
 
 /// The mode of an interface object: Simple or View, in this order.
 struct ModeIndication {
-  std::variant<SimpleModeIndication, ModeViewIndication> value;
+  // Boxed: the view form, rarer and with a subtype of its own.
+  std::variant<SimpleModeIndication, std::unique_ptr<ModeViewIndication>> value;
 
   ModeIndication() = default;
   ModeIndication(SimpleModeIndication s) : value(std::move(s)) {}
-  ModeIndication(ModeViewIndication v) : value(std::move(v)) {}
+  ModeIndication(ModeViewIndication v) : value(std::make_unique<ModeViewIndication>(std::move(v))) {}
 
   const SimpleModeIndication* as_simple() const { return std::get_if<SimpleModeIndication>(&value); }
-  const ModeViewIndication* as_view() const { return std::get_if<ModeViewIndication>(&value); }
+  const ModeViewIndication* as_view() const { return get_node_if<ModeViewIndication>(&value); }
 };
 
 /// [class] a, b : mode ... (from the class word, or the first identifier, to the last token).
@@ -219,16 +222,20 @@ struct InterfacePackageDeclaration {
 /// One element of an interface list. Variants in order: Object, File, Type (a generic
 /// type), Subprogram, Package.
 struct InterfaceDeclaration {
-  std::variant<InterfaceObjectDeclaration, InterfaceFileDeclaration, WithDecl<Ident>, InterfaceSubprogramDeclaration,
-               InterfacePackageDeclaration>
+  // Boxed: the file, subprogram and package forms, rare next to the objects of port and
+  // parameter lists.
+  std::variant<InterfaceObjectDeclaration, std::unique_ptr<InterfaceFileDeclaration>, WithDecl<Ident>,
+               std::unique_ptr<InterfaceSubprogramDeclaration>, std::unique_ptr<InterfacePackageDeclaration>>
       value;
 
   InterfaceDeclaration() = default;
   InterfaceDeclaration(InterfaceObjectDeclaration o) : value(std::move(o)) {}
-  InterfaceDeclaration(InterfaceFileDeclaration f) : value(std::move(f)) {}
+  InterfaceDeclaration(InterfaceFileDeclaration f) : value(std::make_unique<InterfaceFileDeclaration>(std::move(f))) {}
   InterfaceDeclaration(WithDecl<Ident> type) : value(std::move(type)) {}
-  InterfaceDeclaration(InterfaceSubprogramDeclaration s) : value(std::move(s)) {}
-  InterfaceDeclaration(InterfacePackageDeclaration p) : value(std::move(p)) {}
+  InterfaceDeclaration(InterfaceSubprogramDeclaration s)
+      : value(std::make_unique<InterfaceSubprogramDeclaration>(std::move(s))) {}
+  InterfaceDeclaration(InterfacePackageDeclaration p)
+      : value(std::make_unique<InterfacePackageDeclaration>(std::move(p))) {}
 };
 
 // ---------------------------------------------------------------------------------------
@@ -617,18 +624,27 @@ struct PackageBody {
 /// PackageInstance, Configuration, View, Disconnection, GroupTemplate, Group, Package,
 /// PackageBody.
 struct Declaration {
+  // Boxed: all but the use clause and the group template, which are small; the rest would
+  // make every slot of a declarative part as large as the largest of them.
   using Variant =
-      std::variant<ObjectDeclaration, FileDeclaration, TypeDeclaration, ComponentDeclaration, AttributeItem,
-                   AliasDeclaration, SubprogramDeclaration, SubprogramInstantiation, SubprogramBody,
-                   WithTokenSpan<UseClause>, PackageInstantiation, ConfigurationSpecification, ModeViewDeclaration,
-                   DisconnectionSpecification, GroupTemplateDeclaration, GroupDeclaration, PackageDeclaration,
-                   PackageBody>;
+      std::variant<std::unique_ptr<ObjectDeclaration>, std::unique_ptr<FileDeclaration>,
+                   std::unique_ptr<TypeDeclaration>, std::unique_ptr<ComponentDeclaration>,
+                   std::unique_ptr<AttributeItem>, std::unique_ptr<AliasDeclaration>,
+                   std::unique_ptr<SubprogramDeclaration>, std::unique_ptr<SubprogramInstantiation>,
+                   std::unique_ptr<SubprogramBody>, WithTokenSpan<UseClause>, std::unique_ptr<PackageInstantiation>,
+                   std::unique_ptr<ConfigurationSpecification>, std::unique_ptr<ModeViewDeclaration>,
+                   std::unique_ptr<DisconnectionSpecification>, GroupTemplateDeclaration,
+                   std::unique_ptr<GroupDeclaration>, std::unique_ptr<PackageDeclaration>,
+                   std::unique_ptr<PackageBody>>;
   Variant value;
 
-  Declaration() = default;
+  /// An empty object declaration, as the unboxed variant's default was.
+  Declaration() : value(std::make_unique<ObjectDeclaration>()) {}
+  /// From a node (boxed here when the variant boxes it) or from a box.
   template <typename T>
-    requires(!std::is_same_v<std::decay_t<T>, Declaration> && std::is_constructible_v<Variant, T &&>)
-  Declaration(T&& declaration) : value(std::forward<T>(declaration)) {}
+    requires(!std::is_same_v<std::decay_t<T>, Declaration> &&
+             (std::is_constructible_v<Variant, T &&> || is_boxed_in_v<Variant, std::remove_cvref_t<T>>))
+  Declaration(T&& declaration) : value(make_node_variant<Variant>(std::forward<T>(declaration))) {}
 };
 
 // ---------------------------------------------------------------------------------------

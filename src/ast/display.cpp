@@ -465,9 +465,9 @@ void display(std::string& out, const SubtypeConstraint& constraint) {
 }
 
 void display(std::string& out, const ResolutionIndication& resolution) {
-  if (const auto* function = std::get_if<ResolutionIndication::FunctionName>(&resolution.value)) {
+  if (const auto* function = get_node_if<ResolutionIndication::FunctionName>(&resolution.value)) {
     display(out, function->name);
-  } else if (const auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
+  } else if (const auto* element = get_node_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
     out += '(';
     if (element->nested) {
       display(out, *element->nested);

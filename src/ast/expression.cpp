@@ -156,9 +156,9 @@ class NodeGraveyard {
     if (subtype.constraint) take_parts(subtype.constraint->item);
   }
   void take_parts(ResolutionIndication& resolution) {
-    if (auto* function = std::get_if<ResolutionIndication::FunctionName>(&resolution.value)) {
+    if (auto* function = get_node_if<ResolutionIndication::FunctionName>(&resolution.value)) {
       take(function->name);
-    } else if (auto* element = std::get_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
+    } else if (auto* element = get_node_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
       if (element->nested) take_parts(*element->nested);
       take(element->name);
     } else if (auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ast/attribute_designator.h"
+#include "ast/boxed.h"
 #include "ast/designator.h"
 #include "ast/operator.h"
 #include "ast/separated_list.h"
@@ -432,11 +433,13 @@ struct ResolutionIndication {
     TokenSpan span;
   };
   struct Unresolved {};
-  std::variant<FunctionName, ArrayElement, Record, Unresolved> value;
+  // Boxed: the name-holding forms; most subtype indications are unresolved, and every
+  // one carries this variant.
+  std::variant<std::unique_ptr<FunctionName>, std::unique_ptr<ArrayElement>, Record, Unresolved> value;
 
   ResolutionIndication() : value(Unresolved{}) {}
-  ResolutionIndication(FunctionName f) : value(std::move(f)) {}
-  ResolutionIndication(ArrayElement a) : value(std::move(a)) {}
+  ResolutionIndication(FunctionName f) : value(std::make_unique<FunctionName>(std::move(f))) {}
+  ResolutionIndication(ArrayElement a) : value(std::make_unique<ArrayElement>(std::move(a))) {}
   ResolutionIndication(Record r) : value(std::move(r)) {}
   ResolutionIndication(Unresolved u) : value(u) {}
 

@@ -266,7 +266,7 @@ SearchResult walk_range(R& range, const TokenAccess& ctx, S& s) {
 template <typename S, typename R>
   requires NodeOf<R, ResolutionIndication>
 SearchResult walk_resolution(R& resolution, const TokenAccess& ctx, S& s) {
-  return std::visit(
+  return visit_deref(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, ResolutionIndication::FunctionName>) {

@@ -136,7 +136,7 @@ template <typename S, typename T>
   requires NodeOf<T, LabeledConcurrentStatement>
 SearchResult walk_concurrent_statement_parts(T& labeled, const TokenAccess& ctx, S& s) {
   auto& decl = labeled.decl;
-  return std::visit(
+  return visit_deref(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, ConcurrentProcedureCall>) {
@@ -229,7 +229,7 @@ template <typename S, typename T>
   requires NodeOf<T, LabeledSequentialStatement>
 SearchResult walk_sequential_statement_parts(T& labeled, const TokenAccess& ctx, S& s) {
   auto& decl = labeled.decl;
-  return std::visit(
+  return visit_deref(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, WaitStatement>) {

@@ -52,7 +52,7 @@ SearchResult offer_identifier_nodes(SearchNodeKind kind, SearchNodeRef node, Ide
 template <typename S, typename I>
   requires NodeOf<I, InterfaceDeclaration>
 SearchResult walk_interface_declaration(I& interface, const TokenAccess& ctx, S& s) {
-  return std::visit(
+  return visit_deref(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, InterfaceObjectDeclaration>) {
@@ -62,7 +62,7 @@ SearchResult walk_interface_declaration(I& interface, const TokenAccess& ctx, S&
             if (simple->expression) return walk_positioned_expression(*simple->expression, ctx, s);
             return SearchResult::NotFound;
           }
-          auto& view = std::get<ModeViewIndication>(v.mode.value);
+          auto& view = get_node<ModeViewIndication>(v.mode.value);
           ZEVRIK_SEARCH(walk_positioned_name(view.name, ctx, s));
           if (view.subtype_indication) return walk_subtype_indication(*view.subtype_indication, ctx, s);
           return SearchResult::NotFound;
@@ -284,7 +284,7 @@ SearchResult walk_block_configuration(B& block, const TokenAccess& ctx, S& s) {
 template <typename S, typename D>
   requires NodeOf<D, WithTokenSpan<Declaration>>
 SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
-  return std::visit(
+  return visit_deref(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, ObjectDeclaration>) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "ast/boxed.h"
 #include "ast/declarations.h"
 #include "ast/expression.h"
 #include "ast/token_span.h"
@@ -260,16 +262,23 @@ struct NullStatement {};
 /// SignalAssignment, SignalForceAssignment, SignalReleaseAssignment, ProcedureCall, If, Case,
 /// Loop, Next, Exit, Return, Null.
 struct SequentialStatement {
-  using Variant = std::variant<WaitStatement, AssertStatement, ReportStatement, VariableAssignment, SignalAssignment,
-                               SignalForceAssignment, SignalReleaseAssignment, WithTokenSpan<CallOrIndexed>,
-                               IfStatement, CaseStatement, LoopStatement, NextStatement, ExitStatement,
-                               ReturnStatement, NullStatement>;
+  // Boxed: the alternatives above 120 bytes, so that the calls, ifs, cases and loop exits
+  // of a statement list keep small slots.
+  using Variant =
+      std::variant<std::unique_ptr<WaitStatement>, std::unique_ptr<AssertStatement>, ReportStatement,
+                   std::unique_ptr<VariableAssignment>, std::unique_ptr<SignalAssignment>,
+                   std::unique_ptr<SignalForceAssignment>, SignalReleaseAssignment, WithTokenSpan<CallOrIndexed>,
+                   IfStatement, CaseStatement, std::unique_ptr<LoopStatement>, NextStatement, ExitStatement,
+                   ReturnStatement, NullStatement>;
   Variant value;
 
-  SequentialStatement() = default;
+  /// An empty wait statement, as the unboxed variant's default was.
+  SequentialStatement();
+  /// From a node (boxed here when the variant boxes it) or from a box.
   template <typename T>
-    requires(!std::is_same_v<std::decay_t<T>, SequentialStatement> && std::is_constructible_v<Variant, T &&>)
-  SequentialStatement(T&& statement) : value(std::forward<T>(statement)) {}
+    requires(!std::is_same_v<std::decay_t<T>, SequentialStatement> &&
+             (std::is_constructible_v<Variant, T &&> || is_boxed_in_v<Variant, std::remove_cvref_t<T>>))
+  SequentialStatement(T&& statement) : value(make_node_variant<Variant>(std::forward<T>(statement))) {}
 };
 
 /// A sequential statement with its optional label. The label's declaration slot exists also
@@ -447,15 +456,22 @@ struct CaseGenerateStatement {
 /// A concurrent statement. Variants in order: ProcedureCall, Block, Process, Assert,
 /// Assignment, Instance, ForGenerate, IfGenerate, CaseGenerate.
 struct ConcurrentStatement {
-  using Variant = std::variant<ConcurrentProcedureCall, BlockStatement, ProcessStatement, ConcurrentAssertStatement,
-                               ConcurrentSignalAssignment, InstantiationStatement, ForGenerateStatement,
-                               IfGenerateStatement, CaseGenerateStatement>;
+  // All boxed: every alternative is above 100 bytes, and the most frequent (assignments,
+  // instances, processes) are among the largest.
+  using Variant = std::variant<std::unique_ptr<ConcurrentProcedureCall>, std::unique_ptr<BlockStatement>,
+                               std::unique_ptr<ProcessStatement>, std::unique_ptr<ConcurrentAssertStatement>,
+                               std::unique_ptr<ConcurrentSignalAssignment>, std::unique_ptr<InstantiationStatement>,
+                               std::unique_ptr<ForGenerateStatement>, std::unique_ptr<IfGenerateStatement>,
+                               std::unique_ptr<CaseGenerateStatement>>;
   Variant value;
 
-  ConcurrentStatement() = default;
+  /// An empty procedure call, as the unboxed variant's default was.
+  ConcurrentStatement();
+  /// From a node (boxed here) or from a box.
   template <typename T>
-    requires(!std::is_same_v<std::decay_t<T>, ConcurrentStatement> && std::is_constructible_v<Variant, T &&>)
-  ConcurrentStatement(T&& statement) : value(std::forward<T>(statement)) {}
+    requires(!std::is_same_v<std::decay_t<T>, ConcurrentStatement> &&
+             (std::is_constructible_v<Variant, T &&> || is_boxed_in_v<Variant, std::remove_cvref_t<T>>))
+  ConcurrentStatement(T&& statement) : value(make_node_variant<Variant>(std::forward<T>(statement))) {}
 };
 
 /// A concurrent statement with its optional label (the declaration slot exists also for an
@@ -468,5 +484,10 @@ struct LabeledConcurrentStatement {
 
 /// The name the statement parsers use for a labelled concurrent statement.
 using ConcurrentStatementItem = LabeledConcurrentStatement;
+
+// Out of the classes: building the variants instantiates the destructors of the statement
+// lists, which need the labelled statements complete.
+inline SequentialStatement::SequentialStatement() : value(std::make_unique<WaitStatement>()) {}
+inline ConcurrentStatement::ConcurrentStatement() : value(std::make_unique<ConcurrentProcedureCall>()) {}
 
 }  // namespace zevrik

@@ -50,7 +50,7 @@ void Formatter::format_concurrent_statements(const ConcurrentStatements& stateme
 void Formatter::format_concurrent_statement(const WithTokenSpan<ConcurrentStatement>& statement,
                                             OutputBuffer& buffer) const {
   const TokenSpan span = statement.span;
-  std::visit(
+  visit_deref(
       [&](const auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, ConcurrentProcedureCall>) {

@@ -14,7 +14,7 @@ namespace {
 
 /// The attribute specification a declaration holds, or null.
 const AttributeSpecification* as_attribute_specification(const Declaration& declaration) {
-  const auto* item = std::get_if<AttributeItem>(&declaration.value);
+  const auto* item = get_node_if<AttributeItem>(&declaration.value);
   return item != nullptr ? std::get_if<AttributeSpecification>(&item->value) : nullptr;
 }
 
@@ -97,7 +97,7 @@ void Formatter::format_declarations(const DeclarativePart& declarations, OutputB
 
 void Formatter::format_declaration(const WithTokenSpan<Declaration>& declaration, OutputBuffer& buffer) const {
   const TokenSpan span = declaration.span;
-  std::visit(
+  visit_deref(
       [&](const auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, ObjectDeclaration>) {

@@ -13,7 +13,7 @@ namespace {
 // The last token of a resolution indication, so a record resolution can find the comma
 // after an element's resolution.
 TokenId resolution_last_token(const ResolutionIndication& resolution) {
-  return std::visit(
+  return visit_deref(
       [](const auto& r) -> TokenId {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, ResolutionIndication::FunctionName>) return r.name.span.end_token;
@@ -314,7 +314,7 @@ void Formatter::format_subtype_constraint(const WithTokenSpan<SubtypeConstraint>
 }
 
 void Formatter::format_resolution_indication(const ResolutionIndication& resolution, OutputBuffer& buffer) const {
-  std::visit(
+  visit_deref(
       [&](const auto& r) {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, ResolutionIndication::FunctionName>) {

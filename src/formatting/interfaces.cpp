@@ -10,7 +10,7 @@ namespace {
 
 // The last token of an interface element: the semicolon between elements follows it.
 TokenId interface_last_token(const InterfaceDeclaration& declaration) {
-  return std::visit(
+  return visit_deref(
       [](const auto& d) -> TokenId {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, WithDecl<Ident>>) return d.tree.token;
@@ -55,7 +55,7 @@ void Formatter::format_interface_list(const InterfaceList& list, OutputBuffer& b
 }
 
 void Formatter::format_interface_declaration(const InterfaceDeclaration& declaration, OutputBuffer& buffer) const {
-  std::visit(
+  visit_deref(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, InterfaceObjectDeclaration>) {

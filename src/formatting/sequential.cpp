@@ -109,7 +109,7 @@ void Formatter::format_sequential_statements(const SequentialStatements& stateme
 void Formatter::format_sequential_statement(const WithTokenSpan<SequentialStatement>& statement,
                                             OutputBuffer& buffer) const {
   const TokenSpan span = statement.span;
-  std::visit(
+  visit_deref(
       [&](const auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, WaitStatement>) {

@@ -198,7 +198,11 @@ end package body;
             (Strings{missing("t", f.at("a.vhd", "t;")),
                      with_note(diag(f.at("a.vhd", "u;", 1), "Duplicate declaration of 'u'", "Duplicate"),
                                f.at("a.vhd", "u;"), "Previously defined here"),
-                     missing("v", f.at("a.vhd", "v;")), missing("w", f.at("a.vhd", "w;"))}));
+                     missing("v", f.at("a.vhd", "v;")),
+                     // The body continues the package's region, where t is declared already.
+                     with_note(diag(f.at("a.vhd", "t is"), "Duplicate declaration of 't'", "Duplicate"),
+                               f.at("a.vhd", "t;"), "Previously defined here"),
+                     missing("w", f.at("a.vhd", "w;"))}));
 }
 
 // The incomplete type is declared: the package's region holds it under the name.

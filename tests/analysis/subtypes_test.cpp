@@ -17,32 +17,17 @@ using analysis_test::diag;
 using analysis_test::with_note;
 using Strings = std::vector<std::string>;
 
-// Types of the test's own declarations exist once type declarations are analysed; until
-// then every standard type is a placeholder that no check can judge.
-bool types_are_analysed(AnalysisFixture& fixture) {
-  const DesignRoot& root = fixture.root();
-  if (!root.standard_types) return false;
-  const AnyEnt& bit = root.arenas.get(root.standard_types->bit);
-  const auto* type = bit.kind.as<Type>();
-  return type != nullptr && !type->is<Type::Incomplete>();
-}
-
-#define SKIP_UNTIL_TYPES_ARE_ANALYSED(fixture) \
-  if (!types_are_analysed(fixture)) GTEST_SKIP() << "waits for the analysis of type declarations"
-
 // ---------------------------------------------------------------------------------------
 // Declarations
 
 TEST(ObjectDeclarations, DeferredConstantsAreCompletedOnlyInTheBodyOfTheirPackage) {
   AnalysisFixture fixture;
   fixture.add("work", "alone.vhd", R"(package alone is
-  type t;
   type t is range 0 to 9;
   constant never : t;
 end package;
 )");
   fixture.add("work", "with_body.vhd", R"(package with_body is
-  type t;
   type t is range 0 to 9;
   constant done : t;
   constant missing : t;
@@ -55,7 +40,6 @@ end package body;
 )");
   fixture.add("work", "outside.vhd", R"(entity e is end entity;
 architecture a of e is
-  type t;
   type t is range 0 to 9;
   constant nowhere : t;
 begin
@@ -85,7 +69,6 @@ end architecture;
 TEST(ObjectDeclarations, DeclareEachNameOnceAndResolveTheirValues) {
   AnalysisFixture fixture;
   fixture.add("work", "q.vhd", R"(package q is
-  type t;
   type t is range 0 to 9;
   constant c : t := 0;
 end package;
@@ -102,9 +85,8 @@ package p is
   constant e : t := work.q.c;
   constant f : t := work.q.nothing;
   constant g : t := a;
-  -- Subtypes enter no region until subtype declarations are analysed: no false report.
   subtype st is t;
-  signal z : st;
+  signal z : st := 10;
 end package;
 )");
   const Strings diagnostics = fixture.analyze();
@@ -122,30 +104,6 @@ end package;
             }));
 }
 
-TEST(ObjectDeclarations, ValuesOfTypesNotAnalysedYetAreAccepted) {
-  // Until type declarations are analysed, a type is a placeholder that no check can judge,
-  // and the enumeration literals and physical units of types are declared nowhere.
-  AnalysisFixture fixture;
-  fixture.add("work", "p.vhd", R"(package p is
-  type t;
-  type t is range 0 to 9;
-  type state_t is (idle, busy);
-  type length_t is range 0 to 1000 units um; mm = 1000 um; end units;
-  constant i : t := 1.5;
-  constant b : t := 'Z';
-  constant n : t := null;
-  constant s : t := busy;
-  constant l : t := 3 mm;
-  signal v : t(0 to 1, 0 to 2) := "Z";
-  signal r : t range 0.5 to 1;
-  constant k : bit_vector := b;
-end package;
-)");
-  const Strings diagnostics = fixture.analyze();
-  if (types_are_analysed(fixture)) GTEST_SKIP() << "holds only while type declarations are not analysed";
-  EXPECT_EQ(diagnostics, Strings{});
-}
-
 // ---------------------------------------------------------------------------------------
 // Constraints and initial values, against types of the test's own declarations
 
@@ -156,6 +114,7 @@ constexpr std::string_view kTypes = R"(package types is
     v : bit_vector;
   end record;
   type ptr is access integer;
+  constant n : natural := 1;
 end package;
 )";
 
@@ -176,7 +135,6 @@ void expect_cases(const std::vector<Case>& cases) {
     const std::string text = "use work.types.all;\npackage p is\n  " + std::string(c.declaration) + "\nend package;\n";
     fixture.add("work", "p.vhd", text);
     const Strings diagnostics = fixture.analyze();
-    if (!types_are_analysed(fixture)) GTEST_SKIP() << "waits for the analysis of type declarations";
     Strings expected;
     if (!c.message.empty()) {
       const std::size_t offset = text.find(c.declaration) + std::string_view(c.declaration).find(c.at);
@@ -259,17 +217,16 @@ package p is
   constant i : integer := 1;
   constant n : natural := i;
   constant b : boolean := i;
-  constant q : boolean := work.p.n;
+  constant q : boolean := work.types.n;
   constant r : rec := i;
 end package;
 )");
   const Strings diagnostics = fixture.analyze();
-  SKIP_UNTIL_TYPES_ARE_ANALYSED(fixture);
   EXPECT_EQ(diagnostics,
             (Strings{
                 diag(fixture.at("p.vhd", "i;", 1), "constant 'i' of integer type 'INTEGER' does not match type 'BOOLEAN'",
                      "TypeMismatch"),
-                diag(fixture.at("p.vhd", "work.p.n"),
+                diag(fixture.at("p.vhd", "work.types.n"),
                      "constant 'n' of subtype 'NATURAL' does not match type 'BOOLEAN'", "TypeMismatch"),
                 diag(fixture.at("p.vhd", "i;", 2),
                      "constant 'i' of integer type 'INTEGER' does not match record type 'rec'", "TypeMismatch"),

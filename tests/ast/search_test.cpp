@@ -358,7 +358,7 @@ TEST(SearchDeclarations, GuardedSignalsGroupsAndNestedPackages) {
 TEST(SearchDeclarations, EachIdentifierNodeCarriesItsOwnSlot) {
   auto parsed = parse_with("signal a, b, c : t;", parse_declarative_part);
   ASSERT_TRUE(parsed.ok());
-  const auto& object = std::get<ObjectDeclaration>(parsed.value()[0].item.value);
+  const auto& object = get_node<ObjectDeclaration>(parsed.value()[0].item.value);
   struct Slots : SearcherBase {
     std::vector<const Reference*> slots;
     std::vector<const ObjectDeclaration*> nodes;
@@ -432,7 +432,7 @@ TEST(SearchStatements, LoopParameterNodeHasItsRangeAsSecond) {
   } searcher;
   const TokenListAccess access(parsed.tokens);
   search_sequential_statement(parsed.value()[0], access, searcher);
-  const auto& loop = std::get<LoopStatement>(parsed.value()[0].statement.item.value);
+  const auto& loop = get_node<LoopStatement>(parsed.value()[0].statement.item.value);
   const auto& scheme = std::get<IterationScheme::For>(loop.iteration_scheme->value);
   EXPECT_EQ(searcher.range, &scheme.range);
   EXPECT_EQ(searcher.parameter, &scheme.parameter.tree);
@@ -538,7 +538,7 @@ TEST(SearchUnits, UnlabelledForGenerateOffersItsIndexWithoutANode) {
   search_walker(unit, TokenListAccess(tokens), searcher);
   ASSERT_EQ(searcher.nodes.size(), 1u);
   const auto& architecture = std::get<ArchitectureBody>(unit.as_secondary()->value);
-  const auto& statement = std::get<ForGenerateStatement>(architecture.statements[0].statement.item.value);
+  const auto& statement = get_node<ForGenerateStatement>(architecture.statements[0].statement.item.value);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(searcher.nodes[0].node));
   EXPECT_EQ(searcher.nodes[0].get_second<ForGenerateStatement>(), &statement);
   EXPECT_EQ(&searcher.nodes[0].decl, &statement.index_name.decl);
@@ -569,7 +569,7 @@ struct ProcessStatements : SearcherBase {
     }
     if (in_package_body) ++package_body_declarations;
     const auto* labeled = n.template get<LabeledConcurrentStatement>();
-    const auto* process = labeled ? std::get_if<ProcessStatement>(&labeled->statement.item.value) : nullptr;
+    const auto* process = labeled ? get_node_if<ProcessStatement>(&labeled->statement.item.value) : nullptr;
     if (process == nullptr) return SearchState::NotFinished;
     struct Reads : SearcherBase {
       std::size_t statements = 0;

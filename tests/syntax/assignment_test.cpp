@@ -112,7 +112,7 @@ TEST(Assignment, Errors) {
 TEST(Assignment, TokensAndSpansOfTheParts) {
   auto cond = statement("s <= a when c else b;");
   ASSERT_TRUE(cond.ok());
-  const auto& assignment = std::get<SignalAssignment>(cond.value().value);
+  const auto& assignment = get_node<SignalAssignment>(cond.value().value);
   const auto* values = assignment.right_hand_side.as_conditional();
   ASSERT_NE(values, nullptr);
   ASSERT_TRUE(values->else_value.has_value());
@@ -121,7 +121,7 @@ TEST(Assignment, TokensAndSpansOfTheParts) {
 
   auto sel = statement("with s select x <= a when 1 | 2, b when others;");
   ASSERT_TRUE(sel.ok());
-  const auto* selected = std::get<SignalAssignment>(sel.value().value).right_hand_side.as_selected();
+  const auto* selected = get_node<SignalAssignment>(sel.value().value).right_hand_side.as_selected();
   ASSERT_NE(selected, nullptr);
   ASSERT_EQ(selected->alternatives.size(), 2u);
   EXPECT_EQ(span_text(sel, selected->alternatives[0].span), "a when 1 | 2");

@@ -59,14 +59,14 @@ TEST(ConcurrentAssignment, FieldsAndSpans) {
   auto p = parse_with("s(1) <= transport a; postponed with sel select t <= b when others; end",
                       parse_concurrent_statements);
   ASSERT_TRUE(p.ok());
-  const auto& simple = std::get<ConcurrentSignalAssignment>(p.value()[0].statement.item.value);
+  const auto& simple = get_node<ConcurrentSignalAssignment>(p.value()[0].statement.item.value);
   EXPECT_FALSE(simple.postponed);
   EXPECT_FALSE(simple.guarded);
   EXPECT_EQ(span_text(p, simple.target.span), "s(1)");
   ASSERT_TRUE(simple.delay_mechanism);
   EXPECT_EQ(span_text(p, simple.delay_mechanism->span), "transport");
   EXPECT_EQ(span_text(p, p.value()[0].statement.span), "s(1) <= transport a;");
-  const auto& selected = std::get<ConcurrentSignalAssignment>(p.value()[1].statement.item.value);
+  const auto& selected = get_node<ConcurrentSignalAssignment>(p.value()[1].statement.item.value);
   EXPECT_TRUE(selected.postponed);
   ASSERT_TRUE(selected.right_hand_side.as_selected());
   EXPECT_EQ(to_vhdl(selected.right_hand_side.as_selected()->expression), "sel");

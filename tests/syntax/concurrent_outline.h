@@ -99,7 +99,7 @@ struct ConcurrentOutliner {
 };
 
 inline std::string outline(const ConcurrentStatement& statement) {
-  return std::visit(ConcurrentOutliner{}, statement.value);
+  return visit_deref(ConcurrentOutliner{}, statement.value);
 }
 
 inline std::string outline(const ConcurrentStatements& statements) {

@@ -136,10 +136,10 @@ TEST(ConcurrentStatements, LabelsAndSpans) {
 TEST(ConcurrentStatements, CallsKeepOrBuildTheirParameterList) {
   auto p = parse_with("foo; pkg.foo(x => 1, 2); end", parse_concurrent_statements);
   ASSERT_TRUE(p.ok());
-  const auto& bare = std::get<ConcurrentProcedureCall>(p.value()[0].statement.item.value);
+  const auto& bare = get_node<ConcurrentProcedureCall>(p.value()[0].statement.item.value);
   EXPECT_EQ(to_vhdl(bare.call.item.name), "foo");
   EXPECT_TRUE(bare.call.item.parameters.empty());
-  const auto& with_args = std::get<ConcurrentProcedureCall>(p.value()[1].statement.item.value);
+  const auto& with_args = get_node<ConcurrentProcedureCall>(p.value()[1].statement.item.value);
   EXPECT_EQ(to_vhdl(with_args.call.item.name), "pkg.foo");
   EXPECT_EQ(with_args.call.item.parameters.size(), 2u);
   EXPECT_EQ(span_text(p, with_args.call.span), "pkg.foo(x => 1, 2)");

@@ -174,11 +174,11 @@ TEST(ConfigurationSpecification, InDeclarativeParts) {
   expect_diagnostics(code, all_diagnostics(p), {});
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(p.value().size(), 4u);
-  EXPECT_EQ(outline(std::get<ConfigurationSpecification>(p.value()[0].item.value)),
+  EXPECT_EQ(outline(get_node<ConfigurationSpecification>(p.value()[0].item.value)),
             "for all : comp use entity work.e;");
   EXPECT_EQ(span_text(p, p.value()[0].span), "for all : comp use entity work.e;");
   EXPECT_EQ(test_helpers::outline(p.value()[1].item), "use work.p.all");
-  EXPECT_EQ(outline(std::get<ConfigurationSpecification>(p.value()[2].item.value)), "for u1 : comp use open;");
+  EXPECT_EQ(outline(get_node<ConfigurationSpecification>(p.value()[2].item.value)), "for u1 : comp use open;");
 
   // A broken specification ends the declarative part with its error.
   auto broken = parse_with("for u1 use entity work.e; signal s : bit; begin", parse_declarative_part);

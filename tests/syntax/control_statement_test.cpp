@@ -112,7 +112,7 @@ TEST(ControlStatement, EndLabelsThroughTheList) {
     ASSERT_TRUE(p.ok()) << c.code;
     ASSERT_EQ(p.value().size(), 1u) << c.code;
     const auto& s = p.value()[0].statement.item;
-    const std::optional<TokenId> end_label = std::visit(
+    const std::optional<TokenId> end_label = visit_deref(
         [](const auto& node) -> std::optional<TokenId> {
           if constexpr (requires { node.end_label_pos; }) return node.end_label_pos;
           return std::nullopt;
@@ -129,14 +129,14 @@ TEST(ControlStatement, EndLabelsThroughTheList) {
 TEST(ControlStatement, TokensTheStatementsKeep) {
   auto plain = statement("loop end loop;");
   ASSERT_TRUE(plain.ok());
-  const auto& loop = std::get<LoopStatement>(plain.value().value);
+  const auto& loop = get_node<LoopStatement>(plain.value().value);
   EXPECT_EQ(loop.loop_token, 0u);
   EXPECT_EQ(span_text(plain, TokenSpan::single(loop.end_token)), "end");
   EXPECT_FALSE(loop.iteration_scheme.has_value());
 
   auto counted = statement("for i in 0 to 3 loop end loop;");
   ASSERT_TRUE(counted.ok());
-  const auto& for_loop = std::get<LoopStatement>(counted.value().value);
+  const auto& for_loop = get_node<LoopStatement>(counted.value().value);
   EXPECT_EQ(span_text(counted, TokenSpan::single(for_loop.loop_token)), "loop");
   EXPECT_EQ(for_loop.loop_token, 6u);
   const auto& scheme = std::get<IterationScheme::For>(for_loop.iteration_scheme->value);

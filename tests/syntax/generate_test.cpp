@@ -42,7 +42,7 @@ void check(const Case& c) {
 template <typename T>
 const T& only(const test_helpers::Parsed<ConcurrentStatements>& p) {
   EXPECT_EQ(p.value().size(), 1u);
-  return std::get<T>(p.value().at(0).statement.item.value);
+  return get_node<T>(p.value().at(0).statement.item.value);
 }
 
 TEST(GenerateStatement, Forms) {

@@ -24,7 +24,7 @@ TEST(Instantiation, UnitsMapsAndSpans) {
       parse_concurrent_statements);
   ASSERT_TRUE(p.ok()) << test_helpers::describe(p.diagnostics);
   ASSERT_EQ(p.value().size(), 4u);
-  const auto& u1 = std::get<InstantiationStatement>(p.value()[0].statement.item.value);
+  const auto& u1 = get_node<InstantiationStatement>(p.value()[0].statement.item.value);
   EXPECT_TRUE(std::holds_alternative<InstantiatedUnit::Component>(u1.unit.value));
   EXPECT_FALSE(u1.generic_map);
   ASSERT_TRUE(u1.port_map);
@@ -32,7 +32,7 @@ TEST(Instantiation, UnitsMapsAndSpans) {
   EXPECT_EQ(span_text(p, u1.port_map->span), "port map (clk => clk, q => open)");
   EXPECT_EQ(span_text(p, u1.span), "component counter port map (clk => clk, q => open);");
 
-  const auto& u2 = std::get<InstantiationStatement>(p.value()[1].statement.item.value);
+  const auto& u2 = get_node<InstantiationStatement>(p.value()[1].statement.item.value);
   const auto& entity = std::get<InstantiatedUnit::Entity>(u2.unit.value);
   EXPECT_EQ(to_vhdl(entity.name), "work.counter");
   ASSERT_TRUE(entity.architecture);
@@ -40,12 +40,12 @@ TEST(Instantiation, UnitsMapsAndSpans) {
   EXPECT_FALSE(entity.architecture->reference.is_set());
   EXPECT_TRUE(u2.generic_map && u2.port_map);
 
-  const auto& u3 = std::get<InstantiationStatement>(p.value()[2].statement.item.value);
+  const auto& u3 = get_node<InstantiationStatement>(p.value()[2].statement.item.value);
   EXPECT_EQ(to_vhdl(u3.unit.name()), "work.cfg");
   EXPECT_TRUE(std::holds_alternative<InstantiatedUnit::Configuration>(u3.unit.value));
 
   // Without a keyword the span starts at the unit's name.
-  const auto& u4 = std::get<InstantiationStatement>(p.value()[3].statement.item.value);
+  const auto& u4 = get_node<InstantiationStatement>(p.value()[3].statement.item.value);
   EXPECT_TRUE(std::holds_alternative<InstantiatedUnit::Component>(u4.unit.value));
   EXPECT_EQ(span_text(p, u4.span), "lib.counter port map (clk);");
   EXPECT_EQ(span_text(p, p.value()[3].statement.span), "lib.counter port map (clk);");

@@ -96,7 +96,7 @@ inline std::string outline_interface(const InterfaceDeclaration& declaration) {
       return out + ")";
     }
   };
-  return std::visit(Visitor{}, declaration.value);
+  return visit_deref(Visitor{}, declaration.value);
 }
 
 inline std::string outline(const InterfaceList& list) {
@@ -299,7 +299,7 @@ struct DeclarationOutliner {
 };
 
 inline std::string outline(const Declaration& declaration) {
-  return std::visit(DeclarationOutliner{}, declaration.value);
+  return visit_deref(DeclarationOutliner{}, declaration.value);
 }
 
 inline std::string outline(const DeclarativePart& declarations) {
@@ -442,7 +442,7 @@ struct StatementOutliner {
 };
 
 inline std::string outline(const SequentialStatement& statement) {
-  return std::visit(StatementOutliner{}, statement.value);
+  return visit_deref(StatementOutliner{}, statement.value);
 }
 
 inline std::string outline(const SequentialStatements& statements) {

@@ -23,9 +23,9 @@ using test_helpers::span_text;
 
 /// The variant parse_subprogram chose.
 std::string form(const Declaration& d) {
-  if (std::holds_alternative<SubprogramDeclaration>(d.value)) return "declaration";
-  if (std::holds_alternative<SubprogramBody>(d.value)) return "body";
-  if (std::holds_alternative<SubprogramInstantiation>(d.value)) return "instantiation";
+  if (holds_node<SubprogramDeclaration>(d.value)) return "declaration";
+  if (holds_node<SubprogramBody>(d.value)) return "body";
+  if (holds_node<SubprogramInstantiation>(d.value)) return "instantiation";
   return "other";
 }
 
@@ -148,7 +148,7 @@ TEST(Subprogram, Errors) {
 TEST(Subprogram, SpansAndTokens) {
   auto p = parse_with("function f (x : t) return t is begin return x; end function f;", parse_subprogram);
   ASSERT_TRUE(p.ok());
-  const auto& body = std::get<SubprogramBody>(p.value().value);
+  const auto& body = get_node<SubprogramBody>(p.value().value);
   EXPECT_EQ(span_text(p, body.span), p.code);
   EXPECT_EQ(span_text(p, body.specification.span()), "function f (x : t) return t");
   EXPECT_EQ(span_text(p, TokenSpan::single(body.begin_token)), "begin");
@@ -160,14 +160,14 @@ TEST(Subprogram, SpansAndTokens) {
   // A parameter list spans from "parameter" when it is written; a generic list from "generic".
   auto q = parse_with("procedure p generic (n : natural) parameter (x : integer);", parse_subprogram);
   ASSERT_TRUE(q.ok());
-  const auto& spec = std::get<SubprogramDeclaration>(q.value().value).specification;
+  const auto& spec = get_node<SubprogramDeclaration>(q.value().value).specification;
   EXPECT_EQ(span_text(q, spec.parameter_list()->span), "parameter (x : integer)");
   EXPECT_EQ(span_text(q, spec.header()->generic_list.span), "generic (n : natural)");
   EXPECT_EQ(span_text(q, spec.span()), "procedure p generic (n : natural) parameter (x : integer)");
 
   auto i = parse_with("function f is new g [t return t] generic map (n => 8);", parse_subprogram);
   ASSERT_TRUE(i.ok());
-  const auto& instantiation = std::get<SubprogramInstantiation>(i.value().value);
+  const auto& instantiation = get_node<SubprogramInstantiation>(i.value().value);
   EXPECT_EQ(span_text(i, instantiation.span), i.code);
   EXPECT_EQ(span_text(i, instantiation.signature->span), "[t return t]");
   EXPECT_EQ(instantiation.kind, SubprogramKind::Function);

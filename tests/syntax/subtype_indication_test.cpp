@@ -105,14 +105,14 @@ TEST(SubtypeIndicationParse, NodeDetailsAndSpans) {
   EXPECT_EQ(rec.elements[1].resolution->value.index(), 1u);
 
   auto element = parse_with("(resolved) t", parse_subtype_indication);
-  EXPECT_EQ(std::get<ResolutionIndication::ArrayElement>(element.value().resolution.value).name.span, TokenSpan(1, 1));
+  EXPECT_EQ(get_node<ResolutionIndication::ArrayElement>(element.value().resolution.value).name.span, TokenSpan(1, 1));
 
   // ((resolved)) t: the outer parentheses span 0 to 4, the inner element resolution 1 to 3.
   auto nested = parse_with("((resolved)) t", parse_subtype_indication);
-  const auto& outer = std::get<ResolutionIndication::ArrayElement>(nested.value().resolution.value);
+  const auto& outer = get_node<ResolutionIndication::ArrayElement>(nested.value().resolution.value);
   EXPECT_EQ(outer.span, TokenSpan(0, 4));
   ASSERT_NE(outer.nested, nullptr);
-  const auto& inner = std::get<ResolutionIndication::ArrayElement>(outer.nested->value);
+  const auto& inner = get_node<ResolutionIndication::ArrayElement>(outer.nested->value);
   EXPECT_EQ(inner.span, TokenSpan(1, 3));
   EXPECT_EQ(inner.name.span, TokenSpan(2, 2));
 }
