@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "analysis/analyze.h"
+#include "analysis/package_instance.h"
 #include "analysis/expression.h"
 #include "analysis/subprogram.h"
 #include "analysis/subtype_indication.h"
@@ -330,6 +331,22 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   }
   if (auto* use = get_node_if<WithTokenSpan<UseClause>>(&value)) {
     return analyze_use_clause(ctx, scope, use->item, diagnostics);
+  }
+  if (auto* instance = get_node_if<PackageInstantiation>(&value)) {
+    const AnyEnt& ent = ctx.arena.alloc_with(ctx.token_access, instance->ident, &parent,
+                                             AnyEntKind(Design{Design::PackageInstance{}}), declaration.span,
+                                             ctx.source);
+    ExprResult<Region> region = analyze_package_instance(ctx, scope, ent, *instance, diagnostics);
+    if (!region.ok()) {
+      if (region.error().is_fatal()) return make_err(region.error().circular());
+      return step_ok();
+    }
+    const AnyEnt& completed =
+        ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+                         AnyEntKind(Design{Design::PackageInstance{std::move(region).value()}}), ent.decl_pos,
+                         ent.src_span, ent.source);
+    scope.add(completed, diagnostics);
+    return step_ok();
   }
   // The other kinds of declaration are not analysed yet: they declare nothing and report
   // nothing, so a valid design gets no false error from them.

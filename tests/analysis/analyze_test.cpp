@@ -353,6 +353,19 @@ package gp is generic (n : integer); end package;
 use work.p.c, work.p.comp, work.p.nested;
 package u is end package;
 )"},
+      {"the declarations of package instances, as a unit and as a declaration", R"(package gp is
+  generic (n : integer);
+  type word is array (0 to 3) of bit;
+end package;
+package inst is new work.gp generic map (n => 4);
+use work.inst.all;
+package u is
+  signal a : word;
+  package local is new work.gp generic map (n => 2);
+  use local.all;
+  signal b : word;
+end package;
+)"},
       {"another library, by unit and as a whole", R"(library other;
 use other.q.f;
 use other.q.all;

@@ -85,6 +85,8 @@ TEST(DeclarativePart, EachRegionRefusesWhatItsRuleRefusesAndAnalysesTheRest) {
       SCOPED_TRACE(std::string(row.text) + " in " + std::string(region.name));
       AnalysisFixture f(VhdlStandard::VHDL2019);
       f.add("lib", "a.vhd", in_region(region, row.text));
+      // The generic package that the instantiation row instantiates.
+      f.add("lib", "gp.vhd", "package gp is\n  generic (n : integer);\nend package;\n");
       Strings expected;
       if (refused(row, region.rule)) {
         expected.push_back(diag(f.at("a.vhd", row.text), std::string(row.word) + " declaration not allowed here",
