@@ -14,31 +14,12 @@
 #include "analysis/design_root.h"
 #include "data/large_stack.h"
 #include "syntax/parser.h"
+#include "../tests/analysis/fixture_standard.h"
 
 namespace {
 
 using namespace zevrik;
 
-constexpr std::string_view kStandard = R"(
-package STANDARD is
-  type BOOLEAN is (FALSE, TRUE);
-  type BIT is ('0', '1');
-  type CHARACTER is (NUL, ' ', 'a');
-  type SEVERITY_LEVEL is (NOTE, WARNING, ERROR, FAILURE);
-  type INTEGER is range -2147483648 to 2147483647;
-  type REAL is range -1.0E308 to 1.0E308;
-  type TIME is range -9223372036854775807 to 9223372036854775807
-    units
-      fs;
-    end units;
-  subtype NATURAL is INTEGER range 0 to INTEGER'HIGH;
-  type STRING is array (NATURAL range <>) of CHARACTER;
-  type BOOLEAN_VECTOR is array (NATURAL range <>) of BOOLEAN;
-  type BIT_VECTOR is array (NATURAL range <>) of BIT;
-  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE);
-  type FILE_OPEN_STATUS is (OPEN_OK, STATUS_ERROR, NAME_ERROR, MODE_ERROR);
-end package;
-)";
 
 // With `reversed`, the last package of the chain is filed, and so analysed, first: no unit
 // then nests, and the root gathers the units' arenas from the smallest map up.
@@ -75,7 +56,7 @@ void BM_PackageChain(benchmark::State& state) {
     auto root = std::make_unique<DesignRoot>(parser.symbols);
     DiagnosticList ignored;
     root->add_design_file(parser.symbols->insert("std"),
-                          parser.parse_design_source(Source::inline_source("standard.vhd", kStandard), ignored));
+                          parser.parse_design_source(Source::inline_source("standard.vhd", kFixtureStandard), ignored));
     root->add_design_file(parser.symbols->insert("lib"),
                           parser.parse_design_source(Source::inline_source("chain.vhd", text), ignored));
     state.ResumeTiming();

@@ -17,31 +17,11 @@
 #include "syntax/parser.h"
 
 #include "fuzz_parsers.h"
+#include "../tests/analysis/fixture_standard.h"
 
 namespace zevrik {
 namespace {
 
-// The thirteen types the analysis looks for, and little else.
-constexpr std::string_view kStandard = R"(
-package STANDARD is
-  type BOOLEAN is (FALSE, TRUE);
-  type BIT is ('0', '1');
-  type CHARACTER is (NUL, ' ', 'a');
-  type SEVERITY_LEVEL is (NOTE, WARNING, ERROR, FAILURE);
-  type INTEGER is range -2147483648 to 2147483647;
-  type REAL is range -1.0E308 to 1.0E308;
-  type TIME is range -9223372036854775807 to 9223372036854775807
-    units
-      fs;
-    end units;
-  subtype NATURAL is INTEGER range 0 to INTEGER'HIGH;
-  type STRING is array (NATURAL range <>) of CHARACTER;
-  type BOOLEAN_VECTOR is array (NATURAL range <>) of BOOLEAN;
-  type BIT_VECTOR is array (NATURAL range <>) of BIT;
-  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE);
-  type FILE_OPEN_STATUS is (OPEN_OK, STATUS_ERROR, NAME_ERROR, MODE_ERROR);
-end package;
-)";
 
 void analyse(const VhdlParser& parser, const Source& source, bool as_std) {
   DiagnosticList ignored;
@@ -51,7 +31,8 @@ void analyse(const VhdlParser& parser, const Source& source, bool as_std) {
   if (as_std) {
     root.add_design_file(std_sym, parser.parse_design_source(source, ignored));
   } else {
-    root.add_design_file(std_sym, parser.parse_design_source(Source::inline_source("standard.vhd", kStandard), ignored));
+    root.add_design_file(std_sym,
+                        parser.parse_design_source(Source::inline_source("standard.vhd", kFixtureStandard), ignored));
     root.add_design_file(parser.symbols->insert("lib"), parser.parse_design_source(source, ignored));
   }
   DiagnosticList diagnostics;

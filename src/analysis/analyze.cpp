@@ -472,15 +472,10 @@ NamedEntities to_named_entities(std::variant<const AnyEnt*, OverloadedName> sele
 ExprResult<ContextItemTarget> resolve_context_item_name(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
                                                         Scope& scope, WithTokenSpan<Name>& name) {
   if (WithRef<Designator>* simple = name.item.as_designator()) {
-    auto found = scope.lookup(simple->item);
-    if (!found.ok()) {
-      if (lookup_failure_is_known(ctx, found.error())) {
-        diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, name.span));
-      }
-      return reported();
-    }
-    set_unique_reference(simple->reference, found.value());
-    return ContextItemTarget{std::move(found).value()};
+    std::optional<NamedEntities> found = lookup_or_report(ctx, scope, simple->item, name.span, diagnostics);
+    if (!found) return reported();
+    set_unique_reference(simple->reference, *found);
+    return ContextItemTarget{std::move(*found)};
   }
   if (auto* selected = std::get_if<SelectedName>(&name.item.value)) {
     WithTokenSpan<Name>& prefix_name = *selected->prefix;

@@ -19,6 +19,15 @@ bool is_std_logic_1164_unit(SymbolTable& symbols, const UnitId& id) {
          id.key.primary_name() == std_logic_1164;
 }
 
+// A unit found by name whose analysis declared something other than a design unit.
+ExprResult<const AnyEnt*> design_entity_or_report(const AnyEnt& entity, const SrcPos& pos, const Symbol& library,
+                                                  DiagnosticHandler& diagnostics) {
+  if (entity.kind.is<Design>()) return &entity;
+  diagnostics.push(Diagnostic(pos, fmt::format("Found non-design {} unit within library {}", entity.describe(), library),
+                              ErrorCode::Internal));
+  return reported();
+}
+
 // The entity whose id a design unit's analysis wrote into the unit's identifier.
 std::optional<EntityId> declared_unit_entity(const AnyDesignUnit& unit) { return unit.ident().decl.get(); }
 
@@ -120,14 +129,7 @@ ExprResult<const AnyEnt*> AnalyzeContext::get_primary_unit(const SrcPos& pos, co
   UnitReadGuard guard = std::move(analysis).value();
   const std::optional<EntityId> id = guard.unit().is_primary() ? declared_unit_entity(guard.unit()) : std::nullopt;
   if (!id) return missing();
-  const AnyEnt& entity = arena.get(*id);
-  if (!entity.kind.is<Design>()) {
-    diagnostics.push(Diagnostic(
-        pos, fmt::format("Found non-design {} unit within library {}", entity.describe(), library),
-        ErrorCode::Internal));
-    return reported();
-  }
-  return &entity;
+  return design_entity_or_report(arena.get(*id), pos, library, diagnostics);
 }
 
 ExprResult<const AnyEnt*> AnalyzeContext::get_architecture(const SrcPos& pos, const Symbol& library,
@@ -153,14 +155,7 @@ ExprResult<const AnyEnt*> AnalyzeContext::get_architecture(const SrcPos& pos, co
   const bool is_architecture = secondary != nullptr && secondary->kind() == SecondaryKind::Architecture;
   const std::optional<EntityId> id = is_architecture ? declared_unit_entity(guard.unit()) : std::nullopt;
   if (!id) return missing();
-  const AnyEnt& entity = arena.get(*id);
-  if (!entity.kind.is<Design>()) {
-    diagnostics.push(Diagnostic(
-        pos, fmt::format("Found non-design {} unit within library {}", entity.describe(), library),
-        ErrorCode::Internal));
-    return reported();
-  }
-  return &entity;
+  return design_entity_or_report(arena.get(*id), pos, library, diagnostics);
 }
 
 }  // namespace zevrik

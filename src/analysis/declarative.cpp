@@ -383,4 +383,14 @@ bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error
   return name != nullptr && !ctx.root.may_be_declared_unanalysed(*name);
 }
 
+std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
+                                              TokenSpan span, DiagnosticHandler& diagnostics) {
+  auto found = scope.lookup(designator);
+  if (found.ok()) return std::move(found).value();
+  if (lookup_failure_is_known(ctx, found.error())) {
+    diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
+  }
+  return std::nullopt;
+}
+
 }  // namespace zevrik

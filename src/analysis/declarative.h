@@ -40,4 +40,9 @@ bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const De
 /// characters come with the analysis of types and subprograms).
 bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error);
 
+/// What `designator` denotes in `scope`; none when nothing does, reported at `span` when
+/// the failure is worth reporting.
+std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
+                                              TokenSpan span, DiagnosticHandler& diagnostics);
+
 }  // namespace zevrik

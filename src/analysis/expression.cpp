@@ -131,14 +131,10 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
 
 ExprResult<ExpressionType> character_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, std::uint8_t byte,
                                           DiagnosticHandler& diagnostics) {
-  auto found = scope.lookup(Designator::character(byte));
-  if (!found.ok()) {
-    if (lookup_failure_is_known(ctx, found.error())) {
-      diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
-    }
-    return reported();
-  }
-  const NamedEntities& entities = found.value();
+  const std::optional<NamedEntities> found =
+      lookup_or_report(ctx, scope, Designator::character(byte), span, diagnostics);
+  if (!found) return reported();
+  const NamedEntities& entities = *found;
   if (const AnyEnt* single = entities.as_single()) {
     diagnostics.push(Diagnostic(ctx.pos(span),
                                 fmt::format("Character literal cannot denote non-overloaded symbol {}",

@@ -47,14 +47,9 @@ ExprResult<ResolvedName> from_entity_or_report(Result<ResolvedName, ResolvedName
 
 ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
                                              WithRef<Designator>& simple, DiagnosticHandler& diagnostics) {
-  auto found = scope.lookup(simple.item);
-  if (!found.ok()) {
-    if (lookup_failure_is_known(ctx, found.error())) {
-      diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
-    }
-    return reported();
-  }
-  const NamedEntities& entities = found.value();
+  const std::optional<NamedEntities> found = lookup_or_report(ctx, scope, simple.item, span, diagnostics);
+  if (!found) return reported();
+  const NamedEntities& entities = *found;
   if (const AnyEnt* single = entities.as_single()) {
     simple.reference.set(single->id);
     return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(span), diagnostics);

@@ -11,30 +11,11 @@
 #include "analysis/design_root.h"
 #include "data/large_stack.h"
 #include "syntax/parser.h"
+#include "analysis/fixture_standard.h"
 
 namespace zevrik {
 namespace {
 
-constexpr std::string_view kStandard = R"(
-package STANDARD is
-  type BOOLEAN is (FALSE, TRUE);
-  type BIT is ('0', '1');
-  type CHARACTER is (NUL, ' ', 'a');
-  type SEVERITY_LEVEL is (NOTE, WARNING, ERROR, FAILURE);
-  type INTEGER is range -2147483648 to 2147483647;
-  type REAL is range -1.0E308 to 1.0E308;
-  type TIME is range -9223372036854775807 to 9223372036854775807
-    units
-      fs;
-    end units;
-  subtype NATURAL is INTEGER range 0 to INTEGER'HIGH;
-  type STRING is array (NATURAL range <>) of CHARACTER;
-  type BOOLEAN_VECTOR is array (NATURAL range <>) of BOOLEAN;
-  type BIT_VECTOR is array (NATURAL range <>) of BIT;
-  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE);
-  type FILE_OPEN_STATUS is (OPEN_OK, STATUS_ERROR, NAME_ERROR, MODE_ERROR);
-end package;
-)";
 
 struct ChainCase {
   const char* name;
@@ -66,7 +47,8 @@ TEST_P(DependencyChainTest, AnalysesEveryUnitOnce) {
   DesignRoot root(parser.symbols);
   DiagnosticList parse_diagnostics;
   root.add_design_file(parser.symbols->insert("std"),
-                       parser.parse_design_source(Source::inline_source("standard.vhd", kStandard), parse_diagnostics));
+                       parser.parse_design_source(Source::inline_source("standard.vhd", kFixtureStandard),
+                                                  parse_diagnostics));
   root.add_design_file(parser.symbols->insert("lib"), parser.parse_design_source(
                                                           Source::inline_source("chain.vhd", chain_text(c)),
                                                           parse_diagnostics));
