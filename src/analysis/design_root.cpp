@@ -199,6 +199,13 @@ Result<std::monostate, CircularDependencyError> DesignRoot::record_dependency(co
 
 bool DesignRoot::uses_transitively(const UnitId& used, const UnitId& user) const {
   if (used == user) return true;
+  // A path needs a use out of `used` and a use into `user`. Most uses (every unit's use of
+  // the standard package, of a leaf package) have neither, and are answered here without
+  // building the search, while the lock every analysing thread needs is held.
+  const auto out_of_used = unit_uses_.find(used);
+  if (out_of_used == unit_uses_.end() || out_of_used->second.empty()) return false;
+  const auto into_user = unit_users_.find(user);
+  if (into_user == unit_users_.end() || into_user->second.empty()) return false;
   UnitIdSet reached_forward{used};
   UnitIdSet reached_backward{user};
   std::vector<UnitId> forward{used};
