@@ -14,7 +14,9 @@
 #include "analysis/design_root.h"
 #include "data/large_stack.h"
 #include "syntax/parser.h"
+
 #include "../tests/analysis/fixture_standard.h"
+#include "peak_rss.h"
 
 namespace {
 
@@ -33,15 +35,8 @@ std::string chain_text(std::int64_t length, bool reversed) {
   return text;
 }
 
-double peak_rss_mib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return -1;
-}
-
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using zevrik::bench::peak_rss_mib;
+using zevrik::bench::reset_peak_rss;
 
 void BM_PackageChain(benchmark::State& state) {
   const std::int64_t length = state.range(0);

@@ -19,6 +19,8 @@
 #include "analysis_mode.h"
 #include "config.h"
 
+#include "peak_rss.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,17 +77,8 @@ class LargeProject {
   }
 };
 
-// Peak resident memory since the last reset (VmHWM), in MiB; -1 when unknown.
-double peak_rss_mib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return -1;
-}
-
-// Lets VmHWM start again from the current resident size, so each thread count reports its own peak.
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using zevrik::bench::peak_rss_mib;
+using zevrik::bench::reset_peak_rss;
 
 void BM_WholeProject(benchmark::State& state) {
   const LargeProject& project = LargeProject::get();
