@@ -113,8 +113,10 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
     const char fill = signed_base ? expanded.front() : '0';
     return Latin1String(std::string(length - n, fill) + expanded);
   }
+  // A signed value of no digits at all has no sign left to keep: every digit is lost.
+  if (signed_base && length == 0) return make_err(BitStringExpansionError{BitStringExpansionError::TruncationLosesBits{}});
   // A signed value keeps its sign: the dropped digits must all repeat the new sign digit.
-  const char fill = signed_base ? (length > 0 ? expanded[n - length] : expanded.front()) : '0';
+  const char fill = signed_base ? expanded[n - length] : '0';
   for (std::size_t i = 0; i < n - length; ++i) {
     if (expanded[i] != fill) return make_err(BitStringExpansionError{BitStringExpansionError::TruncationLosesBits{}});
   }

@@ -3,15 +3,15 @@
 /// analysis driver.
 #include "analysis/design_root.h"
 
+#include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
-
-#include <fmt/format.h>
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include "analysis/analyze.h"
 #include "analysis/analyze_context.h"
@@ -74,8 +74,7 @@ UnitTokens holding_token(UnitTokens tokens, TokenId token) {
 
 }  // namespace
 
-LibraryUnit::LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit,
-                         ArenaId arena_id)
+LibraryUnit::LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit, ArenaId arena_id)
     : tokens_(holding_token(std::move(tokens), ident.token)),
       token_access_(tokens_),
       unit_id_(std::move(unit_id)),
@@ -141,10 +140,9 @@ Library& DesignRoot::get_or_create_library(const Symbol& name) {
   if (auto found = libraries_by_name_.find(name); found != libraries_by_name_.end()) return *found->second;
   auto library = std::make_unique<Library>(name);
   Library& created = *library;
-  auto place = std::upper_bound(libraries_.begin(), libraries_.end(), name,
-                                [](const Symbol& n, const std::unique_ptr<Library>& l) {
-                                  return library_name_before(n, l->name());
-                                });
+  auto place = std::upper_bound(
+      libraries_.begin(), libraries_.end(), name,
+      [](const Symbol& n, const std::unique_ptr<Library>& l) { return library_name_before(n, l->name()); });
   libraries_.insert(place, std::move(library));
   libraries_by_name_.emplace(name, &created);
   return created;
@@ -156,9 +154,8 @@ void DesignRoot::add_design_file(const Symbol& library_name, DesignFile file) {
     auto [key, kind] = unit_key_of(unit);
     Ident ident = unit.ident().tree;
     UnitId id{library.name(), kind, std::move(key)};
-    library.add_design_unit(
-        std::make_unique<LibraryUnit>(std::move(tokens), std::move(id), std::move(ident), std::move(unit),
-                                      draw_arena_id()));
+    library.add_design_unit(std::make_unique<LibraryUnit>(std::move(tokens), std::move(id), std::move(ident),
+                                                          std::move(unit), draw_arena_id()));
   }
 }
 
@@ -186,8 +183,7 @@ const LibraryUnit* DesignRoot::get_unit(const UnitId& id) const {
 // ---- Dependencies -------------------------------------------------------------------------
 
 Result<std::monostate, CircularDependencyError> DesignRoot::record_dependency(const std::optional<SrcPos>& reference,
-                                                                              const UnitId& user,
-                                                                              const UnitId& used) {
+                                                                              const UnitId& user, const UnitId& used) {
   std::unique_lock lock(unit_users_lock_);
   unit_users_[used].insert(user);
   unit_uses_[user].insert(used);
@@ -288,8 +284,8 @@ void DesignRoot::invalidate_stale_results() {
     // A named reference: clang 14 cannot capture structured bindings in a lambda.
     const MissingUnitKey& missing = entry.first;
     const auto& users = entry.second;
-    const bool found = std::any_of(added.begin(), added.end(),
-                                   [&](const UnitId& id) { return matches_missing_unit(id, missing); });
+    const bool found =
+        std::any_of(added.begin(), added.end(), [&](const UnitId& id) { return matches_missing_unit(id, missing); });
     if (found) changed.insert(users.begin(), users.end());
   }
 
@@ -322,8 +318,8 @@ Diagnostic duplicate_unit_diagnostic(const Symbol& library_name, const Duplicate
   if (id.kind == AnyKind(SecondaryKind::PackageBody)) {
     message = fmt::format("Duplicate package body of package '{}'", id.key.primary_name());
   } else if (id.kind == AnyKind(SecondaryKind::Architecture)) {
-    message = fmt::format("Duplicate architecture '{}' of entity '{}'", *id.key.secondary_name(),
-                          id.key.primary_name());
+    message =
+        fmt::format("Duplicate architecture '{}' of entity '{}'", *id.key.secondary_name(), id.key.primary_name());
   } else {
     message = fmt::format("A primary unit has already been declared with name '{}' in library '{}'",
                           id.key.primary_name(), library_name);
@@ -425,8 +421,10 @@ bool introduces_unanalysed_name(Kind kind) {
     case Kind::Group:
     case Kind::View:
     case Kind::Type:
-    case Kind::For: return true;
-    default: return false;
+    case Kind::For:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -440,22 +438,36 @@ void DesignRoot::collect_unanalysed_names() {
   // Each unit's names are gathered on the pool; merged and sorted, the set does not depend
   // on which thread saw what.
   std::vector<std::vector<std::size_t>> found(units.size());
+  std::vector<OperatorSet> operators(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
     const UnitTokens& tokens = units[n]->tokens();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& token = tokens[i];
+      // function "+" (...), alias "and" is ...: an operator the unit may declare.
+      if (token.kind == Kind::StringLiteral && i > 0 &&
+          (tokens[i - 1].kind == Kind::Function || tokens[i - 1].kind == Kind::Alias)) {
+        if (const StringValue* text = token.get_if<StringValue>()) {
+          if (std::optional<Operator> op = operator_from_latin1(text->text))
+            operators[n].set(static_cast<std::size_t>(*op));
+        }
+        continue;
+      }
       const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
       if (symbol == nullptr) continue;
       // A full type declaration (type t is ...) is analysed; a generic type (type t) is not.
-      const bool full_type = i > 0 && tokens[i - 1].kind == Kind::Type && i + 1 < tokens.size() &&
-                             tokens[i + 1].kind == Kind::Is;
+      const bool full_type =
+          i > 0 && tokens[i - 1].kind == Kind::Type && i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Is;
       const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind) && !full_type;
       // An identifier list of an object, element, interface element or label.
-      const bool before_list = i + 1 < tokens.size() &&
-                               (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
+      const bool before_list =
+          i + 1 < tokens.size() && (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
       if (after_keyword || before_list) found[n].push_back(symbol->id);
     }
   });
+  unanalysed_operators_.clear();
+  for (std::size_t n = 0; n < units.size(); ++n) {
+    if (operators[n].any()) unanalysed_operators_.emplace(units[n]->unit_id(), operators[n]);
+  }
   unanalysed_names_.clear();
   for (std::vector<std::size_t>& ids : found) unanalysed_names_.insert(unanalysed_names_.end(), ids.begin(), ids.end());
   std::sort(unanalysed_names_.begin(), unanalysed_names_.end());
@@ -466,6 +478,25 @@ bool DesignRoot::may_be_declared_unanalysed(const Symbol& name) const {
   return std::binary_search(unanalysed_names_.begin(), unanalysed_names_.end(), name.id);
 }
 
+OperatorSet DesignRoot::unanalysed_operators_seen_by(const UnitId& unit) const {
+  OperatorSet seen;
+  if (unanalysed_operators_.empty()) return seen;
+  std::shared_lock lock(unit_users_lock_);
+  UnitIdSet reached{unit};
+  std::vector<UnitId> pending{unit};
+  while (!pending.empty()) {
+    const UnitId next = std::move(pending.back());
+    pending.pop_back();
+    if (const auto own = unanalysed_operators_.find(next); own != unanalysed_operators_.end()) seen |= own->second;
+    const auto uses = unit_uses_.find(next);
+    if (uses == unit_uses_.end()) continue;
+    for (const UnitId& used : uses->second) {
+      if (reached.insert(used).second) pending.push_back(used);
+    }
+  }
+  return seen;
+}
+
 void DesignRoot::analyze_standard_package() {
   const Symbol std_sym = symbols_->insert("std");
   const Symbol standard_sym = symbols_->insert("standard");
@@ -474,8 +505,7 @@ void DesignRoot::analyze_standard_package() {
   const LibraryUnit* unit = library->get_primary_unit(standard_sym);
   if (unit == nullptr) {
     messages_.push_back(Message::error(fmt::format(
-        "Library '{}' has no package 'standard': the standard types and operations are not defined",
-        library->name())));
+        "Library '{}' has no package 'standard': the standard types and operations are not defined", library->name())));
     return;
   }
   UnitEntry entry = unit->lock().entry();
@@ -487,9 +517,9 @@ void DesignRoot::analyze_standard_package() {
   // A package that cannot serve is analysed later like any other unit, and the rest of the
   // project sees no standard package.
   const auto refuse = [&](const std::string& why) {
-    messages_.push_back(Message::error(fmt::format(
-        "Package 'standard' of library '{}' {}: the standard types and operations are not defined",
-        library->name(), why)));
+    messages_.push_back(Message::error(
+        fmt::format("Package 'standard' of library '{}' {}: the standard types and operations are not defined",
+                    library->name(), why)));
   };
   if (std::optional<std::string> why = unusable_standard_package(guard.unit())) return refuse(*why);
   auto& package = std::get<PackageDeclaration>(guard.unit().as_primary()->value);
@@ -518,8 +548,8 @@ void DesignRoot::analyze_standard_package() {
   const SrcPos package_pos = unit->ident_pos();
   const TokenSpan package_span = guard.unit().span();
   const AnyEnt& package_ent =
-      arena.alloc(Designator(standard_sym), &std_library, Relation::none(),
-                  AnyEntKind(Design{Design::Package{}}), package_pos, package_span, unit->source());
+      arena.alloc(Designator(standard_sym), &std_library, Relation::none(), AnyEntKind(Design{Design::Package{}}),
+                  package_pos, package_span, unit->source());
   package.ident.decl.set(package_ent.id);
 
   const auto universal = [&](std::string_view name, UniversalType type) -> const AnyEnt& {

@@ -197,6 +197,10 @@ class DesignRoot {
   /// yet could declare it (an alias, a subprogram, an interface element, a label, ...).
   /// Such declarations enter no region, so a lookup that misses such a name proves nothing.
   bool may_be_declared_unanalysed(const Symbol& name) const;
+  /// The operators that a function or alias declaration not analysed yet may declare in the
+  /// unit or in any unit it uses, directly or through others: their overload sets are
+  /// incomplete there, so no choice among them can be trusted.
+  OperatorSet unanalysed_operators_seen_by(const UnitId& unit) const;
 
   /// After an analysis: the finished arena of every library and every analysed unit.
   LinkedArenas arenas;
@@ -249,6 +253,8 @@ class DesignRoot {
   std::vector<Message> messages_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
+  // For each unit that declares operators the analysis does not read yet, those operators.
+  std::unordered_map<UnitId, OperatorSet, FnvHash> unanalysed_operators_;
 };
 
 /// Analyses every listed unit on the worker pool, one task per unit in no fixed order, and

@@ -9,7 +9,11 @@
 #include "analysis/declarative.h"
 #include "analysis/literals.h"
 #include "analysis/names.h"
+#include "analysis/operators.h"
+#include "analysis/overload.h"
 #include "analysis/standard.h"
+#include "analysis/subtype_indication.h"
+#include "analysis/type_marks.h"
 
 namespace zevrik {
 
@@ -53,43 +57,11 @@ Reference* value_slot(Name& name) {
   return nullptr;
 }
 
-// The candidates of an overloaded name when every one is an enumeration literal; none when
-// a subprogram is among them (calls come with overload resolution).
-std::optional<std::vector<OverloadedEnt>> enum_literals_of(const OverloadedName& names) {
-  std::vector<OverloadedEnt> candidates = collect_overload_candidates(names);
-  for (const OverloadedEnt& candidate : candidates) {
-    if (!candidate.overloaded().is<Overloaded::EnumLiteral>()) return std::nullopt;
-  }
-  return candidates;
-}
-
-TypeSet base_return_types(const std::vector<OverloadedEnt>& candidates) {
-  TypeSet types;
-  for (const OverloadedEnt& candidate : candidates) {
-    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(type->base_type());
-  }
-  return types;
-}
-
-Diagnostic cannot_be_used(const SrcPos& pos, const ResolvedName& name) {
-  return Diagnostic(pos, fmt::format("{} cannot be used in an expression", name.describe_type()),
-                    ErrorCode::MismatchedKinds);
-}
-
-// The value type of an entity that a name reached as an "other entity": files, file
-// parameters, physical units and loop parameters have one.
-enum class OtherValue : std::uint8_t { Typed, Untyped, NoValue };
-
-std::pair<OtherValue, std::optional<TypeEnt>> other_entity_value(const AnyEnt& ent) {
-  const AnyEnt& unaliased = ent.unaliased();
-  if (const auto* file = unaliased.kind.as<AnyEntKind::File>()) return {OtherValue::Typed, file->subtype};
-  if (const auto* file = unaliased.kind.as<AnyEntKind::InterfaceFile>()) return {OtherValue::Typed, file->file_type};
-  if (const auto* unit = unaliased.kind.as<AnyEntKind::PhysicalLiteral>()) return {OtherValue::Typed, unit->type};
-  if (const auto* parameter = unaliased.kind.as<AnyEntKind::LoopParameter>()) {
-    if (parameter->base_type) return {OtherValue::Typed, parameter->base_type};
-    return {OtherValue::Untyped, std::nullopt};
-  }
-  return {OtherValue::NoValue, std::nullopt};
+// Whether declarations the analysis does not read yet may add overloads of the name.
+bool may_have_unanalysed_overloads(AnalyzeContext& ctx, const Designator& designator) {
+  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
+  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
+  return false;
 }
 
 ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
@@ -100,7 +72,9 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
   switch (denoted.variant()) {
     case ResolvedName::Variant::Library:
     case ResolvedName::Variant::Design:
-    case ResolvedName::Variant::Type: diagnostics.push(cannot_be_used(ctx.pos(span), denoted)); return reported();
+    case ResolvedName::Variant::Type:
+      diagnostics.push(cannot_be_used_in_expression(ctx.pos(span), denoted));
+      return reported();
     case ResolvedName::Variant::ObjectName:
       return ExpressionType::unambiguous(denoted.as<ObjectName>()->type_mark());
     case ResolvedName::Variant::Expression: {
@@ -109,21 +83,31 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
       return ExpressionType::ambiguous(*types.as_ambiguous());
     }
     case ResolvedName::Variant::Overloaded: {
-      std::optional<std::vector<OverloadedEnt>> literals =
-          enum_literals_of(denoted.as<ResolvedName::Overloaded>()->names);
-      if (!literals || literals->empty()) return reported();
-      if (literals->size() == 1) {
-        if (Reference* slot = value_slot(name)) slot->set(literals->front().id());
-        if (std::optional<TypeEnt> type = literals->front().return_type()) return ExpressionType::unambiguous(*type);
+      const auto& overloaded = *denoted.as<ResolvedName::Overloaded>();
+      std::variant<OverloadResolution, Diagnostic> value =
+          overloaded_name_value(overloaded.designator, overloaded.pos, std::nullopt, overloaded.names);
+      if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
+        if (!may_have_unanalysed_overloads(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
         return reported();
       }
-      return ExpressionType::ambiguous(base_return_types(*literals));
+      const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+      if (const OverloadedEnt* unique = resolution.as_unique()) {
+        if (Reference* slot = value_slot(name)) slot->set(unique->id());
+        if (std::optional<TypeEnt> type = unique->return_type()) return ExpressionType::unambiguous(*type);
+        internal_error("A value without return type was chosen");
+      }
+      return ExpressionType::ambiguous(return_types_of_functions(*resolution.as_ambiguous()));
     }
     case ResolvedName::Variant::OtherEntity: {
-      const auto [value, type] = other_entity_value(*denoted.as<ResolvedName::OtherEntity>()->ent);
-      if (value == OtherValue::Typed) return ExpressionType::unambiguous(*type);
-      if (value == OtherValue::NoValue) diagnostics.push(cannot_be_used(ctx.pos(span), denoted));
-      return reported();
+      const std::optional<std::optional<TypeEnt>> value =
+          other_entity_value(*denoted.as<ResolvedName::OtherEntity>()->ent);
+      if (!value) {
+        diagnostics.push(cannot_be_used_in_expression(ctx.pos(span), denoted));
+        return reported();
+      }
+      // A loop parameter whose range failed has no type; that failure was reported.
+      if (!*value) return reported();
+      return ExpressionType::unambiguous(**value);
     }
   }
   return reported();
@@ -136,10 +120,9 @@ ExprResult<ExpressionType> character_type(AnalyzeContext& ctx, Scope& scope, Tok
   if (!found) return reported();
   const NamedEntities& entities = *found;
   if (const AnyEnt* single = entities.as_single()) {
-    diagnostics.push(Diagnostic(ctx.pos(span),
-                                fmt::format("Character literal cannot denote non-overloaded symbol {}",
-                                            single->describe()),
-                                ErrorCode::Internal));
+    diagnostics.push(Diagnostic(
+        ctx.pos(span), fmt::format("Character literal cannot denote non-overloaded symbol {}", single->describe()),
+        ErrorCode::Internal));
     return reported();
   }
   const OverloadedName& names = *entities.as_overloaded();
@@ -150,7 +133,7 @@ ExprResult<ExpressionType> character_type(AnalyzeContext& ctx, Scope& scope, Tok
                                 ErrorCode::MismatchedKinds));
     return reported();
   }
-  return ExpressionType::ambiguous(base_return_types(collect_overload_candidates(names)));
+  return ExpressionType::ambiguous(return_types_of_functions(collect_overload_candidates(names)));
 }
 
 ExprResult<ExpressionType> literal_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Literal& literal,
@@ -182,76 +165,22 @@ std::pair<Expression*, TokenSpan> without_parentheses(Expression& expression, To
   return {inner, span};
 }
 
-void test_name_type(const SrcPos& pos, const ResolvedName& denoted, TypeEnt type, TypeEnt target,
-                    DiagnosticHandler& diagnostics) {
-  if (is_unanalysed_type(type)) return;
-  if (TypeMatcher{}.can_be_target(ExpressionType::unambiguous(type), target.base_type())) return;
-  diagnostics.push(type_mismatch(pos, denoted.describe_type(), target));
+// The type an allocator allocates: its qualified expression's, or its subtype indication's.
+ExprResult<TypeEnt> allocated_type(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Allocator>& allocator,
+                                   DiagnosticHandler& diagnostics) {
+  if (auto* qualified = std::get_if<QualifiedExpression>(&allocator.item.value)) {
+    return analyze_qualified_expression(ctx, scope, *qualified, diagnostics);
+  }
+  return analyze_subtype_indication(ctx, scope, std::get<SubtypeIndication>(allocator.item.value), diagnostics);
 }
 
-// An overloaded name used as a value of the target type: the enumeration literal of that
-// type among the candidates.
-void enum_literal_with_target(const ResolvedName::Overloaded& overloaded, Name& name, TypeEnt target,
-                              DiagnosticHandler& diagnostics) {
-  std::optional<std::vector<OverloadedEnt>> literals = enum_literals_of(overloaded.names);
-  if (!literals || literals->empty()) return;
+// An aggregate against its target. The elements of array and record aggregates come with
+// the analysis of aggregates; a target that is neither cannot take one.
+StepResult aggregate_with_target(AnalyzeContext& ctx, TypeEnt target, TokenSpan span, DiagnosticHandler& diagnostics) {
   const TypeEnt base = target.base_type();
-  std::vector<OverloadedEnt> fitting;
-  for (const OverloadedEnt& literal : *literals) {
-    std::optional<TypeEnt> type = literal.return_type();
-    if (type && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*type), base)) fitting.push_back(literal);
-  }
-  if (fitting.size() == 1) {
-    if (Reference* slot = value_slot(name)) slot->set(fitting.front().id());
-    return;
-  }
-  // Two literals of one type cannot both be visible: more than one fitting is left to
-  // overload resolution.
-  if (!fitting.empty()) return;
-  const std::string designator = overloaded.designator.to_string();
-  if (literals->size() == 1) {
-    diagnostics.push(Diagnostic(overloaded.pos, fmt::format("'{}' does not match {}", designator, target.describe()),
-                                ErrorCode::TypeMismatch));
-    return;
-  }
-  Diagnostic diagnostic(overloaded.pos, fmt::format("Could not resolve '{}'", designator), ErrorCode::Unresolved);
-  for (const OverloadedEnt& literal : overloaded.names.sorted()) {
-    diagnostic.opt_related(literal->decl_pos, fmt::format("Does not match return type of {}", literal.describe()));
-  }
-  diagnostics.push(std::move(diagnostic));
-}
-
-StepResult name_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span, Name& name,
-                            DiagnosticHandler& diagnostics) {
-  ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, span, name, target, false, diagnostics);
-  if (!resolved.ok()) {
-    if (resolved.error().is_fatal()) return make_err(resolved.error().circular());
-    return step_ok();
-  }
-  const ResolvedName& denoted = resolved.value();
-  const SrcPos pos = ctx.pos(span);
-  switch (denoted.variant()) {
-    case ResolvedName::Variant::Library:
-    case ResolvedName::Variant::Design:
-    case ResolvedName::Variant::Type: diagnostics.push(cannot_be_used(pos, denoted)); break;
-    case ResolvedName::Variant::ObjectName:
-      test_name_type(pos, denoted, denoted.as<ObjectName>()->type_mark(), target, diagnostics);
-      break;
-    case ResolvedName::Variant::Expression:
-      if (const TypeEnt* type = denoted.as<ResolvedName::Expression>()->types.as_unambiguous()) {
-        test_name_type(pos, denoted, *type, target, diagnostics);
-      }
-      break;
-    case ResolvedName::Variant::Overloaded:
-      enum_literal_with_target(*denoted.as<ResolvedName::Overloaded>(), name, target, diagnostics);
-      break;
-    case ResolvedName::Variant::OtherEntity: {
-      const auto [value, type] = other_entity_value(*denoted.as<ResolvedName::OtherEntity>()->ent);
-      if (value == OtherValue::Typed) test_name_type(pos, denoted, *type, target, diagnostics);
-      if (value == OtherValue::NoValue) diagnostics.push(cannot_be_used(pos, denoted));
-      break;
-    }
-  }
+  if (base.kind().is<Type::Array>() || base.kind().is<Type::Record>()) return step_ok();
+  diagnostics.push(Diagnostic(ctx.pos(span), fmt::format("composite does not match {}", target.describe()),
+                              ErrorCode::TypeMismatch));
   return step_ok();
 }
 
@@ -261,22 +190,32 @@ bool is_unanalysed_type(TypeEnt type) { return type.base_type().kind().is<Type::
 
 std::string ExpressionType::describe() const {
   switch (value.index()) {
-    case 0: return "expression with " + std::get<Unambiguous>(value).type.describe();
-    case 1: return "ambiguous expression";
-    case 2: return "string literal";
-    case 3: return "null literal";
-    default: break;
+    case 0:
+      return "expression with " + std::get<Unambiguous>(value).type.describe();
+    case 1:
+      return "ambiguous expression";
+    case 2:
+      return "string literal";
+    case 3:
+      return "null literal";
+    default:
+      break;
   }
   return "aggregate expression";
 }
 
 bool ExpressionType::matches(TypeEnt base) const {
   switch (value.index()) {
-    case 0: return std::get<Unambiguous>(value).type.base_type() == base;
-    case 1: return std::get<Ambiguous>(value).types.contains(base);
-    case 2: return base.is_string_like();
-    case 3: return base.kind().is<Type::Access>();
-    default: break;
+    case 0:
+      return std::get<Unambiguous>(value).type.base_type() == base;
+    case 1:
+      return std::get<Ambiguous>(value).types.contains(base);
+    case 2:
+      return base.is_string_like();
+    case 3:
+      return base.kind().is<Type::Access>();
+    default:
+      break;
   }
   return base.kind().is<Type::Array>() || base.kind().is<Type::Record>();
 }
@@ -313,13 +252,48 @@ std::optional<TypeEnt> common_type(TypeEnt a, TypeEnt b) {
 ExprResult<ExpressionType> expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Expression& expression,
                                            DiagnosticHandler& diagnostics) {
   auto [inner, inner_span] = without_parentheses(expression, span);
-  if (std::holds_alternative<Aggregate>(inner->value)) return ExpressionType{ExpressionType::Aggregate{}};
-  if (auto* literal = std::get_if<Literal>(&inner->value)) {
-    return literal_type(ctx, scope, inner_span, *literal, diagnostics);
+  switch (inner->value.index()) {
+    case 0:
+    case 1:
+      return analyze_operator_expression(ctx, scope, *inner, diagnostics);
+    case 2:
+      return ExpressionType{ExpressionType::Aggregate{}};
+    case 3: {
+      ExprResult<TypeEnt> type = analyze_qualified_expression(
+          ctx, scope, *std::get<std::unique_ptr<QualifiedExpression>>(inner->value), diagnostics);
+      if (!type.ok()) return make_err(std::move(type).error());
+      return ExpressionType::unambiguous(type.value());
+    }
+    case 4:
+      return name_type(ctx, scope, inner_span, *inner->as_name(), diagnostics);
+    case 5:
+      return literal_type(ctx, scope, inner_span, std::get<Literal>(inner->value), diagnostics);
+    case 6: {
+      // The designated type itself, not an access type.
+      ExprResult<TypeEnt> type =
+          allocated_type(ctx, scope, *std::get<std::unique_ptr<WithTokenSpan<Allocator>>>(inner->value), diagnostics);
+      if (!type.ok()) return make_err(std::move(type).error());
+      return ExpressionType::unambiguous(type.value());
+    }
+    default:
+      break;
   }
-  if (Name* name = inner->as_name()) return name_type(ctx, scope, inner_span, *name, diagnostics);
-  // Operators, qualified expressions and allocators come with their own analysis.
-  return reported();
+  internal_error("Parentheses left around an expression");
+}
+
+ExprResult<TypeEnt> analyze_qualified_expression(AnalyzeContext& ctx, Scope& scope, QualifiedExpression& qualified,
+                                                 DiagnosticHandler& diagnostics) {
+  ExprResult<TypeEnt> mark =
+      resolve_type_mark(ctx, scope, qualified.type_mark.span, qualified.type_mark.item, diagnostics);
+  if (!mark.ok()) {
+    if (mark.error().is_fatal()) return mark;
+    // The operand's own problems are still worth reporting.
+    ZEVRIK_TRY_FATAL(expression_type(ctx, scope, qualified.expr.span, qualified.expr.item, diagnostics));
+    return reported();
+  }
+  ZEVRIK_TRY_STEP(
+      analyze_expression_with_target(ctx, scope, mark.value(), qualified.expr.span, qualified.expr.item, diagnostics));
+  return mark;
 }
 
 ExprResult<TypeEnt> unambiguous_expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
@@ -341,12 +315,39 @@ StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, Typ
     ZEVRIK_TRY_FATAL(expression_type(ctx, scope, inner_span, *inner, diagnostics));
     return step_ok();
   }
-  if (auto* literal = std::get_if<Literal>(&inner->value)) {
-    return analyze_literal_with_target(ctx, scope, target, inner_span, *literal, diagnostics);
+  switch (inner->value.index()) {
+    case 0:
+    case 1:
+      return analyze_operator_with_target(ctx, scope, target, inner_span, *inner, diagnostics);
+    case 2:
+      return aggregate_with_target(ctx, target, inner_span, diagnostics);
+    case 3: {
+      ExprResult<TypeEnt> type = analyze_qualified_expression(
+          ctx, scope, *std::get<std::unique_ptr<QualifiedExpression>>(inner->value), diagnostics);
+      if (!type.ok()) return type.error().is_fatal() ? StepResult(make_err(type.error().circular())) : step_ok();
+      check_type_match(ctx, type.value(), target, inner_span, diagnostics);
+      return step_ok();
+    }
+    case 4: {
+      Name& name = *inner->as_name();
+      ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, inner_span, name, target, false, diagnostics);
+      if (!resolved.ok())
+        return resolved.error().is_fatal() ? StepResult(make_err(resolved.error().circular())) : step_ok();
+      resolve_name_with_target(ctx, inner_span, resolved.value(), target, name, diagnostics);
+      return step_ok();
+    }
+    case 5:
+      return analyze_literal_with_target(ctx, scope, target, inner_span, std::get<Literal>(inner->value), diagnostics);
+    case 6: {
+      // The allocated type is not compared with the target.
+      ZEVRIK_TRY_FATAL(
+          allocated_type(ctx, scope, *std::get<std::unique_ptr<WithTokenSpan<Allocator>>>(inner->value), diagnostics));
+      return step_ok();
+    }
+    default:
+      break;
   }
-  if (Name* name = inner->as_name()) return name_with_target(ctx, scope, target, inner_span, *name, diagnostics);
-  // Operators, aggregates, qualified expressions and allocators come with their own analysis.
-  return step_ok();
+  internal_error("Parentheses left around an expression");
 }
 
 }  // namespace zevrik

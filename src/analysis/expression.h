@@ -77,8 +77,8 @@ void check_type_match(AnalyzeContext& ctx, TypeEnt type, TypeEnt target, TokenSp
 std::optional<TypeEnt> common_type(TypeEnt a, TypeEnt b);
 
 /// What the expression can be, with its names resolved and their references written.
-/// Forms whose typing is not built yet (operators, calls, qualified expressions,
-/// allocators, attributes) give `reported()` without a diagnostic.
+/// Forms whose typing is not built yet (calls, attributes) give `reported()` without a
+/// diagnostic.
 ExprResult<ExpressionType> expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Expression& expression,
                                            DiagnosticHandler& diagnostics);
 
@@ -90,6 +90,10 @@ ExprResult<TypeEnt> unambiguous_expression_type(AnalyzeContext& ctx, Scope& scop
 /// fit; only a circular dependency fails.
 StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
                                           Expression& expression, DiagnosticHandler& diagnostics);
+
+/// type_mark'(operand): the operand analysed against the type mark's type, which is the result.
+ExprResult<TypeEnt> analyze_qualified_expression(AnalyzeContext& ctx, Scope& scope, QualifiedExpression& qualified,
+                                                 DiagnosticHandler& diagnostics);
 
 /// Whether the type is still waiting for the analysis of its declaration (a standard type
 /// created before its declaration is analysed): nothing can be said about what fits it.

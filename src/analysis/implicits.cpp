@@ -74,6 +74,12 @@ void scalar_arithmetic(AnalyzeContext& ctx, Builder& b, TypeEnt t) {
   b.unary(Operator::Abs, t, t);
 }
 
+// sll, srl, sla, sra, rol, ror: the array shifted by an INTEGER count.
+void append_shift_operators(AnalyzeContext& ctx, Builder& b, TypeEnt array) {
+  const TypeEnt integer = standard_type(ctx, &StandardTypes::integer);
+  for (Operator op : kShiftOperators) b.binary(op, array, integer, array);
+}
+
 constexpr std::array kMatchingOperators = {Operator::QueEQ, Operator::QueNE,  Operator::QueGT,
                                            Operator::QueGTE, Operator::QueLT, Operator::QueLTE};
 
@@ -252,6 +258,23 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
 
   if (one_dimensional && is_bit_or_std_ulogic(ctx, e)) {
     for (Operator op : kMatchingOperators) b.binary(op, a, a, e);
+  }
+
+  // Every one-dimensional array of BIT or BOOLEAN has the logical and shift operators; the
+  // standard package gives BIT_VECTOR and BOOLEAN_VECTOR theirs itself.
+  const StandardTypes& ids = standard_types_of(ctx);
+  const EntityId elem_id = e.base_type().id();
+  if (one_dimensional && (elem_id == ids.bit || elem_id == ids.boolean) && a.id() != ids.bit_vector &&
+      a.id() != ids.boolean_vector) {
+    const TypeEnt element = e.base_type();
+    for (Operator op : kLogicalOperators) {
+      b.binary(op, a, a, a);
+      b.unary(op, a, element);
+      b.binary(op, a, element, a);
+      b.binary(op, element, a, a);
+    }
+    b.unary(Operator::Not, a, a);
+    append_shift_operators(ctx, b, a);
   }
   return b.take();
 }

@@ -7,6 +7,7 @@
 /// in the returned order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,13 @@
 #include "named_entity/any_ent.h"
 
 namespace zevrik {
+
+/// The binary logical operators, in the order their implicit declarations are made.
+inline constexpr std::array kLogicalOperators = {Operator::And, Operator::Or,  Operator::Nand,
+                                                 Operator::Nor, Operator::Xor, Operator::Xnor};
+/// The shift and rotate operators, in the same way.
+inline constexpr std::array kShiftOperators = {Operator::SLL, Operator::SRL, Operator::SLA,
+                                               Operator::SRA, Operator::ROL, Operator::ROR};
 
 /// One formal of an implicit subprogram: its designator (anonymous 0 and 1 for operators)
 /// and its kind (an interface object or an interface file).

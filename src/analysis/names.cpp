@@ -1,11 +1,18 @@
 /// @file names.cpp
-/// @brief Name resolution: simple names through the scope, selected names through libraries
-/// and design units, and the suffixes those denotations cannot take.
+/// @brief Name resolution: simple names through the scope, prefixes from the inside out,
+/// each suffix applied to what its prefix denotes, external names, and a name used as a
+/// value against the type its context expects. Calls of overloaded subprograms and
+/// attribute names are accepted without a word until their analysis exists.
 #include "analysis/names.h"
 
 #include <fmt/format.h>
 
 #include "analysis/declarative.h"
+#include "analysis/expression.h"
+#include "analysis/indexed.h"
+#include "analysis/overload.h"
+#include "analysis/subtype_indication.h"
+#include "ast/display.h"
 
 namespace zevrik {
 
@@ -24,7 +31,8 @@ std::string_view suffix_words(const Name& suffix) {
   if (suffix.as_selected_all() != nullptr) return "accessed with .all";
   if (suffix.as_slice() != nullptr) return "sliced";
   if (suffix.as_attribute() != nullptr) return "the prefix of an attribute";
-  if (const CallOrIndexed* call = suffix.as_call()) return can_be_index_list(*call) ? "indexed" : "called as a function";
+  if (const CallOrIndexed* call = suffix.as_call())
+    return can_be_index_list(*call) ? "indexed" : "called as a function";
   return "";
 }
 
@@ -38,11 +46,22 @@ WithTokenSpan<Name>* prefix_of(Name& name) {
   return nullptr;
 }
 
+// The reference slot of a simple name, or of the suffix of a selected name.
+Reference* designator_slot(Name& name) {
+  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
+  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
+  return nullptr;
+}
+
 ExprResult<ResolvedName> from_entity_or_report(Result<ResolvedName, ResolvedNameError> converted, const SrcPos& pos,
                                                DiagnosticHandler& diagnostics) {
   if (converted.ok()) return std::move(converted).value();
   diagnostics.push(Diagnostic(pos, converted.error().message, converted.error().code));
   return reported();
+}
+
+Diagnostic procedure_in_expression(const SrcPos& pos) {
+  return Diagnostic(pos, "Procedure calls are not valid in names and expressions", ErrorCode::MismatchedKinds);
 }
 
 ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
@@ -64,8 +83,8 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
   const WithToken<Designator> suffix{selected.suffix.item.item, selected.suffix.token};
   Reference& reference = selected.suffix.item.reference;
   if (const auto* library = prefix.as<ResolvedName::Library>()) {
-    ExprResult<const AnyEnt*> unit = ctx.get_primary_unit(ctx.pos(suffix.token), library->name, suffix.item,
-                                                          diagnostics);
+    ExprResult<const AnyEnt*> unit =
+        ctx.get_primary_unit(ctx.pos(suffix.token), library->name, suffix.item, diagnostics);
     if (!unit.ok()) return make_err(std::move(unit).error());
     reference.set(unit.value()->id);
     return ResolvedName(ResolvedName::Design{DesignEnt::from_any(*unit.value())});
@@ -90,44 +109,262 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
   return std::nullopt;
 }
 
+// Whether declarations the analysis does not read yet may add overloads of the designator:
+// a choice among the visible ones proves nothing then.
+bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
+  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
+  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
+  return false;
+}
+
+// An overloaded prefix used as a value: the function called without actuals, or the
+// literal, it stands for.
+ExprResult<ResolvedName> overloaded_prefix_value(AnalyzeContext& ctx, const ResolvedName::Overloaded& overloaded,
+                                                 Name& prefix, TokenSpan prefix_span, bool report_ambiguity,
+                                                 DiagnosticHandler& diagnostics) {
+  std::variant<OverloadResolution, Diagnostic> value =
+      overloaded_name_value(overloaded.designator, overloaded.pos, std::nullopt, overloaded.names);
+  if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
+    if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
+    return reported();
+  }
+  const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+  if (const OverloadedEnt* unique = resolution.as_unique()) {
+    if (Reference* slot = designator_slot(prefix)) slot->set(unique->id());
+    if (std::optional<TypeEnt> type = unique->return_type()) {
+      return ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(*type)});
+    }
+    diagnostics.push(procedure_in_expression(ctx.pos(prefix_span)));
+    return reported();
+  }
+  const std::vector<OverloadedEnt>& candidates = *resolution.as_ambiguous();
+  std::optional<TypeSet> types = overloaded_return_types(candidates);
+  if (!types) {
+    diagnostics.push(procedure_in_expression(ctx.pos(prefix_span)));
+    return reported();
+  }
+  if (report_ambiguity && !overloads_may_be_unanalysed(ctx, overloaded.designator)) {
+    diagnostics.push(ambiguous_call(overloaded.pos, overloaded.designator, candidates));
+  }
+  return ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(*types))});
+}
+
+ExprResult<ResolvedName> resolve_external_name(AnalyzeContext& ctx, Scope& scope, ExternalName& external,
+                                               DiagnosticHandler& diagnostics) {
+  ExprResult<TypeEnt> subtype = analyze_subtype_indication(ctx, scope, external.subtype, diagnostics);
+  if (!subtype.ok()) return make_err(std::move(subtype).error());
+  const TypeEnt declared = subtype.value();
+  // Only a package path can be followed before elaboration.
+  if (auto* package = std::get_if<ExternalPath::Package>(&external.path.item.value)) {
+    ExprResult<ResolvedName> path =
+        resolve_name(ctx, scope, package->name.span, package->name.item, std::nullopt, false, diagnostics);
+    if (!path.ok()) return path;
+    const SrcPos pos = ctx.pos(package->name.span);
+    if (const ObjectName* object = path.value().as<ObjectName>()) {
+      const TypeEnt found = object->type_mark();
+      if (!is_unanalysed_type(found) && !is_unanalysed_type(declared) &&
+          !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(found), declared.base_type())) {
+        diagnostics.push(type_mismatch(pos, object->describe_type(), declared));
+      }
+      if (external_object_class(object->object_class()) != external.class_) {
+        diagnostics.push(Diagnostic(
+            pos,
+            fmt::format("class {} does not match {}", vhdl_word(external.class_), vhdl_word(object->object_class())),
+            ErrorCode::MismatchedObjectClass));
+      }
+    } else {
+      diagnostics.push(
+          Diagnostic(pos, "External path must point to a constant, variable or signal", ErrorCode::MismatchedKinds));
+    }
+  }
+  return ResolvedName(ObjectName{ObjectBase{ObjectBase::ExternalName{external.class_}}, declared});
+}
+
+// The suffix of `name` applied to the type of an object or value.
+ExprResult<ResolvedName> suffix_on_type(AnalyzeContext& ctx, Scope& scope, TokenSpan prefix_span, TokenSpan span,
+                                        const ResolvedName& prefix, TypeEnt type, Name& name,
+                                        DiagnosticHandler& diagnostics) {
+  ExprResult<SuffixOutcome> applied = resolve_suffix_on_type(ctx, scope, prefix_span, span, type, name, diagnostics);
+  if (!applied.ok()) return make_err(std::move(applied).error());
+  SuffixOutcome& outcome = applied.value();
+  if (const TypeEnt* part = std::get_if<TypeEnt>(&outcome.value)) {
+    if (const ObjectName* object = prefix.as<ObjectName>()) return ResolvedName(ObjectName{object->base, *part});
+    return ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(*part)});
+  }
+  if (auto* methods = std::get_if<SuffixOutcome::Methods>(&outcome.value)) {
+    return ResolvedName(ResolvedName::Overloaded{methods->designator, methods->pos, std::move(methods->names)});
+  }
+  diagnostics.push(cannot_be(ctx.pos(prefix_span), prefix, name));
+  return reported();
+}
+
+// A type name followed by an association list: a conversion when it has one positional
+// actual, else the type itself.
+ExprResult<ResolvedName> suffix_on_type_name(AnalyzeContext& ctx, Scope& scope, TokenSpan prefix_span, TokenSpan span,
+                                             const ResolvedName& prefix, TypeEnt type, Name& name,
+                                             DiagnosticHandler& diagnostics) {
+  if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+    WithToken<WithRef<Designator>>& suffix = selected->suffix;
+    auto found = type.selected(ctx.token_access, prefix_span, WithToken<Designator>{suffix.item.item, suffix.token});
+    if (!found.ok()) {
+      diagnostics.push(std::move(found).error());
+      return reported();
+    }
+    if (const AnyEnt* const* element = std::get_if<const AnyEnt*>(&found.value())) {
+      const auto* declaration = (*element)->kind.as<AnyEntKind::ElementDeclaration>();
+      if (declaration == nullptr) internal_error("A record element that is no element declaration");
+      return ResolvedName(ResolvedName::Type{declaration->subtype});
+    }
+    return ResolvedName(ResolvedName::Overloaded{suffix.item.item, ctx.pos(suffix.token),
+                                                 std::get<OverloadedName>(std::move(found).value())});
+  }
+  if (CallOrIndexed* call = name.as_call()) {
+    std::vector<AssociationElement>& elements = call->parameters.items;
+    if (elements.size() == 1 && can_be_index_list(*call)) {
+      WithTokenSpan<ActualPart>& actual = elements.front().actual;
+      ZEVRIK_TRY_STEP(check_type_conversion(ctx, scope, type, actual.span, *actual.item.as_expression(), diagnostics));
+      return ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(type)});
+    }
+    return prefix;
+  }
+  diagnostics.push(cannot_be(ctx.pos(span), prefix, name));
+  return reported();
+}
+
 }  // namespace
 
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix) {
   const CallOrIndexed* call = suffix.as_call();
   const bool is_call = call != nullptr && !can_be_index_list(*call);
-  return Diagnostic(pos,
-                    fmt::format("{} cannot be {}", is_call ? prefix.describe() : prefix.describe_type(),
-                                suffix_words(suffix)),
-                    is_call ? ErrorCode::InvalidCall : ErrorCode::MismatchedKinds);
+  return Diagnostic(
+      pos, fmt::format("{} cannot be {}", is_call ? prefix.describe() : prefix.describe_type(), suffix_words(suffix)),
+      is_call ? ErrorCode::InvalidCall : ErrorCode::MismatchedKinds);
 }
 
 ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
-                                      std::optional<TypeEnt> /*target*/, bool /*is_prefix*/,
-                                      DiagnosticHandler& diagnostics) {
+                                      std::optional<TypeEnt> target, bool is_prefix, DiagnosticHandler& diagnostics) {
   if (WithRef<Designator>* simple = name.as_designator()) {
     return resolve_simple_name(ctx, scope, span, *simple, diagnostics);
   }
+  if (auto* external = std::get_if<std::unique_ptr<ExternalName>>(&name.value)) {
+    return resolve_external_name(ctx, scope, **external, diagnostics);
+  }
   WithTokenSpan<Name>* prefix_name = prefix_of(name);
-  // External names come with the analysis of subtype indications.
-  if (prefix_name == nullptr) return reported();
-  ExprResult<ResolvedName> prefix =
-      resolve_name(ctx, scope, prefix_name->span, prefix_name->item, std::nullopt, true, diagnostics);
-  if (!prefix.ok()) return prefix;
-  // Attributes, and suffixes of objects, values, types and overloaded names, come with the
-  // analysis of expressions; until then they resolve to nothing and report nothing.
+  if (prefix_name == nullptr) internal_error("A name without prefix that is neither simple nor external");
+  const TokenSpan prefix_span = prefix_name->span;
+  ExprResult<ResolvedName> resolved_prefix =
+      resolve_name(ctx, scope, prefix_span, prefix_name->item, std::nullopt, true, diagnostics);
+  if (!resolved_prefix.ok()) return resolved_prefix;
+  ResolvedName prefix = std::move(resolved_prefix).value();
+  const bool is_call = name.as_call() != nullptr;
+  if (!is_call) {
+    if (const auto* overloaded = prefix.as<ResolvedName::Overloaded>()) {
+      ExprResult<ResolvedName> value = overloaded_prefix_value(ctx, *overloaded, prefix_name->item, prefix_span,
+                                                               target.has_value() || is_prefix, diagnostics);
+      if (!value.ok()) return value;
+      prefix = std::move(value).value();
+    }
+  }
+  // Attribute names come with their own analysis.
   if (name.as_attribute() != nullptr) return reported();
-  const ResolvedName& resolved = prefix.value();
-  const bool is_unit = resolved.is<ResolvedName::Library>() || resolved.is<ResolvedName::Design>();
+
   if (auto* selected = std::get_if<SelectedName>(&name.value)) {
     if (std::optional<ExprResult<ResolvedName>> in_unit =
-            select_in_unit(ctx, resolved, prefix_name->span, *selected, diagnostics)) {
+            select_in_unit(ctx, prefix, prefix_span, *selected, diagnostics)) {
       return std::move(*in_unit);
     }
   }
-  if (is_unit || resolved.is<ResolvedName::OtherEntity>()) {
-    diagnostics.push(cannot_be(ctx.pos(span), resolved, name));
+  switch (prefix.variant()) {
+    case ResolvedName::Variant::Library:
+    case ResolvedName::Variant::Design:
+    case ResolvedName::Variant::OtherEntity:
+      diagnostics.push(cannot_be(ctx.pos(span), prefix, name));
+      return reported();
+    case ResolvedName::Variant::Type:
+      return suffix_on_type_name(ctx, scope, prefix_span, span, prefix, prefix.as<ResolvedName::Type>()->type, name,
+                                 diagnostics);
+    case ResolvedName::Variant::Overloaded:
+      if (!is_call) {
+        diagnostics.push(Diagnostic(ctx.pos(span),
+                                    "Internal error, unreachable code CallOrIndexed should already be handled",
+                                    ErrorCode::Internal));
+      }
+      // Calls come with overload resolution.
+      return reported();
+    case ResolvedName::Variant::ObjectName:
+      return suffix_on_type(ctx, scope, prefix_span, span, prefix, prefix.as<ObjectName>()->type_mark(), name,
+                            diagnostics);
+    case ResolvedName::Variant::Expression: {
+      const TypeEnt* type = prefix.as<ResolvedName::Expression>()->types.as_unambiguous();
+      if (type == nullptr) return reported();
+      return suffix_on_type(ctx, scope, prefix_span, span, prefix, *type, name, diagnostics);
+    }
   }
   return reported();
+}
+
+void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const ResolvedName& resolved, TypeEnt target,
+                              Name& name, DiagnosticHandler& diagnostics) {
+  const SrcPos pos = ctx.pos(span);
+  const auto test = [&](TypeEnt type) {
+    if (is_unanalysed_type(type) || is_unanalysed_type(target)) return;
+    if (TypeMatcher{}.can_be_target(ExpressionType::unambiguous(type), target.base_type())) return;
+    diagnostics.push(type_mismatch(pos, resolved.describe_type(), target));
+  };
+  switch (resolved.variant()) {
+    case ResolvedName::Variant::Overloaded: {
+      const auto& overloaded = *resolved.as<ResolvedName::Overloaded>();
+      std::variant<OverloadResolution, Diagnostic> value =
+          overloaded_name_value(overloaded.designator, overloaded.pos, target, overloaded.names);
+      if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
+        if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
+        return;
+      }
+      const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+      if (const OverloadedEnt* unique = resolution.as_unique()) {
+        if (Reference* slot = designator_slot(name)) slot->set(unique->id());
+        if (std::optional<TypeEnt> type = unique->return_type()) test(*type);
+        return;
+      }
+      if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) {
+        diagnostics.push(ambiguous_call(overloaded.pos, overloaded.designator, *resolution.as_ambiguous()));
+      }
+      return;
+    }
+    case ResolvedName::Variant::ObjectName:
+      test(resolved.as<ObjectName>()->type_mark());
+      return;
+    case ResolvedName::Variant::Expression:
+      if (const TypeEnt* type = resolved.as<ResolvedName::Expression>()->types.as_unambiguous()) test(*type);
+      return;
+    case ResolvedName::Variant::OtherEntity: {
+      if (std::optional<std::optional<TypeEnt>> value =
+              other_entity_value(*resolved.as<ResolvedName::OtherEntity>()->ent)) {
+        if (*value) test(**value);
+        return;
+      }
+      break;
+    }
+    case ResolvedName::Variant::Library:
+    case ResolvedName::Variant::Design:
+    case ResolvedName::Variant::Type:
+      break;
+  }
+  diagnostics.push(cannot_be_used_in_expression(pos, resolved));
+}
+
+std::optional<std::optional<TypeEnt>> other_entity_value(const AnyEnt& ent) {
+  const AnyEnt& unaliased = ent.unaliased();
+  if (const auto* file = unaliased.kind.as<AnyEntKind::File>()) return std::optional<TypeEnt>(file->subtype);
+  if (const auto* file = unaliased.kind.as<AnyEntKind::InterfaceFile>()) return std::optional<TypeEnt>(file->file_type);
+  if (const auto* unit = unaliased.kind.as<AnyEntKind::PhysicalLiteral>()) return std::optional<TypeEnt>(unit->type);
+  if (const auto* parameter = unaliased.kind.as<AnyEntKind::LoopParameter>()) return parameter->base_type;
+  return std::nullopt;
+}
+
+Diagnostic cannot_be_used_in_expression(const SrcPos& pos, const ResolvedName& name) {
+  return Diagnostic(pos, fmt::format("{} cannot be used in an expression", name.describe_type()),
+                    ErrorCode::MismatchedKinds);
 }
 
 }  // namespace zevrik

@@ -20,6 +20,20 @@ namespace zevrik {
 ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
                                       std::optional<TypeEnt> target, bool is_prefix, DiagnosticHandler& diagnostics);
 
+/// Tests a resolved name used as a value against the type its context expects: an
+/// overloaded name chooses by the target, objects and values must fit it, and what has no
+/// value cannot be used.
+void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const ResolvedName& resolved, TypeEnt target,
+                              Name& name, DiagnosticHandler& diagnostics);
+
+/// The value type of an entity that a name reaches as an "other entity" (through aliases):
+/// files, file parameters and physical units have one, a loop parameter has one unless its
+/// range failed (an empty inner value); none for entities without a value.
+std::optional<std::optional<TypeEnt>> other_entity_value(const AnyEnt& ent);
+
+/// "{name} cannot be used in an expression" (MismatchedKinds).
+Diagnostic cannot_be_used_in_expression(const SrcPos& pos, const ResolvedName& name);
+
 /// "{description} cannot be {suffix words}" for a suffix that the prefix does not take.
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix);
 

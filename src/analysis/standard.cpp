@@ -72,9 +72,6 @@ class Declarer {
   DiagnosticHandler& diagnostics_;
 };
 
-constexpr std::array kLogicalOperators = {Operator::And, Operator::Or,  Operator::Nand,
-                                          Operator::Nor, Operator::Xor, Operator::Xnor};
-
 // The TO_STRING that the array's own implicits hold, when the array is analysed as one that
 // gets it: a standard type still waiting for its declaration's analysis has none, and what
 // needs it is left out rather than reported.
@@ -111,6 +108,7 @@ void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticH
   const TypeEnt bit_vector = ctx.arena.get_type(ids.bit_vector);
   const TypeEnt string = ctx.arena.get_type(ids.string);
   const TypeEnt natural = ctx.arena.get_type(ids.natural);
+  const TypeEnt integer = ctx.arena.get_type(ids.integer);
   const TypeEnt real = ctx.arena.get_type(ids.real);
   const TypeEnt time = ctx.arena.get_type(ids.time);
   Declarer d(ctx, region, diagnostics);
@@ -130,6 +128,7 @@ void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticH
       d.declare(a, op, {e, a}, a);
     }
     d.declare(a, Operator::Not, {a}, a);
+    for (Operator op : kShiftOperators) d.declare(a, op, {a, integer}, a);
   }
 
   d.declare_function(real, "TO_STRING", {{"VALUE", real}, {"DIGITS", natural}}, string);

@@ -2,6 +2,7 @@
 /// @brief The 35 VHDL operators: their texts, precedences, token kinds and operator symbols.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -56,6 +57,9 @@ enum class Operator : std::uint8_t {
 
 /// Number of operators (35).
 inline constexpr std::size_t kOperatorCount = static_cast<std::size_t>(Operator::Pow) + 1;
+
+/// A set of operators, one bit each.
+using OperatorSet = std::bitset<kOperatorCount>;
 
 /// The operator's VHDL text ("and", "-", "?/=", "**"): its display form.
 std::string_view operator_text(Operator op);

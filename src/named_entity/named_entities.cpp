@@ -29,8 +29,7 @@ OverloadedEnt OverloadedName::first() const {
   return map_.at_index(0).second;
 }
 
-std::vector<OverloadedEnt> OverloadedName::sorted() const {
-  std::vector<OverloadedEnt> members = entities();
+std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> members) {
   std::stable_sort(members.begin(), members.end(), [](OverloadedEnt a, OverloadedEnt b) {
     const std::optional<SrcPos>& pa = a->decl_pos;
     const std::optional<SrcPos>& pb = b->decl_pos;
@@ -39,6 +38,8 @@ std::vector<OverloadedEnt> OverloadedName::sorted() const {
   });
   return members;
 }
+
+std::vector<OverloadedEnt> OverloadedName::sorted() const { return sorted_by_declaration(entities()); }
 
 std::optional<OverloadedEnt> OverloadedName::get(const SignatureKey& key) const {
   const OverloadedEnt* found = map_.find(key);

@@ -54,6 +54,10 @@ class OverloadedName {
   Map map_;
 };
 
+/// The candidates by declaration position (stable): those without one first, then by file
+/// and start.
+std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> members);
+
 /// What a designator denotes in a region or a lookup: a single entity or an overloaded set.
 class NamedEntities {
  public:

@@ -3,6 +3,7 @@
 /// analysed as a whole, with its diagnostics as plain comparable strings.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -119,6 +120,36 @@ inline std::string diag(const std::string& pos, std::string_view message, std::s
 /// `diagnostic` followed by one related note.
 inline std::string with_note(std::string diagnostic, const std::string& pos, std::string_view note) {
   return diagnostic + fmt::format(" | note {}: {}", pos, note);
+}
+
+/// One declaration of a package `p` that sees package `types`, and the one diagnostic it
+/// must give (none when `message` is empty).
+struct DeclarationCase {
+  std::string_view declaration;
+  // Where the diagnostic stands: the first occurrence of this text within the declaration.
+  std::string_view at;
+  std::string_view message;
+  std::string_view code;
+};
+
+/// Analyses each case in a package of its own beside `types_package` (package `types`), so
+/// that each expects its diagnostic once.
+inline void expect_declaration_cases(std::string_view types_package, const std::vector<DeclarationCase>& cases) {
+  for (const DeclarationCase& c : cases) {
+    AnalysisFixture fixture;
+    fixture.add("work", "types.vhd", types_package);
+    const std::string text = "use work.types.all;\npackage p is\n  " + std::string(c.declaration) + "\nend package;\n";
+    fixture.add("work", "p.vhd", text);
+    const std::vector<std::string> diagnostics = fixture.analyze();
+    std::vector<std::string> expected;
+    if (!c.message.empty()) {
+      const std::size_t offset = text.find(c.declaration) + std::string_view(c.declaration).find(c.at);
+      std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+      std::size_t column = offset - text.rfind('\n', offset - 1);
+      expected.push_back(diag(fmt::format("p.vhd:{}:{}", line, column), c.message, c.code));
+    }
+    EXPECT_EQ(diagnostics, expected) << c.declaration;
+  }
 }
 
 }  // namespace zevrik::analysis_test

@@ -58,6 +58,8 @@ TEST(BitStringExpansion, DigitsLengthsSignsAndFailures) {
       {std::nullopt, B::B, "012", "012"},
       {0, B::X, "00", ""},
       {0, B::X, "01", "truncation"},
+      {0, B::SX, "F", "truncation"},
+      {0, B::SX, "0", "truncation"},
   };
   for (const BitStringRow& row : rows) {
     EXPECT_EQ(expansion_of(row), row.expected) << base_specifier_name(row.base) << " \"" << row.value << "\"";

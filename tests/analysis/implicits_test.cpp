@@ -424,6 +424,10 @@ TEST_F(StandardPackageImplicitsTest, AddsTheExtraDeclarationsOfTheStandardTypes)
     vector_logic.push_back(fmt::format("\"{}\" (BIT; BIT_VECTOR) return BIT_VECTOR", op));
   }
   vector_logic.push_back("\"not\" (BIT_VECTOR) return BIT_VECTOR");
+  // The shifts are the language's too, though the standard package does not list them.
+  for (std::string_view op : {"sll", "srl", "sla", "sra", "rol", "ror"}) {
+    vector_logic.push_back(fmt::format("\"{}\" (BIT_VECTOR; INTEGER) return BIT_VECTOR", op));
+  }
   const std::vector<std::string> conversions = {
       "TO_BSTRING => TO_STRING (VALUE : BIT_VECTOR) return STRING",
       "TO_BINARY_STRING => TO_STRING (VALUE : BIT_VECTOR) return STRING",

@@ -118,32 +118,9 @@ constexpr std::string_view kTypes = R"(package types is
 end package;
 )";
 
-struct Case {
-  // A declaration of package p, which sees package types.
-  std::string_view declaration;
-  // Where the diagnostic stands: the first occurrence of this text within the declaration.
-  std::string_view at;
-  std::string_view message;
-  std::string_view code;
-};
-
 // Each case in a package of its own, so that each expects its diagnostic once.
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    AnalysisFixture fixture;
-    fixture.add("work", "types.vhd", kTypes);
-    const std::string text = "use work.types.all;\npackage p is\n  " + std::string(c.declaration) + "\nend package;\n";
-    fixture.add("work", "p.vhd", text);
-    const Strings diagnostics = fixture.analyze();
-    Strings expected;
-    if (!c.message.empty()) {
-      const std::size_t offset = text.find(c.declaration) + std::string_view(c.declaration).find(c.at);
-      std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
-      std::size_t column = offset - text.rfind('\n', offset - 1);
-      expected.push_back(diag(fmt::format("p.vhd:{}:{}", line, column), c.message, c.code));
-    }
-    EXPECT_EQ(diagnostics, expected) << c.declaration;
-  }
+void expect_cases(const std::vector<analysis_test::DeclarationCase>& cases) {
+  analysis_test::expect_declaration_cases(kTypes, cases);
 }
 
 TEST(Constraints, MustFitTheTypeTheyConstrain) {

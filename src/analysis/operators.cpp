@@ -1,0 +1,380 @@
+/// @file operators.cpp
+/// @brief Operator expressions: lookup of the operator's functions, the choice among them,
+/// and the untargeted and targeted analysis of operator chains without recursion along the
+/// left operands.
+#include "analysis/operators.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "analysis/resolved_name.h"
+#include "analysis/standard.h"
+
+namespace zevrik {
+
+namespace {
+
+// The operator and the operands of a binary or unary expression; none for other forms.
+struct OperatorNode {
+  OperatorRef* op = nullptr;
+  std::array<WithTokenSpan<Expression>*, 2> operands{};
+  std::size_t arity = 0;
+
+  std::span<WithTokenSpan<Expression>* const> operand_list() const { return {operands.data(), arity}; }
+};
+
+std::optional<OperatorNode> operator_node(Expression& expression) {
+  if (auto* binary = std::get_if<BinaryExpression>(&expression.value)) {
+    return OperatorNode{&binary->op, {binary->left.get(), binary->right.get()}, 2};
+  }
+  if (auto* unary = std::get_if<UnaryExpression>(&expression.value)) {
+    return OperatorNode{&unary->op, {unary->operand.get(), nullptr}, 1};
+  }
+  return std::nullopt;
+}
+
+Operator op_of(const OperatorRef& op) { return op.item.item; }
+
+// The function an earlier analysis chose for this occurrence, when the slot still names one.
+std::optional<OverloadedEnt> chosen_before(AnalyzeContext& ctx, const OperatorRef& op) {
+  const std::optional<EntityId> id = op.item.reference.get();
+  if (!id) return std::nullopt;
+  const AnyEnt& ent = ctx.arena.get(*id);
+  if (!ent.unaliased().is_overloaded()) return std::nullopt;
+  return OverloadedEnt::create(ent);
+}
+
+Diagnostic no_match(const SrcPos& pos, Operator op) {
+  return Diagnostic(pos, fmt::format("Found no match for {}", Designator::operator_symbol(op).describe()),
+                    ErrorCode::Unresolved);
+}
+
+bool fits_operands(const TypeMatcher& matcher, OverloadedEnt candidate, const std::vector<ExpressionType>& types) {
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const std::optional<TypeEnt> formal = candidate.formal_type_at(i);
+    if (!formal || !matcher.can_be_target(types[i], *formal)) return false;
+  }
+  return true;
+}
+
+template <typename Keep>
+void keep_if(std::vector<OverloadedEnt>& candidates, Keep keep) {
+  std::erase_if(candidates, [&](OverloadedEnt candidate) { return !keep(candidate); });
+}
+
+TypeSet base_return_types(const std::vector<OverloadedEnt>& candidates) {
+  TypeSet types;
+  for (OverloadedEnt candidate : candidates) {
+    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(type->base_type());
+  }
+  return types;
+}
+
+// Whether a return type fits the target's base type.
+bool returns(const TypeMatcher& matcher, OverloadedEnt candidate, TypeEnt target_base) {
+  const std::optional<TypeEnt> type = candidate.return_type();
+  return type && matcher.can_be_target(ExpressionType::unambiguous(*type), target_base);
+}
+
+std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) {
+  if (base.kind().is<Type::Integer>()) return universal_integer_type(ctx);
+  if (base.kind().is<Type::Real>()) return universal_real_type(ctx);
+  return std::nullopt;
+}
+
+// Narrows the candidates down by the operand types and the target; a list of one is taken
+// as it is.
+ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optional<TypeEnt> target,
+                                               const OperatorRef& op, const std::vector<OverloadedEnt>& candidates,
+                                               const std::vector<ExpressionType>& types,
+                                               DiagnosticHandler& diagnostics) {
+  constexpr TypeMatcher kWithUniversal{true, false};
+  constexpr TypeMatcher kExact{false, false};
+  std::optional<TypeEnt> target_base;
+  if (target) target_base = target->base_type();
+  std::vector<OverloadedEnt> left = candidates;
+  if (left.size() >= 2) {
+    keep_if(left, [&](OverloadedEnt c) { return fits_operands(kWithUniversal, c, types); });
+  }
+  if (left.size() >= 2 && target_base) {
+    keep_if(left, [&](OverloadedEnt c) { return returns(kWithUniversal, c, *target_base); });
+  }
+  if (left.size() >= 2 && base_return_types(left).size() == 1) {
+    keep_if(left, [&](OverloadedEnt c) { return fits_operands(kExact, c, types); });
+  }
+  if (left.size() >= 2) {
+    if (target_base) {
+      keep_if(left, [&](OverloadedEnt c) { return returns(kExact, c, *target_base); });
+    } else {
+      // An operator on universal operands wins over the same operator on an integer or real type.
+      const TypeSet returned = base_return_types(left);
+      keep_if(left, [&](OverloadedEnt c) {
+        const std::optional<TypeEnt> type = c.return_type();
+        if (!type) return true;
+        const std::optional<TypeEnt> universal = universal_counterpart(ctx, type->base_type());
+        return !universal || !returned.contains(*universal);
+      });
+    }
+  }
+  if (left.empty()) {
+    for (OverloadedEnt c : candidates) {
+      if (fits_operands(kExact, c, types)) left.push_back(c);
+    }
+    if (left.size() != 1) left.clear();
+  }
+  if (left.empty()) {
+    diagnostics.push(no_match(ctx.pos(op.token), op_of(op)));
+    return reported();
+  }
+  if (left.size() == 1) return OverloadResolution::unique(left.front());
+  return OverloadResolution::ambiguous(std::move(left));
+}
+
+// Whether the choice cannot be trusted: an operand of a type not analysed yet, or overloads
+// of the operator that the analysis does not read yet.
+bool choice_is_unknown(AnalyzeContext& ctx, Operator op, const std::vector<ExpressionType>& types) {
+  for (const ExpressionType& type : types) {
+    if (const TypeEnt* t = type.as_unambiguous(); t != nullptr && is_unanalysed_type(*t)) return true;
+  }
+  return ctx.operator_may_be_declared_unanalysed(op);
+}
+
+// Analyses the operands of a chosen operator against its formals' declared types, from
+// operand `first` on.
+StepResult analyze_operands(AnalyzeContext& ctx, Scope& scope, OverloadedEnt chosen,
+                            std::span<WithTokenSpan<Expression>* const> operands, std::size_t first,
+                            DiagnosticHandler& diagnostics) {
+  const FormalRegion& formals = chosen.signature().formals;
+  for (std::size_t i = first; i < operands.size() && i < formals.size(); ++i) {
+    const std::optional<TypeEnt> type = formals[i].type_mark();
+    if (!type) continue;
+    ZEVRIK_TRY_STEP(
+        analyze_expression_with_target(ctx, scope, *type, operands[i]->span, operands[i]->item, diagnostics));
+  }
+  return step_ok();
+}
+
+TypeEnt return_type_of(OverloadedEnt chosen) {
+  const std::optional<TypeEnt> type = chosen.return_type();
+  if (!type) internal_error("An operator function without return type was chosen");
+  return *type;
+}
+
+ExpressionType type_of_resolution(const OverloadResolution& resolution) {
+  if (const OverloadedEnt* unique = resolution.as_unique()) return ExpressionType::unambiguous(return_type_of(*unique));
+  return ExpressionType::ambiguous(base_return_types(*resolution.as_ambiguous()));
+}
+
+// The binary nodes of a left-deep chain from `top` down: each node's left operand is the
+// next node, until a node whose operator was chosen before or whose left operand is not a
+// binary expression.
+std::vector<Expression*> left_spine(AnalyzeContext& ctx, Expression& top) {
+  std::vector<Expression*> spine{&top};
+  while (auto* binary = std::get_if<BinaryExpression>(&spine.back()->value)) {
+    if (chosen_before(ctx, binary->op)) break;
+    Expression& next = binary->left->item;
+    if (!std::holds_alternative<BinaryExpression>(next.value)) break;
+    spine.push_back(&next);
+  }
+  return spine;
+}
+
+// One operator node without target, the type of its left operand given when known. The
+// operand types it found are left in `types`.
+ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expression& expression,
+                                     std::optional<ExpressionType> left_type, std::vector<ExpressionType>& types,
+                                     DiagnosticHandler& diagnostics) {
+  const OperatorNode node = *operator_node(expression);
+  types.clear();
+  if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, *node.op)) {
+    return ExpressionType::unambiguous(return_type_of(*chosen));
+  }
+  ExprResult<std::vector<OverloadedEnt>> candidates =
+      lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
+  if (!candidates.ok()) return make_err(std::move(candidates).error());
+  for (std::size_t i = 0; i < node.arity; ++i) {
+    if (i == 0 && left_type) {
+      types.push_back(std::move(*left_type));
+      continue;
+    }
+    WithTokenSpan<Expression>& operand = *node.operands[i];
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, operand.span, operand.item, diagnostics);
+    if (!type.ok()) return make_err(std::move(type).error());
+    types.push_back(std::move(type).value());
+  }
+  if (choice_is_unknown(ctx, op_of(*node.op), types)) return reported();
+  ExprResult<OverloadResolution> chosen =
+      choose_operator(ctx, std::nullopt, *node.op, candidates.value(), types, diagnostics);
+  if (!chosen.ok()) return make_err(std::move(chosen).error());
+  if (const OverloadedEnt* unique = chosen.value().as_unique()) {
+    node.op->item.reference.set(unique->id());
+    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, node.operand_list(), 0, diagnostics));
+  }
+  return type_of_resolution(chosen.value());
+}
+
+// What is left to do at one level of a targeted chain once the levels below are done.
+struct Deferred {
+  OverloadedEnt chosen;
+  OperatorNode node;
+  TypeEnt target;
+  TokenSpan span;
+};
+
+}  // namespace
+
+ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
+                                                       Scope& scope, TokenId token, Operator op, std::size_t arity) {
+  auto found = scope.lookup(Designator::operator_symbol(op));
+  if (!found.ok()) {
+    // Without a usable standard package no operator is defined, which was reported once.
+    const bool standard_missing = !ctx.root.universal_types;
+    if (found.error().as_conflict() != nullptr || (!standard_missing && !ctx.operator_may_be_declared_unanalysed(op))) {
+      diagnostics.push(no_declaration(found.error(), ctx.token_access, token));
+    }
+    return reported();
+  }
+  const NamedEntities& entities = found.value();
+  if (const AnyEnt* single = entities.as_single()) {
+    diagnostics.push(Diagnostic(
+        ctx.pos(token), fmt::format("Operator symbol cannot denote non-overloaded symbol {}", single->describe()),
+        ErrorCode::Internal));
+    return reported();
+  }
+  std::vector<OverloadedEnt> kept;
+  for (OverloadedEnt candidate : collect_overload_candidates(*entities.as_overloaded())) {
+    if (candidate.is_function() && candidate.signature().formals.size() == arity) kept.push_back(candidate);
+  }
+  if (kept.empty()) {
+    if (!ctx.operator_may_be_declared_unanalysed(op)) diagnostics.push(no_match(ctx.pos(token), op));
+    return reported();
+  }
+  return kept;
+}
+
+ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scope, std::optional<TypeEnt> target,
+                                                OperatorRef& op, std::vector<OverloadedEnt> candidates,
+                                                std::span<WithTokenSpan<Expression>* const> operands,
+                                                DiagnosticHandler& diagnostics) {
+  if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, op)) return OverloadResolution::unique(*chosen);
+  std::vector<ExpressionType> types;
+  for (WithTokenSpan<Expression>* operand : operands) {
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, operand->span, operand->item, diagnostics);
+    if (!type.ok()) return make_err(std::move(type).error());
+    types.push_back(std::move(type).value());
+  }
+  if (choice_is_unknown(ctx, op_of(op), types)) return reported();
+  ExprResult<OverloadResolution> chosen = choose_operator(ctx, target, op, candidates, types, diagnostics);
+  if (!chosen.ok()) return chosen;
+  if (const OverloadedEnt* unique = chosen.value().as_unique()) {
+    op.item.reference.set(unique->id());
+    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, operands, 0, diagnostics));
+  }
+  return chosen;
+}
+
+ExprResult<ExpressionType> analyze_operator_expression(AnalyzeContext& ctx, Scope& scope, Expression& expression,
+                                                       DiagnosticHandler& diagnostics) {
+  // The deepest node first: each node's type is the next one's left operand type.
+  const std::vector<Expression*> spine = left_spine(ctx, expression);
+  std::vector<ExpressionType> types;
+  std::optional<ExpressionType> carried;
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    ExprResult<ExpressionType> type = node_type(ctx, scope, *spine[i], std::move(carried), types, diagnostics);
+    if (!type.ok()) return type;
+    carried = std::move(type).value();
+  }
+  return std::move(*carried);
+}
+
+StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
+                                        Expression& expression, DiagnosticHandler& diagnostics) {
+  const std::vector<Expression*> spine = left_spine(ctx, expression);
+  // The operands of every node below the top, typed without target from the deepest node
+  // up; a node chosen on the way keeps its choice.
+  std::vector<std::vector<ExpressionType>> operand_types(spine.size());
+  std::optional<ExpressionType> carried;
+  for (std::size_t i = spine.size(); i-- > 1;) {
+    ExprResult<ExpressionType> type =
+        node_type(ctx, scope, *spine[i], std::move(carried), operand_types[i], diagnostics);
+    if (!type.ok()) return type.error().is_fatal() ? StepResult(make_err(type.error().circular())) : step_ok();
+    carried = std::move(type).value();
+  }
+  // Then down again with the targets: each node chosen by its target hands its left
+  // operand the type of its first formal.
+  std::vector<Deferred> deferred;
+  TypeEnt level_target = target;
+  TokenSpan level_span = span;
+  const auto finish = [&]() -> StepResult {
+    for (std::size_t i = deferred.size(); i-- > 0;) {
+      const Deferred& d = deferred[i];
+      ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, d.chosen, d.node.operand_list(), 1, diagnostics));
+      check_type_match(ctx, return_type_of(d.chosen), d.target, d.span, diagnostics);
+    }
+    return step_ok();
+  };
+  for (std::size_t i = 0; i < spine.size(); ++i) {
+    const OperatorNode node = *operator_node(*spine[i]);
+    if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, *node.op)) {
+      check_type_match(ctx, return_type_of(*chosen), level_target, level_span, diagnostics);
+      break;
+    }
+    ExprResult<std::vector<OverloadedEnt>> candidates =
+        lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
+    if (!candidates.ok()) {
+      if (candidates.error().is_fatal()) return make_err(candidates.error().circular());
+      break;
+    }
+    std::vector<ExpressionType>& types = operand_types[i];
+    if (i == 0) {
+      for (std::size_t k = 0; k < node.arity; ++k) {
+        if (k == 0 && carried) {
+          types.push_back(std::move(*carried));
+          continue;
+        }
+        WithTokenSpan<Expression>& operand = *node.operands[k];
+        ExprResult<ExpressionType> type = expression_type(ctx, scope, operand.span, operand.item, diagnostics);
+        if (!type.ok()) {
+          if (type.error().is_fatal()) return make_err(type.error().circular());
+          return finish();
+        }
+        types.push_back(std::move(type).value());
+      }
+    }
+    // Below the top, the operand types were found on the way up.
+    if (choice_is_unknown(ctx, op_of(*node.op), types)) break;
+    ExprResult<OverloadResolution> chosen =
+        choose_operator(ctx, level_target, *node.op, candidates.value(), types, diagnostics);
+    if (!chosen.ok()) break;
+    if (const std::vector<OverloadedEnt>* several = chosen.value().as_ambiguous()) {
+      diagnostics.push(ambiguous_use(ctx.pos(node.op->token), op_of(*node.op), *several));
+      break;
+    }
+    const OverloadedEnt unique = *chosen.value().as_unique();
+    node.op->item.reference.set(unique.id());
+    deferred.push_back(Deferred{unique, node, level_target, level_span});
+    const FormalRegion& formals = unique.signature().formals;
+    const std::optional<TypeEnt> left_formal = formals.empty() ? std::nullopt : formals[0].type_mark();
+    if (i + 1 < spine.size() && left_formal) {
+      level_target = *left_formal;
+      level_span = node.operands[0]->span;
+      continue;
+    }
+    if (left_formal) {
+      WithTokenSpan<Expression>& left = *node.operands[0];
+      ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, *left_formal, left.span, left.item, diagnostics));
+    }
+    break;
+  }
+  return finish();
+}
+
+Diagnostic ambiguous_use(const SrcPos& pos, Operator op, std::vector<OverloadedEnt> candidates) {
+  Diagnostic diagnostic(pos, fmt::format("ambiguous use of {}", Designator::operator_symbol(op).describe()),
+                        ErrorCode::AmbiguousCall);
+  add_candidates(diagnostic, "might be", std::move(candidates));
+  return diagnostic;
+}
+
+}  // namespace zevrik

@@ -1,0 +1,62 @@
+/// @file overload.h
+/// @brief Choosing among the overloads of a designator: the outcome of a choice, an
+/// overloaded name used as a value, and the diagnostics that speak about overload sets.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "analysis/analyze_context.h"
+#include "ast/designator.h"
+#include "data/diagnostic.h"
+#include "named_entity/named_entities.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// What a choice among overloads left: one candidate, or two or more in the caller's order.
+struct OverloadResolution {
+  /// The candidate itself: an alias stays the alias.
+  struct Unique {
+    OverloadedEnt ent;
+  };
+  struct Ambiguous {
+    std::vector<OverloadedEnt> candidates;
+  };
+  std::variant<Unique, Ambiguous> value;
+
+  static OverloadResolution unique(OverloadedEnt ent) { return OverloadResolution{Unique{ent}}; }
+  static OverloadResolution ambiguous(std::vector<OverloadedEnt> candidates) {
+    return OverloadResolution{Ambiguous{std::move(candidates)}};
+  }
+  const OverloadedEnt* as_unique() const {
+    const auto* u = std::get_if<Unique>(&value);
+    return u ? &u->ent : nullptr;
+  }
+  const std::vector<OverloadedEnt>* as_ambiguous() const {
+    const auto* a = std::get_if<Ambiguous>(&value);
+    return a ? &a->candidates : nullptr;
+  }
+};
+
+/// An overloaded name used as a value, without actuals: the candidates callable so (every
+/// formal defaulted) that fit `expected` when one is given, or the diagnostic that says why
+/// none is (not pushed: the caller decides).
+std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designator& designator, const SrcPos& pos,
+                                                                   std::optional<TypeEnt> expected,
+                                                                   const OverloadedName& names);
+
+/// Appends "{prefix} {candidate}" at each candidate's declaration, by declaration position;
+/// candidates without a position add nothing.
+void add_candidates(Diagnostic& diagnostic, std::string_view prefix, std::vector<OverloadedEnt> candidates);
+/// The same for a set as a lookup returns it.
+void add_found_candidates(Diagnostic& diagnostic, std::string_view prefix, const OverloadedName& names);
+
+/// "Ambiguous call to {designator}" with "Might be ..." notes (AmbiguousCall).
+Diagnostic ambiguous_call(const SrcPos& pos, const Designator& designator, std::vector<OverloadedEnt> candidates);
+/// "Could not resolve call to '{designator}'" with "Does not match ..." notes (AmbiguousCall).
+Diagnostic unresolved_call(const SrcPos& pos, const Designator& designator, std::vector<OverloadedEnt> candidates);
+
+}  // namespace zevrik
