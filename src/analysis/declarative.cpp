@@ -329,6 +329,12 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   if (auto* component = get_node_if<ComponentDeclaration>(&value)) {
     return analyze_component_declaration(ctx, scope, parent, declaration.span, *component, diagnostics);
   }
+  if (auto* subprogram = get_node_if<SubprogramDeclaration>(&value)) {
+    return analyze_subprogram_declaration(ctx, scope, parent, declaration.span, *subprogram, diagnostics);
+  }
+  if (auto* body = get_node_if<SubprogramBody>(&value)) {
+    return analyze_subprogram_body(ctx, scope, parent, *body, diagnostics);
+  }
   if (auto* use = get_node_if<WithTokenSpan<UseClause>>(&value)) {
     return analyze_use_clause(ctx, scope, use->item, diagnostics);
   }

@@ -413,19 +413,23 @@ namespace {
 bool introduces_unanalysed_name(Kind kind) {
   switch (kind) {
     case Kind::Alias:
-    case Kind::Function:
-    case Kind::Procedure:
     case Kind::Package:
     case Kind::File:
     case Kind::Attribute:
     case Kind::Group:
     case Kind::View:
-    case Kind::Type:
     case Kind::For:
       return true;
     default:
       return false;
   }
+}
+
+// Whether the designator at `i`, after function or procedure, names an instance of a
+// generic subprogram (function f is new g): those are not analysed yet.
+bool names_unanalysed_subprogram(const UnitTokens& tokens, std::size_t i) {
+  if (i == 0 || (tokens[i - 1].kind != Kind::Function && tokens[i - 1].kind != Kind::Procedure)) return false;
+  return i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
 }
 
 }  // namespace
@@ -443,9 +447,9 @@ void DesignRoot::collect_unanalysed_names() {
     const UnitTokens& tokens = units[n]->tokens();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const Token& token = tokens[i];
-      // function "+" (...), alias "and" is ...: an operator the unit may declare.
+      // alias "and" is ..., function "+" is new ...: an operator the unit may declare.
       if (token.kind == Kind::StringLiteral && i > 0 &&
-          (tokens[i - 1].kind == Kind::Function || tokens[i - 1].kind == Kind::Alias)) {
+          (tokens[i - 1].kind == Kind::Alias || names_unanalysed_subprogram(tokens, i))) {
         if (const StringValue* text = token.get_if<StringValue>()) {
           if (std::optional<Operator> op = operator_from_latin1(text->text))
             operators[n].set(static_cast<std::size_t>(*op));
@@ -454,10 +458,8 @@ void DesignRoot::collect_unanalysed_names() {
       }
       const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
       if (symbol == nullptr) continue;
-      // A full type declaration (type t is ...) is analysed; a generic type (type t) is not.
-      const bool full_type =
-          i > 0 && tokens[i - 1].kind == Kind::Type && i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Is;
-      const bool after_keyword = i > 0 && introduces_unanalysed_name(tokens[i - 1].kind) && !full_type;
+      const bool after_keyword =
+          (i > 0 && introduces_unanalysed_name(tokens[i - 1].kind)) || names_unanalysed_subprogram(tokens, i);
       // An identifier list of an object, element, interface element or label.
       const bool before_list =
           i + 1 < tokens.size() && (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);

@@ -14,6 +14,7 @@
 #include "analysis/literals.h"
 #include "analysis/range.h"
 #include "analysis/standard.h"
+#include "analysis/subprogram.h"
 #include "analysis/subtype_indication.h"
 #include "analysis/type_marks.h"
 
@@ -294,11 +295,21 @@ class TypeAnalysis {
     return step_ok();
   }
 
-  // The methods' specifications are not analysed yet: the type is declared with an empty
-  // region, so nothing in the source is reported about them.
-  StepResult analyze(ProtectedTypeDeclaration& /*protected_type*/) {
+  StepResult analyze(ProtectedTypeDeclaration& protected_type) {
     const AnyEnt& ent = define(Type{Type::Protected{Region(), false}});
     scope_.add(ent, diagnostics_);
+    Scope methods = scope_.nested();
+    for (WithTokenSpan<SubprogramDeclaration>& method : protected_type.items) {
+      ExprResult<AnalyzedSpecification> specified = analyze_subprogram_specification(
+          ctx_, scope_, ent, method.item.specification, method.span, diagnostics_);
+      if (!specified.ok()) {
+        if (specified.error().is_fatal()) return make_err(specified.error().circular());
+        // The type keeps an empty region: its methods are not known.
+        return step_ok();
+      }
+      methods.add(*specified.value().ent, diagnostics_);
+    }
+    define(Type{Type::Protected{Scope::into_region(std::move(methods)), false}});
     return step_ok();
   }
 

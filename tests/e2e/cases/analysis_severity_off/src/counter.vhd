@@ -1,3 +1,3 @@
 entity counter is
-  port (clk : in bit)
+  generic (type t)
 end entity;

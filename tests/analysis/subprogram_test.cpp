@@ -1,0 +1,86 @@
+/// @file subprogram_test.cpp
+/// @brief Interface lists (ports, generics, parameters) and subprogram declarations and
+/// bodies: what they declare, what a failure leaves out, and how a body finds its
+/// declaration.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_helpers.h"
+
+namespace zevrik {
+namespace {
+
+using analysis_test::AnalysisFixture;
+using analysis_test::diag;
+using analysis_test::with_note;
+using Strings = std::vector<std::string>;
+
+TEST(InterfaceLists, DeclareEachElementOrReportItOnceOrPerIdentifier) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+  generic (g1, g2 : integer := 1.0; type t; d : t; d : integer := 0);
+  port (a, b : in undefined_t; c : in bit);
+end entity;
+architecture rtl of e is
+  constant uses_a : bit := a;
+  constant uses_c : bit := c;
+  constant uses_g : integer := g1 + g2;
+  constant same : boolean := d = d;
+begin
+end architecture;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{
+                diag(fixture.at("e.vhd", "1.0"), "real literal does not match integer type 'INTEGER'", "TypeMismatch"),
+                diag(fixture.at("e.vhd", "1.0"), "real literal does not match integer type 'INTEGER'", "TypeMismatch"),
+                with_note(diag(fixture.at("e.vhd", "d : integer"), "Duplicate declaration of 'd'", "Duplicate"),
+                          fixture.at("e.vhd", "d : t"), "Previously defined here"),
+                diag(fixture.at("e.vhd", "undefined_t"), "No declaration of 'undefined_t'", "Unresolved"),
+            }));
+}
+
+TEST(Subprograms, ADeclarationAndItsBodyAreOneSubprogramAndASecondBodyADuplicate) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  function f (x : integer) return integer;
+  function f (x : bit) return bit;
+  procedure q (constant x : in integer; signal s : out bit);
+  function invalid (type t) return integer;
+  function unknown return undefined_t;
+end package;
+package body p is
+  function f (x : integer) return integer is
+    constant y : integer := x + 1;
+    constant z : bit := x;
+  begin
+    return y;
+  end function;
+  function f (x : bit) return bit is
+  begin
+    return x;
+  end function;
+  function f (x : integer) return integer is
+  begin
+    return x;
+  end function;
+  procedure q (constant x : in integer; signal s : out bit) is
+  begin
+  end procedure;
+end package body;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{
+                diag(fixture.at("p.vhd", "t) return integer"), "Invalid formal", "InvalidFormal"),
+                diag(fixture.at("p.vhd", "undefined_t"), "No declaration of 'undefined_t'", "Unresolved"),
+                diag(fixture.at("p.vhd", "x;\n  begin"),
+                     "constant 'x' of integer type 'INTEGER' does not match type 'BIT'", "TypeMismatch"),
+                with_note(diag(fixture.at("p.vhd", "f (x : integer)", 2),
+                               "Duplicate declaration of 'f' with signature [INTEGER return INTEGER]", "Duplicate"),
+                          fixture.at("p.vhd", "f (x : integer)", 1), "Previously defined here"),
+            }));
+}
+
+}  // namespace
+}  // namespace zevrik
