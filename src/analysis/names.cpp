@@ -231,6 +231,56 @@ ExprResult<ResolvedName> suffix_on_type_name(AnalyzeContext& ctx, Scope& scope, 
   return reported();
 }
 
+// The value of a function call: the function chosen among the overloads by the actuals and
+// the expected type.
+ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
+                                      const ResolvedName::Overloaded& overloaded, Name& prefix, TokenSpan prefix_span,
+                                      CallOrIndexed& call, std::optional<TypeEnt> expected, bool report_ambiguity,
+                                      DiagnosticHandler& diagnostics) {
+  const auto value_of = [&](OverloadedEnt chosen) -> ExprResult<ResolvedName> {
+    if (std::optional<TypeEnt> type = chosen.return_type()) {
+      return ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(*type)});
+    }
+    diagnostics.push(procedure_in_expression(ctx.pos(prefix_span)));
+    return reported();
+  };
+  Reference* slot = designator_slot(prefix);
+  // A call analysed before keeps the function it was resolved to.
+  if (slot != nullptr) {
+    if (std::optional<EntityId> id = slot->get()) {
+      const AnyEnt& ent = ctx.arena.get(*id);
+      if (ent.unaliased().is_overloaded()) return value_of(OverloadedEnt::create(ent));
+    }
+  }
+  std::vector<AssociationElement>& elements = call.parameters.items;
+  // Overloads that declarations not analysed yet may add make any choice unsafe: only the
+  // actuals' own problems are reported.
+  if (overloads_may_be_unanalysed(ctx, overloaded.designator)) {
+    for (AssociationElement& element : elements) {
+      if (Expression* actual = element.actual.item.as_expression()) {
+        ZEVRIK_TRY_FATAL(expression_type(ctx, scope, element.actual.span, *actual, diagnostics));
+      }
+    }
+    return reported();
+  }
+  ExprResult<OverloadResolution> resolved =
+      resolve_overloaded_call(ctx, scope, ctx.pos(span), overloaded.designator, overloaded.pos, elements, false,
+                              expected, collect_overload_candidates(overloaded.names), diagnostics);
+  if (!resolved.ok()) return make_err(std::move(resolved).error());
+  if (const OverloadedEnt* unique = resolved.value().as_unique()) {
+    if (slot != nullptr) slot->set(unique->id());
+    return value_of(*unique);
+  }
+  const std::vector<OverloadedEnt>& candidates = *resolved.value().as_ambiguous();
+  std::optional<TypeSet> types = overloaded_return_types(candidates);
+  if (!types) {
+    diagnostics.push(procedure_in_expression(ctx.pos(prefix_span)));
+    return reported();
+  }
+  if (report_ambiguity) diagnostics.push(ambiguous_call(overloaded.pos, overloaded.designator, candidates));
+  return ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(*types))});
+}
+
 }  // namespace
 
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix) {
@@ -288,9 +338,11 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
         diagnostics.push(Diagnostic(ctx.pos(span),
                                     "Internal error, unreachable code CallOrIndexed should already be handled",
                                     ErrorCode::Internal));
+        return reported();
       }
-      // Calls come with overload resolution.
-      return reported();
+      return resolve_call(ctx, scope, span, *prefix.as<ResolvedName::Overloaded>(), prefix_name->item, prefix_span,
+                          *name.as_call(), is_prefix ? std::nullopt : target, is_prefix || target.has_value(),
+                          diagnostics);
     case ResolvedName::Variant::ObjectName:
       return suffix_on_type(ctx, scope, prefix_span, span, prefix, prefix.as<ObjectName>()->type_mark(), name,
                             diagnostics);

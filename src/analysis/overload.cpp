@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/association.h"
 #include "analysis/expression.h"
 #include "analysis/resolved_name.h"
 
@@ -42,7 +43,183 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   return state;
 }
 
+// The analysis of a chosen candidate's actuals against its formals; only a circular
+// dependency fails it.
+ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
+                                                   OverloadedEnt candidate, std::vector<AssociationElement>& elements,
+                                                   DiagnosticHandler& diagnostics) {
+  InstanceMapping mapping;
+  ExprResult<std::monostate> associated =
+      analyze_association_list(ctx, call_pos, candidate.signature().formals, mapping, scope, elements, diagnostics);
+  if (!associated.ok() && associated.error().is_fatal()) return make_err(std::move(associated).error());
+  return OverloadResolution::unique(candidate);
+}
+
+// A candidate whose formals the actuals can be associated with, and the formal type of
+// each element in element order.
+struct Viable {
+  std::vector<TypeEnt> formal_types;
+  OverloadedEnt candidate;
+};
+
+// The type of one actual without a target; an allocator also fits an access type that
+// designates its type.
+struct ActualType {
+  ExpressionType type;
+  std::optional<TypeEnt> allocated;
+};
+
+std::optional<TypeEnt> allocated_type_of(const ExpressionType& type, const Expression& actual) {
+  const Expression* inner = &actual;
+  while (const auto* parenthesized = std::get_if<ParenthesizedExpression>(&inner->value))
+    inner = &parenthesized->expr->item;
+  if (!std::holds_alternative<std::unique_ptr<WithTokenSpan<Allocator>>>(inner->value)) return std::nullopt;
+  if (const TypeEnt* designated = type.as_unambiguous()) return *designated;
+  return std::nullopt;
+}
+
+bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt formal) {
+  const TypeEnt base = formal.base_type();
+  // An allocator's value is an access to what it allocates, whatever type it is given.
+  if (actual.allocated) {
+    const std::optional<TypeEnt> designated = base.accessed_type();
+    return designated && designated->base_type() == actual.allocated->base_type();
+  }
+  return matcher.can_be_target(actual.type, base);
+}
+
+bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
+                   const std::vector<std::optional<ActualType>>& types) {
+  for (std::size_t i = 0; i < types.size() && i < viable.formal_types.size(); ++i) {
+    if (types[i] && !actual_fits(matcher, *types[i], viable.formal_types[i])) return false;
+  }
+  return true;
+}
+
+std::vector<OverloadedEnt> candidates_of(const std::vector<Viable>& viable) {
+  std::vector<OverloadedEnt> candidates;
+  for (const Viable& v : viable) candidates.push_back(v.candidate);
+  return candidates;
+}
+
 }  // namespace
+
+ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
+                                                       const Designator& designator, const SrcPos& designator_pos,
+                                                       std::vector<AssociationElement>& elements, bool procedure_call,
+                                                       std::optional<TypeEnt> expected,
+                                                       std::vector<OverloadedEnt> candidates,
+                                                       DiagnosticHandler& diagnostics) {
+  if (candidates.size() == 1)
+    return associate_candidate(ctx, scope, call_pos, candidates.front(), elements, diagnostics);
+  std::vector<OverloadedEnt> kind_fits;
+  for (OverloadedEnt candidate : candidates) {
+    if (candidate.is_procedure() == procedure_call) kind_fits.push_back(candidate);
+  }
+  if (kind_fits.empty()) {
+    diagnostics.push(unresolved_call(designator_pos, designator, std::move(candidates)));
+    return reported();
+  }
+  if (kind_fits.size() == 1) return associate_candidate(ctx, scope, call_pos, kind_fits.front(), elements, diagnostics);
+  std::erase_if(kind_fits, [](OverloadedEnt candidate) {
+    const auto* own = candidate->kind.as<Overloaded>();
+    return own != nullptr && own->is_uninstantiated();
+  });
+  if (kind_fits.empty()) {
+    diagnostics.push(Diagnostic(designator_pos,
+                                fmt::format("uninstantiated subprogram {} cannot be called", designator.to_string()),
+                                ErrorCode::InvalidCall));
+    return reported();
+  }
+  if (kind_fits.size() == 1) return associate_candidate(ctx, scope, call_pos, kind_fits.front(), elements, diagnostics);
+
+  // Trial associations report nothing: only the chosen candidate's problems are the user's.
+  std::vector<Viable> viable;
+  for (OverloadedEnt candidate : kind_fits) {
+    NullDiagnostics discard;
+    const FormalRegion& formals = candidate.signature().formals;
+    ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
+    if (!mapped.ok()) {
+      if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
+      continue;
+    }
+    ExprResult<std::vector<ResolvedFormal>> complete =
+        check_association_completeness(ctx, call_pos, std::move(mapped).value(), formals, discard);
+    if (!complete.ok()) {
+      if (complete.error().is_fatal()) return make_err(std::move(complete).error());
+      continue;
+    }
+    Viable v{{}, candidate};
+    bool typed = true;
+    for (const ResolvedFormal& formal : complete.value()) {
+      if (!formal.type) {
+        typed = false;
+        break;
+      }
+      v.formal_types.push_back(*formal.type);
+    }
+    if (typed) viable.push_back(std::move(v));
+  }
+  if (viable.empty()) {
+    diagnostics.push(unresolved_call(designator_pos, designator, std::move(kind_fits)));
+    return reported();
+  }
+  if (viable.size() == 1) {
+    return associate_candidate(ctx, scope, call_pos, viable.front().candidate, elements, diagnostics);
+  }
+
+  // The actual types once, for every candidate.
+  std::vector<std::optional<ActualType>> types;
+  for (AssociationElement& element : elements) {
+    Expression* actual = element.actual.item.as_expression();
+    if (actual == nullptr) {
+      types.emplace_back();
+      continue;
+    }
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, element.actual.span, *actual, diagnostics);
+    if (!type.ok()) return make_err(std::move(type).error());
+    std::optional<TypeEnt> allocated = allocated_type_of(type.value(), *actual);
+    types.push_back(ActualType{std::move(type).value(), allocated});
+  }
+
+  std::vector<Viable> fitting;
+  for (const Viable& v : viable) {
+    if (arguments_fit(TypeMatcher{true, false}, v, types)) fitting.push_back(v);
+  }
+  if (fitting.empty()) {
+    diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(viable)));
+    return reported();
+  }
+  if (fitting.size() == 1) {
+    return associate_candidate(ctx, scope, call_pos, fitting.front().candidate, elements, diagnostics);
+  }
+  if (!procedure_call && expected) {
+    const TypeEnt expected_base = expected->base_type();
+    std::vector<Viable> returning;
+    for (const Viable& v : fitting) {
+      const std::optional<TypeEnt> returned = v.candidate.return_type();
+      if (returned && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*returned), expected_base)) {
+        returning.push_back(v);
+      }
+    }
+    if (returning.empty()) {
+      diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(fitting)));
+      return reported();
+    }
+    if (returning.size() == 1) {
+      return associate_candidate(ctx, scope, call_pos, returning.front().candidate, elements, diagnostics);
+    }
+    fitting = std::move(returning);
+  }
+  // A candidate the actuals fit without the implicit conversion of a universal actual wins.
+  std::vector<Viable> exact;
+  for (const Viable& v : fitting) {
+    if (arguments_fit(TypeMatcher{false, false}, v, types)) exact.push_back(v);
+  }
+  if (exact.size() == 1)
+    return associate_candidate(ctx, scope, call_pos, exact.front().candidate, elements, diagnostics);
+  return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
+}
 
 std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designator& designator, const SrcPos& pos,
                                                                    std::optional<TypeEnt> expected,

@@ -8,8 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/analysis_error.h"
 #include "analysis/analyze_context.h"
+#include "analysis/scope.h"
 #include "ast/designator.h"
+#include "ast/expression.h"
 #include "data/diagnostic.h"
 #include "named_entity/named_entities.h"
 #include "named_entity/views.h"
@@ -47,6 +50,18 @@ struct OverloadResolution {
 std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designator& designator, const SrcPos& pos,
                                                                    std::optional<TypeEnt> expected,
                                                                    const OverloadedName& names);
+
+/// Chooses among `candidates` for a call with `elements` as actuals: a procedure call takes
+/// procedures only, a function call functions, then the candidates whose formals the actuals
+/// can be associated with, whose formal types the actual types fit, whose return type fits
+/// `expected`, and at last those the actuals fit exactly. The chosen candidate's actuals are
+/// analysed against its formals with `diagnostics`; the trials report nothing.
+ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
+                                                       const Designator& designator, const SrcPos& designator_pos,
+                                                       std::vector<AssociationElement>& elements, bool procedure_call,
+                                                       std::optional<TypeEnt> expected,
+                                                       std::vector<OverloadedEnt> candidates,
+                                                       DiagnosticHandler& diagnostics);
 
 /// Appends "{prefix} {candidate}" at each candidate's declaration, by declaration position;
 /// candidates without a position add nothing.
