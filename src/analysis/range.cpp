@@ -1,12 +1,13 @@
 /// @file range.cpp
-/// @brief Ranges and discrete ranges. Range attributes are not analysed yet: they are
-/// accepted without a word, so a valid design gets no false error from them.
+/// @brief Ranges and discrete ranges: their types, and their check against a target type.
 #include "analysis/range.h"
 
 #include <fmt/format.h>
 
 #include "analysis/expression.h"
 #include "analysis/names.h"
+#include "analysis/overload.h"
+#include "data/latin_1.h"
 #include "analysis/type_marks.h"
 
 namespace zevrik {
@@ -82,13 +83,54 @@ ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scop
   return reported();
 }
 
+ExprResult<TypeEnt> range_attribute_prefix(AnalyzeContext& ctx, Scope& scope, AttributeName& attribute,
+                                           DiagnosticHandler& diagnostics) {
+  WithTokenSpan<Name>& prefix = attribute.name;
+  ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, prefix.span, prefix.item, std::nullopt, false, diagnostics);
+  if (!resolved.ok()) return make_err(std::move(resolved).error());
+  const ResolvedName& denoted = resolved.value();
+  const auto refuse = [&]() -> ExprResult<TypeEnt> {
+    diagnostics.push(Diagnostic(ctx.pos(prefix.span),
+                                fmt::format("{} cannot be prefix of range attribute, array type or object is required",
+                                            capitalize(denoted.describe())),
+                                ErrorCode::MismatchedKinds));
+    return reported();
+  };
+  std::optional<TypeEnt> type;
+  if (const auto* named_type = denoted.as<ResolvedName::Type>()) {
+    type = named_type->type;
+  } else if (const auto* overloaded = denoted.as<ResolvedName::Overloaded>()) {
+    std::variant<OverloadResolution, Diagnostic> value =
+        overloaded_name_value(overloaded->designator, overloaded->pos, std::nullopt, overloaded->names);
+    if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
+      diagnostics.push(std::move(*diagnostic));
+      return reported();
+    }
+    const OverloadedEnt* unique = std::get<OverloadResolution>(value).as_unique();
+    if (unique == nullptr) return refuse();
+    if (WithRef<Designator>* simple = prefix.item.as_designator()) simple->reference.set(unique->id());
+    type = unique->return_type();
+  } else if (const ObjectName* object = denoted.as<ObjectName>()) {
+    type = object->type_mark();
+  } else if (const auto* value = denoted.as<ResolvedName::Expression>()) {
+    if (const TypeEnt* unambiguous = value->types.as_unambiguous()) type = *unambiguous;
+  }
+  if (!type) return refuse();
+  if (is_unanalysed_type(*type)) return reported();
+  const auto array = type->array_type();
+  if (!array) return refuse();
+  // The first index stands for every dimension when no target tells which one is meant; an
+  // array without indexes (a failed declaration) has nothing to give.
+  if (array->first->empty() || !array->first->front()) return reported();
+  return *array->first->front();
+}
+
 ExprResult<TypeEnt> range_type(AnalyzeContext& ctx, Scope& scope, RangeExpression& range,
                                DiagnosticHandler& diagnostics) {
   if (auto* constraint = std::get_if<RangeConstraint>(&range.value)) {
     return constraint_type(ctx, scope, *constraint, diagnostics);
   }
-  // Range attributes come with the analysis of attribute names.
-  return reported();
+  return range_attribute_prefix(ctx, scope, *std::get<std::unique_ptr<AttributeName>>(range.value), diagnostics);
 }
 
 ExprResult<TypeEnt> discrete_range_type(AnalyzeContext& ctx, Scope& scope, DiscreteRange& range,
@@ -111,10 +153,11 @@ ExprResult<TypeEnt> discrete_range_type(AnalyzeContext& ctx, Scope& scope, Discr
   auto& expression = std::get<RangeExpression>(range.value);
   ExprResult<TypeEnt> type = range_type(ctx, scope, expression, diagnostics);
   if (!type.ok()) return type;
-  // Only a range of two bounds has a type today.
-  if (const RangeConstraint* constraint = expression.as_range(); constraint != nullptr &&
-                                                                  !is_discrete(type.value().base_type())) {
-    return non_discrete(range_span(*constraint), type.value());
+  if (!is_discrete(type.value().base_type())) {
+    const RangeConstraint* constraint = expression.as_range();
+    const AttributeName* attribute = expression.as_attribute();
+    return non_discrete(constraint ? range_span(*constraint) : attribute->name.span.to(TokenSpan::single(attribute->attr.token)),
+                        type.value());
   }
   return type;
 }

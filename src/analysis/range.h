@@ -28,6 +28,9 @@ ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scop
 /// The type of a range (of its bounds, or of the prefix of a range attribute).
 ExprResult<TypeEnt> range_type(AnalyzeContext& ctx, Scope& scope, RangeExpression& range,
                                DiagnosticHandler& diagnostics);
+/// The type of an index of the array that the prefix of a range attribute denotes.
+ExprResult<TypeEnt> range_attribute_prefix(AnalyzeContext& ctx, Scope& scope, AttributeName& attribute,
+                                           DiagnosticHandler& diagnostics);
 /// The discrete type of a discrete range.
 ExprResult<TypeEnt> discrete_range_type(AnalyzeContext& ctx, Scope& scope, DiscreteRange& range,
                                         DiagnosticHandler& diagnostics);
