@@ -69,10 +69,6 @@ StepResult analyze_mode_view_declaration(AnalyzeContext& ctx, Scope& scope, cons
   for (ModeViewElement& element : view.elements) {
     for (WithRef<Ident>& name : element.names) {
       const Symbol& symbol = name.item.item;
-      const auto found = std::find_if(unassociated.begin(), unassociated.end(), [&](const AnyEnt* candidate) {
-        const Symbol* designator = candidate->designator.as_identifier();
-        return designator != nullptr && *designator == symbol;
-      });
       const auto in_record = std::find_if(record->elements.begin(), record->elements.end(), [&](const AnyEnt* e) {
         const Symbol* designator = e->designator.as_identifier();
         return designator != nullptr && *designator == symbol;
@@ -83,7 +79,8 @@ StepResult analyze_mode_view_declaration(AnalyzeContext& ctx, Scope& scope, cons
         continue;
       }
       name.reference.set((*in_record)->id);
-      if (found != unassociated.end()) unassociated.erase(found);
+      // An element named twice was taken off the first time.
+      unassociated.erase(std::remove(unassociated.begin(), unassociated.end(), *in_record), unassociated.end());
     }
     if (WithTokenSpan<Name>* mode_view = view_name(element.mode)) {
       ExprResult<ResolvedName> resolved =
