@@ -8,12 +8,15 @@
 
 #include <fmt/format.h>
 
+#include "analysis/alias.h"
 #include "analysis/analyze.h"
+#include "analysis/attribute.h"
 #include "analysis/package_instance.h"
 #include "analysis/expression.h"
 #include "analysis/subprogram.h"
 #include "analysis/subtype_indication.h"
 #include "analysis/types.h"
+#include "analysis/view.h"
 #include "data/latin_1.h"
 
 namespace zevrik {
@@ -173,10 +176,10 @@ struct IncompleteType {
 
 // The names of the subprograms that type declarations and the standard package declare
 // implicitly, in lower case.
-constexpr std::array<std::string_view, 16> kImplicitOperationNames = {
-    "to_string",  "minimum",          "maximum",    "deallocate",      "file_open",  "file_close",
-    "read",       "write",            "flush",      "endfile",         "to_bstring", "to_binary_string",
-    "to_ostring", "to_octal_string",  "to_hstring", "to_hex_string",
+constexpr std::array<std::string_view, 18> kImplicitOperationNames = {
+    "to_string",  "minimum",         "maximum",    "deallocate",    "file_open",   "file_close",
+    "read",       "write",           "flush",      "endfile",       "to_bstring",  "to_binary_string",
+    "to_ostring", "to_octal_string", "to_hstring", "to_hex_string", "rising_edge", "falling_edge",
 };
 
 bool is_implicit_operation_name(const Symbol& name) {
@@ -299,6 +302,29 @@ StepResult analyze_object_declaration(AnalyzeContext& ctx, Scope& scope, const A
   return step_ok();
 }
 
+StepResult analyze_file_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
+                                    FileDeclaration& file, DiagnosticHandler& diagnostics) {
+  ExprResult<TypeEnt> subtype = analyze_subtype_indication(ctx, scope, file.subtype_indication, diagnostics);
+  if (is_fatal(subtype)) return make_err(subtype.error().circular());
+  // Neither is checked against FILE_OPEN_KIND or STRING here, but their names are resolved
+  // whether or not the subtype is known.
+  if (file.open_info) {
+    WithTokenSpan<Expression>& kind = file.open_info->expr;
+    ZEVRIK_TRY_FATAL(expression_type(ctx, scope, kind.span, kind.item, diagnostics));
+  }
+  if (file.file_name) {
+    WithTokenSpan<Expression>& name = file.file_name->expr;
+    ZEVRIK_TRY_FATAL(expression_type(ctx, scope, name.span, name.item, diagnostics));
+  }
+  if (!subtype.ok()) return step_ok();
+  for (WithDecl<Ident>& ident : file.idents) {
+    const AnyEnt& ent = ctx.arena.alloc_with(ctx.token_access, ident, &parent,
+                                             AnyEntKind(AnyEntKind::File{subtype.value()}), span, ctx.source);
+    scope.add(ent, diagnostics);
+  }
+  return step_ok();
+}
+
 StepResult analyze_component_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
                                          ComponentDeclaration& component, DiagnosticHandler& diagnostics) {
   Scope nested = scope.nested();
@@ -325,6 +351,22 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   Declaration::Variant& value = declaration.item.value;
   if (auto* object = get_node_if<ObjectDeclaration>(&value)) {
     return analyze_object_declaration(ctx, scope, parent, declaration.span, *object, diagnostics);
+  }
+  if (auto* file = get_node_if<FileDeclaration>(&value)) {
+    return analyze_file_declaration(ctx, scope, parent, declaration.span, *file, diagnostics);
+  }
+  if (auto* alias = get_node_if<AliasDeclaration>(&value)) {
+    return analyze_alias_declaration(ctx, scope, parent, declaration.span, *alias, diagnostics);
+  }
+  if (auto* attribute = get_node_if<AttributeItem>(&value)) {
+    if (auto* specification = std::get_if<AttributeSpecification>(&attribute->value)) {
+      return analyze_attribute_specification(ctx, scope, parent, *specification, diagnostics);
+    }
+    return analyze_attribute_declaration(ctx, scope, parent, declaration.span,
+                                         std::get<AttributeDeclaration>(attribute->value), diagnostics);
+  }
+  if (auto* view = get_node_if<ModeViewDeclaration>(&value)) {
+    return analyze_mode_view_declaration(ctx, scope, parent, *view, diagnostics);
   }
   if (auto* component = get_node_if<ComponentDeclaration>(&value)) {
     return analyze_component_declaration(ctx, scope, parent, declaration.span, *component, diagnostics);

@@ -43,14 +43,14 @@ constexpr DeclarationRow kDeclarations[] = {
     {"component comp is end component;", "component", "EBC"},
     {"attribute att : integer;", "attribute", "C"},
     {"attribute att of s : signal is 1;", "attribute specification", ""},
-    {"alias al : integer is k;", "alias", "C"},
+    {"alias al : integer is integer;", "alias", "C"},
     {"procedure pr;", "subprogram", "C"},
     {"procedure pi is new pr;", "subprogram instantiation", "C"},
     {"procedure pb is begin end procedure;", "subprogram body", "PC"},
     {"use work.all;", "use", ""},
     {"package pk is new work.gp;", "package instantiation", "C"},
     {"for all : comp use entity work.e;", "configuration", "EPBC", false},
-    {"view vw of rt is a : in; end view;", "view", "BC"},
+    {"view vw of work.records.rt is a : in; end view;", "view", "BC"},
 };
 
 bool refused(const DeclarationRow& row, Rule rule) {
@@ -87,6 +87,8 @@ TEST(DeclarativePart, EachRegionRefusesWhatItsRuleRefusesAndAnalysesTheRest) {
       f.add("lib", "a.vhd", in_region(region, row.text));
       // The generic package that the instantiation row instantiates.
       f.add("lib", "gp.vhd", "package gp is\n  generic (n : integer);\nend package;\n");
+      // The record type that the view row is a view of.
+      f.add("lib", "records.vhd", "package records is\n  type rt is record a : bit; end record;\nend package;\n");
       Strings expected;
       if (refused(row, region.rule)) {
         expected.push_back(diag(f.at("a.vhd", row.text), std::string(row.word) + " declaration not allowed here",
