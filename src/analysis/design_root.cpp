@@ -412,12 +412,10 @@ namespace {
 // The kinds of declaration whose next identifier the analysis does not declare yet.
 bool introduces_unanalysed_name(Kind kind) {
   switch (kind) {
+    // An alias that names what cannot be aliased declares nothing, and says nothing.
     case Kind::Alias:
     case Kind::Package:
-    case Kind::File:
-    case Kind::Attribute:
     case Kind::Group:
-    case Kind::View:
     case Kind::For:
       return true;
     default:

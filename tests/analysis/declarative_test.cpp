@@ -66,10 +66,11 @@ struct AnalysedRegion {
 };
 
 constexpr AnalysedRegion kAnalysedRegions[] = {
-    {"entity", Rule::Entity, "entity e is\n@\nend entity;\n"},
-    {"architecture", Rule::NoPlainVariables, "entity e is end entity;\narchitecture a of e is\n@\nbegin\nend;\n"},
-    {"package", Rule::Package, "package p is\n@\nend package;\n"},
-    {"package body", Rule::Body, "package p is end package;\npackage body p is\n@\nend package body;\n"},
+    {"entity", Rule::Entity, "use work.records.att;\nentity e is\n@\nend entity;\n"},
+    {"architecture", Rule::NoPlainVariables,
+     "use work.records.att;\nentity e is end entity;\narchitecture a of e is\n@\nbegin\nend;\n"},
+    {"package", Rule::Package, "use work.records.att;\npackage p is\n@\nend package;\n"},
+    {"package body", Rule::Body, "use work.records.att;\npackage p is end package;\npackage body p is\n@\nend package body;\n"},
 };
 
 std::string in_region(const AnalysedRegion& region, std::string_view declaration) {
@@ -88,7 +89,8 @@ TEST(DeclarativePart, EachRegionRefusesWhatItsRuleRefusesAndAnalysesTheRest) {
       // The generic package that the instantiation row instantiates.
       f.add("lib", "gp.vhd", "package gp is\n  generic (n : integer);\nend package;\n");
       // The record type that the view row is a view of.
-      f.add("lib", "records.vhd", "package records is\n  type rt is record a : bit; end record;\nend package;\n");
+      f.add("lib", "records.vhd",
+            "package records is\n  type rt is record a : bit; end record;\n  attribute att : integer;\nend package;\n");
       Strings expected;
       if (refused(row, region.rule)) {
         expected.push_back(diag(f.at("a.vhd", row.text), std::string(row.word) + " declaration not allowed here",

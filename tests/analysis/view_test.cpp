@@ -87,6 +87,8 @@ end package;
                 with_note(diag(f.at("p.vhd", "r_sub is"), "The type of a view must be a record type, not subtype 'r_sub'",
                                "TypeMismatch"),
                           f.at("records.vhd", "r_sub"), "Subtype 'r_sub' declared here"),
+                // A view that failed declares nothing.
+                diag(f.at("p.vhd", "not_record;"), "No declaration of 'not_record'", "Unresolved"),
             }));
 }
 
