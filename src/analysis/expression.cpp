@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/aggregate.h"
 #include "analysis/declarative.h"
 #include "analysis/literals.h"
 #include "analysis/names.h"
@@ -174,11 +175,23 @@ ExprResult<TypeEnt> allocated_type(AnalyzeContext& ctx, Scope& scope, WithTokenS
   return analyze_subtype_indication(ctx, scope, std::get<SubtypeIndication>(allocator.item.value), diagnostics);
 }
 
-// An aggregate against its target. The elements of array and record aggregates come with
-// the analysis of aggregates; a target that is neither cannot take one.
-StepResult aggregate_with_target(AnalyzeContext& ctx, TypeEnt target, TokenSpan span, DiagnosticHandler& diagnostics) {
+// An aggregate against its target: element by element for records and arrays; a target
+// that is neither cannot take one, but the names inside are still resolved first.
+StepResult aggregate_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
+                                 Aggregate& associations, DiagnosticHandler& diagnostics) {
   const TypeEnt base = target.base_type();
-  if (base.kind().is<Type::Array>() || base.kind().is<Type::Record>()) return step_ok();
+  if (const auto* array = base.kind().as<Type::Array>()) {
+    for (WithTokenSpan<ElementAssociation>& association : associations) {
+      ExprResult<std::monostate> done =
+          analyze_array_aggregate(ctx, scope, base, array->indexes, array->elem_type, association, diagnostics);
+      if (!done.ok() && done.error().is_fatal()) return make_err(done.error().circular());
+    }
+    return step_ok();
+  }
+  if (const auto* record = base.kind().as<Type::Record>()) {
+    return analyze_record_aggregate(ctx, scope, base, record->elements, span, associations, diagnostics);
+  }
+  ZEVRIK_TRY_STEP(analyze_aggregate_without_target(ctx, scope, associations, diagnostics));
   diagnostics.push(Diagnostic(ctx.pos(span), fmt::format("composite does not match {}", target.describe()),
                               ErrorCode::TypeMismatch));
   return step_ok();
@@ -320,7 +333,7 @@ StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, Typ
     case 1:
       return analyze_operator_with_target(ctx, scope, target, inner_span, *inner, diagnostics);
     case 2:
-      return aggregate_with_target(ctx, target, inner_span, diagnostics);
+      return aggregate_with_target(ctx, scope, target, inner_span, std::get<Aggregate>(inner->value), diagnostics);
     case 3: {
       ExprResult<TypeEnt> type = analyze_qualified_expression(
           ctx, scope, *std::get<std::unique_ptr<QualifiedExpression>>(inner->value), diagnostics);

@@ -64,44 +64,16 @@ ExprResult<SuffixOutcome> slice_of_type(AnalyzeContext& ctx, Scope& scope, Token
   return outcome(*array);
 }
 
-// Whether the one actual of an index list is a discrete range (the name is then a slice):
-// true, false, or a failure.
-ExprResult<bool> actual_as_discrete_range(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<ActualPart>& actual,
-                                          DiagnosticHandler& diagnostics) {
-  Expression* expression = actual.item.as_expression();
-  Name* name = expression ? expression->as_name() : nullptr;
-  if (name == nullptr) return false;
-  if (const AttributeName* attribute = name->as_attribute()) {
-    // A range attribute is a range whatever its prefix; the prefix is analysed with the
-    // attribute names.
-    return attribute->attr.item.as_range() != nullptr;
-  }
-  const Name* innermost = name;
-  while (const SelectedName* selected = innermost->as_selected()) innermost = &selected->prefix->item;
-  if (innermost->as_designator() == nullptr) return false;
-  ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, actual.span, *name, std::nullopt, false, diagnostics);
-  if (!resolved.ok()) {
-    if (resolved.error().is_fatal()) return make_err(std::move(resolved).error());
-    return false;
-  }
-  const auto* type = resolved.value().as<ResolvedName::Type>();
-  if (type == nullptr) return false;
-  const TypeEnt base = type->type.base_type();
-  if (base.kind().is<Type::Enum>() || base.kind().is<Type::Integer>() || is_unanalysed_type(base)) return true;
-  diagnostics.push(Diagnostic(ctx.pos(actual.span),
-                              capitalize(fmt::format("{} cannot be used as a discrete range", type->type.describe())),
-                              ErrorCode::MismatchedKinds));
-  return reported();
-}
-
 ExprResult<SuffixOutcome> index_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, TypeEnt type,
                                      CallOrIndexed& call, DiagnosticHandler& diagnostics) {
   std::vector<AssociationElement>& elements = call.parameters.items;
   const std::optional<TypeEnt> array = type.array_of();
   if (array && elements.size() == 1 && !elements.front().formal && !elements.front().actual.item.is_open()) {
-    ExprResult<bool> is_range = actual_as_discrete_range(ctx, scope, elements.front().actual, diagnostics);
-    if (!is_range.ok()) return make_err(std::move(is_range).error());
-    if (is_range.value()) return outcome(*array);
+    WithTokenSpan<ActualPart>& actual = elements.front().actual;
+    ExprResult<DiscreteRangeTest> test =
+        actual_as_discrete_range(ctx, scope, actual.span, *actual.item.as_expression(), diagnostics);
+    if (!test.ok()) return make_err(std::move(test).error());
+    if (test.value().is_range) return outcome(*array);
   }
   for (const AssociationElement& element : elements) {
     if (element.formal || element.actual.item.is_open()) return not_applicable();
@@ -127,6 +99,40 @@ ExprResult<SuffixOutcome> index_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
 }
 
 }  // namespace
+
+ExprResult<DiscreteRangeTest> actual_as_discrete_range(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
+                                                       Expression& actual, DiagnosticHandler& diagnostics) {
+  Name* name = actual.as_name();
+  if (name == nullptr) return DiscreteRangeTest{};
+  if (auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name->value)) {
+    if ((*attribute)->attr.item.as_range() == nullptr) return DiscreteRangeTest{};
+    // A range attribute is a range even when its prefix cannot say of what type.
+    ExprResult<TypeEnt> type = range_attribute_prefix(ctx, scope, **attribute, diagnostics);
+    if (!type.ok()) {
+      if (type.error().is_fatal()) return make_err(std::move(type).error());
+      return DiscreteRangeTest{true, std::nullopt};
+    }
+    return DiscreteRangeTest{true, type.value()};
+  }
+  const Name* innermost = name;
+  while (const SelectedName* selected = innermost->as_selected()) innermost = &selected->prefix->item;
+  if (innermost->as_designator() == nullptr) return DiscreteRangeTest{};
+  ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, span, *name, std::nullopt, false, diagnostics);
+  if (!resolved.ok()) {
+    if (resolved.error().is_fatal()) return make_err(std::move(resolved).error());
+    return DiscreteRangeTest{};
+  }
+  const auto* type = resolved.value().as<ResolvedName::Type>();
+  if (type == nullptr) return DiscreteRangeTest{};
+  const TypeEnt base = type->type.base_type();
+  if (base.kind().is<Type::Enum>() || base.kind().is<Type::Integer>() || is_unanalysed_type(base)) {
+    return DiscreteRangeTest{true, type->type};
+  }
+  diagnostics.push(Diagnostic(ctx.pos(span),
+                              capitalize(fmt::format("{} cannot be used as a discrete range", type->type.describe())),
+                              ErrorCode::MismatchedKinds));
+  return reported();
+}
 
 ExprResult<SuffixOutcome> resolve_suffix_on_type(AnalyzeContext& ctx, Scope& scope, TokenSpan prefix_span,
                                                  TokenSpan span, TypeEnt type, Name& name,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <variant>
 
 #include "analysis/analysis_error.h"
@@ -29,6 +30,15 @@ struct SuffixOutcome {
 
   std::variant<TypeEnt, Methods, NotApplicable> value;
 };
+
+/// Whether an actual of an index list (or a choice) is a discrete range, and of which type
+/// when that is known.
+struct DiscreteRangeTest {
+  bool is_range = false;
+  std::optional<TypeEnt> type;
+};
+ExprResult<DiscreteRangeTest> actual_as_discrete_range(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
+                                                      Expression& actual, DiagnosticHandler& diagnostics);
 
 /// Applies the suffix of `name` (a selected, .all, slice or call-or-index name) to `type`,
 /// the type of its prefix.

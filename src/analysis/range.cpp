@@ -7,8 +7,8 @@
 #include "analysis/expression.h"
 #include "analysis/names.h"
 #include "analysis/overload.h"
-#include "data/latin_1.h"
 #include "analysis/type_marks.h"
+#include "data/latin_1.h"
 
 namespace zevrik {
 
@@ -38,8 +38,8 @@ ExprResult<TypeEnt> constraint_type(AnalyzeContext& ctx, Scope& scope, RangeCons
     const TypeEnt l = left_type->base_type();
     const TypeEnt r = right_type->base_type();
     if (std::optional<TypeEnt> common = common_type(l, r)) return *common;
-    diagnostics.push(range_mismatch(
-        pos, fmt::format("Range type mismatch, left is {}, right is {}", l->describe(), r->describe())));
+    diagnostics.push(
+        range_mismatch(pos, fmt::format("Range type mismatch, left is {}, right is {}", l->describe(), r->describe())));
     return reported();
   }
   if (left_type == nullptr && right_type == nullptr) {
@@ -55,8 +55,8 @@ ExprResult<TypeEnt> constraint_type(AnalyzeContext& ctx, Scope& scope, RangeCons
     ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, chosen, ambiguous.span, ambiguous.item, diagnostics));
     return chosen;
   }
-  diagnostics.push(range_mismatch(pos, common.size() > 1 ? "Range is ambiguous"
-                                                         : "Range type of left and right side does not match"));
+  diagnostics.push(range_mismatch(
+      pos, common.size() > 1 ? "Range is ambiguous" : "Range type of left and right side does not match"));
   return reported();
 }
 
@@ -64,8 +64,8 @@ ExprResult<TypeEnt> constraint_type(AnalyzeContext& ctx, Scope& scope, RangeCons
 
 TokenSpan range_span(const RangeConstraint& range) { return range.left_expr->span.to(range.right_expr->span); }
 
-ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scope,
-                                                WithTokenSpan<Expression>& bound, DiagnosticHandler& diagnostics) {
+ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Expression>& bound,
+                                                DiagnosticHandler& diagnostics) {
   ExprResult<ExpressionType> type = expression_type(ctx, scope, bound.span, bound.item, diagnostics);
   if (!type.ok()) return make_err(std::move(type).error());
   if (const TypeEnt* unambiguous = type.value().as_unambiguous()) {
@@ -86,7 +86,8 @@ ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scop
 ExprResult<TypeEnt> range_attribute_prefix(AnalyzeContext& ctx, Scope& scope, AttributeName& attribute,
                                            DiagnosticHandler& diagnostics) {
   WithTokenSpan<Name>& prefix = attribute.name;
-  ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, prefix.span, prefix.item, std::nullopt, false, diagnostics);
+  ExprResult<ResolvedName> resolved =
+      resolve_name(ctx, scope, prefix.span, prefix.item, std::nullopt, false, diagnostics);
   if (!resolved.ok()) return make_err(std::move(resolved).error());
   const ResolvedName& denoted = resolved.value();
   const auto refuse = [&]() -> ExprResult<TypeEnt> {
@@ -156,8 +157,9 @@ ExprResult<TypeEnt> discrete_range_type(AnalyzeContext& ctx, Scope& scope, Discr
   if (!is_discrete(type.value().base_type())) {
     const RangeConstraint* constraint = expression.as_range();
     const AttributeName* attribute = expression.as_attribute();
-    return non_discrete(constraint ? range_span(*constraint) : attribute->name.span.to(TokenSpan::single(attribute->attr.token)),
-                        type.value());
+    return non_discrete(
+        constraint ? range_span(*constraint) : attribute->name.span.to(TokenSpan::single(attribute->attr.token)),
+        type.value());
   }
   return type;
 }
@@ -174,8 +176,8 @@ StepResult analyze_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt 
   return step_ok();
 }
 
-StepResult analyze_discrete_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target,
-                                              DiscreteRange& range, DiagnosticHandler& diagnostics) {
+StepResult analyze_discrete_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, DiscreteRange& range,
+                                              DiagnosticHandler& diagnostics) {
   if (auto* subtype = std::get_if<DiscreteSubtype>(&range.value)) {
     ExprResult<ResolvedName> resolved =
         resolve_name(ctx, scope, subtype->type_mark.span, subtype->type_mark.item, std::nullopt, false, diagnostics);

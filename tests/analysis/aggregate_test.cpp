@@ -1,0 +1,136 @@
+/// @file aggregate_test.cpp
+/// @brief Aggregates against record and array types, and ranges with their bound types.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis_helpers.h"
+
+namespace zevrik {
+namespace {
+
+using analysis_test::AnalysisFixture;
+using analysis_test::diag;
+using analysis_test::with_note;
+using Strings = std::vector<std::string>;
+
+constexpr std::string_view kTypes = R"(package types is
+  type pair is record
+    a : integer;
+    b : integer;
+  end record;
+  type mixed is record
+    i : integer;
+    f : bit;
+  end record;
+  type matrix is array (0 to 1, 0 to 1) of bit;
+  type word is array (0 to 3) of bit;
+  constant x : bit := '1';
+  constant y : bit := '0';
+end package;
+)";
+
+void expect_cases(const std::vector<analysis_test::DeclarationCase>& cases) {
+  analysis_test::expect_declaration_cases(kTypes, cases);
+}
+
+TEST(Aggregates, OfRecordsAndArraysAreAnalysedElementByElement) {
+  expect_cases({
+      {"constant r : pair := (c => 1, others => 2);", "c =>", "No declaration of 'c' within record type 'pair'",
+       "Unresolved"},
+      {"constant r : pair := (a + 1 => 1, b => 2);", "a + 1", "Record aggregate choice must be a simple name",
+       "MismatchedKinds"},
+      {"constant r : pair := (a => 1, b => 2.0);", "2.0", "real literal does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      {"constant w : word := (0 to 1 => 2, others => '0');", "2,", "integer literal does not match type 'BIT'",
+       "TypeMismatch"},
+      {"constant w : word := (1.0 => '1', others => '0');", "1.0", "real literal does not match type universal_integer",
+       "TypeMismatch"},
+      {"constant i : integer := (1, 2);", "(1, 2)", "composite does not match integer type 'INTEGER'", "TypeMismatch"},
+      // The same forms where they fit.
+      {"constant r : pair := (1, 2);", "", "", ""},
+      {"constant r : pair := (b => 2, a => 1);", "", "", ""},
+      {"constant r : pair := (others => 0);", "", "", ""},
+      {"constant r : mixed := (i => 1, others => '1');", "", "", ""},
+      {"constant w : word := (others => '0');", "", "", ""},
+      {"constant w : word := (0 to 3 => x, others => y);", "", "", ""},
+      {"constant w : word := ('0', '1', x, y);", "", "", ""},
+      {"constant w : bit_vector(0 to 3) := (\"01\", \"10\");", "", "", ""},
+      {"constant m : matrix := (('0', '1'), (others => '1'));", "", "", ""},
+  });
+}
+
+TEST(Aggregates, OfRecordsReportDuplicatesMissingElementsAndMixedOthers) {
+  AnalysisFixture fixture;
+  fixture.add("work", "types.vhd", kTypes);
+  fixture.add("work", "p.vhd", R"(use work.types.all;
+package p is
+  constant twice : pair := (a => 1, a => 2, b => 3);
+  constant missing : mixed := (others => 1);
+  constant none : pair := (a => 1);
+  constant other : pair := (1, 2, others => 3);
+  constant empty : pair := (b => 2);
+  constant extra : pair := (1, 2, 3);
+  constant rows : matrix := ('0', '1');
+end package;
+)");
+  EXPECT_EQ(
+      fixture.analyze(),
+      (Strings{
+          with_note(diag(fixture.at("p.vhd", "a => 2"), "Record element 'a' has already been associated",
+                         "AlreadyAssociated"),
+                    fixture.at("p.vhd", "a => 1"), "Previously associated here"),
+          with_note(with_note(diag(fixture.at("p.vhd", "others => 1"),
+                                   "Other elements of record 'mixed' are not of the same type", "TypeMismatch"),
+                              fixture.at("types.vhd", "i : integer"), "Element 'i' has integer type 'INTEGER'"),
+                    fixture.at("types.vhd", "f : bit"), "Element 'f' has type 'BIT'"),
+          with_note(diag(fixture.at("p.vhd", "(a => 1);"), "Missing association of record element 'b'", "Unassociated"),
+                    fixture.at("types.vhd", "b : integer"), "Record element 'b' defined here"),
+          with_note(diag(fixture.at("p.vhd", "others => 3"), "All elements of record 'pair' are already associated",
+                         "AlreadyAssociated"),
+                    fixture.at("types.vhd", "pair"), "Record 'pair' defined here"),
+          with_note(diag(fixture.at("p.vhd", "(b => 2);"), "Missing association of record element 'a'", "Unassociated"),
+                    fixture.at("types.vhd", "a : integer"), "Record element 'a' defined here"),
+          with_note(diag(fixture.at("p.vhd", "3);\n  constant rows"),
+                         "Unexpected positional association for record 'pair'", "TooManyArguments"),
+                    fixture.at("types.vhd", "pair"), "Record 'pair' defined here"),
+          // Once per row that is not an aggregate.
+          diag(fixture.at("p.vhd", "'0', '1');"), "Expected sub-aggregate for target array type 'matrix'",
+               "ExpectedSubAggregate"),
+          diag(fixture.at("p.vhd", "'1');"), "Expected sub-aggregate for target array type 'matrix'",
+               "ExpectedSubAggregate"),
+      }));
+}
+
+TEST(Ranges, HaveOneDiscreteTypeForTheirBounds) {
+  expect_cases({
+      {"type t is array (1.0 to 10) of bit;", "1.0 to 10",
+       "Range type mismatch, left is type universal_real, right is type universal_integer", "TypeMismatch"},
+      {"type t is array (0.0 to 1.0) of bit;", "0.0 to 1.0",
+       "Non-discrete type universal_real cannot be used in discrete range", "MismatchedKinds"},
+      {"type t is array (real range 0.0 to 1.0) of bit;", "real range",
+       "Non-discrete real type 'REAL' cannot be used in discrete range", "MismatchedKinds"},
+      {"type t is array (word'range) of bit;", "", "", ""},
+      {"type t is array (natural range 0 to 3) of bit;", "", "", ""},
+  });
+}
+
+TEST(Aggregates, LongAndDeepAggregatesCostNoStack) {
+  std::string wide = "(";
+  for (int i = 0; i < 100000; ++i) wide += "'0', ";
+  wide += "'1')";
+  std::string deep = "1";
+  for (int i = 0; i < 900; ++i) deep = "(" + deep + ")";
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd",
+              "package p is\n  constant w : bit_vector := " + wide + ";\n  constant i : integer_vector_t := " + deep +
+                  ";\nend package;\n");
+  const Strings diagnostics = fixture.analyze();
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].find("No declaration of 'integer_vector_t'"), std::string::npos) << diagnostics[0];
+}
+
+}  // namespace
+}  // namespace zevrik
