@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_helpers.h"
+#include "data/large_stack.h"
 
 namespace zevrik {
 namespace {
@@ -122,14 +123,19 @@ TEST(Aggregates, LongAndDeepAggregatesCostNoStack) {
   for (int i = 0; i < 100000; ++i) wide += "'0', ";
   wide += "'1')";
   std::string deep = "1";
-  for (int i = 0; i < 900; ++i) deep = "(" + deep + ")";
-  AnalysisFixture fixture;
-  fixture.add("work", "p.vhd",
-              "package p is\n  constant w : bit_vector := " + wide + ";\n  constant i : integer_vector_t := " + deep +
-                  ";\nend package;\n");
-  const Strings diagnostics = fixture.analyze();
-  ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_NE(diagnostics[0].find("No declaration of 'integer_vector_t'"), std::string::npos) << diagnostics[0];
+  for (int i = 0; i < 900; ++i) deep = "(others => " + deep + ")";
+  // The parser recurses once per nested aggregate, on any thread: this runs where every
+  // worker does, on a large stack.
+  run_with_large_stack([&] {
+    AnalysisFixture fixture;
+    fixture.add("work", "p.vhd",
+                "package p is\n  constant w : bit_vector := " + wide + ";\n  constant i : integer := " + deep +
+                    ";\nend package;\n");
+    const Strings diagnostics = fixture.analyze();
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("composite does not match integer type 'INTEGER'"), std::string::npos)
+        << diagnostics[0].substr(0, 200);
+  });
 }
 
 }  // namespace

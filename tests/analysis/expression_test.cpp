@@ -97,6 +97,8 @@ TEST(Names, SelectIndexSliceAndConvertByTheTypeOfTheirPrefix) {
        "MismatchedKinds"},
       {"constant c : integer := v.all;", "v.all",
        "constant 'v' of array type 'BIT_VECTOR' cannot be accessed with .all", "MismatchedKinds"},
+      {"constant c : bit_vector(0 to 1) := v(real);", "real", "Real type 'REAL' cannot be used as a discrete range",
+       "MismatchedKinds"},
       // The same names where they fit.
       {"constant c : integer := r.a;", "", "", ""},
       {"constant c : bit := r.v(2);", "", "", ""},

@@ -107,5 +107,31 @@ TEST(Calls, PartsOfAFormalMayBeAssociatedApartButNotBesideTheWhole) {
       }));
 }
 
+TEST(Calls, ManyActualsManyCandidatesAndDeepNestingResolve) {
+  std::string declarations = "package big is\n";
+  for (int i = 0; i < 1000; ++i) {
+    declarations += fmt::format("  type t{0} is range 0 to 9;\n  function many (x : t{0}) return t{0};\n", i);
+  }
+  std::string formals;
+  std::string actuals;
+  for (int i = 0; i < 1000; ++i) {
+    formals += fmt::format("{}a{} : integer", i == 0 ? "" : "; ", i);
+    actuals += i == 0 ? "0" : ", 0";
+  }
+  declarations += "  function wide (" + formals + ") return integer;\n  function wide (x : real) return integer;\n";
+  declarations += "  function nest (x : t1) return t1;\n  function nest (x : t2) return t2;\n";
+  std::string nested = "1";
+  for (int i = 0; i < 500; ++i) nested = "nest(" + nested + ")";
+  declarations += "  constant a : t500 := many(t500'(1));\n  constant b : t3 := many(1);\n";
+  declarations += "  constant c : integer := wide(" + actuals + ");\n  constant d : t1 := " + nested + ";\n";
+  declarations += "  constant e : bit := wide(" + actuals + ");\nend package;\n";
+  AnalysisFixture fixture;
+  fixture.add("work", "big.vhd", declarations);
+  const Strings diagnostics = fixture.analyze();
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].find("Expression of integer type 'INTEGER' does not match type 'BIT'"), std::string::npos)
+      << diagnostics[0];
+}
+
 }  // namespace
 }  // namespace zevrik
