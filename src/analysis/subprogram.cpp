@@ -9,6 +9,7 @@
 #include "analysis/expression.h"
 #include "analysis/implicits.h"
 #include "analysis/names.h"
+#include "analysis/sequential.h"
 #include "analysis/standard.h"
 #include "analysis/subtype_indication.h"
 #include "analysis/type_marks.h"
@@ -372,8 +373,9 @@ StepResult analyze_subprogram_body(AnalyzeContext& ctx, Scope& scope, const AnyE
                         : Overloaded{Overloaded::Subprogram{std::move(p.signature)}};
   const AnyEnt& done = complete_subprogram(ctx, parent, body.specification, p, std::move(kind), relation);
   scope.add(done, diagnostics);
-  // The statements come with the analysis of sequential statements.
-  return analyze_declarative_part(ctx, p.scope, done, body.declarations, diagnostics);
+  define_sequential_labels(ctx, p.scope, done, body.statements, diagnostics);
+  ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, p.scope, done, body.declarations, diagnostics));
+  return analyze_sequential_part(ctx, p.scope, done, body.statements, diagnostics);
 }
 
 }  // namespace zevrik
