@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/attribute_name.h"
 #include "analysis/declarative.h"
 #include "analysis/expression.h"
 #include "analysis/indexed.h"
@@ -316,7 +317,10 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
     }
   }
   // Attribute names come with their own analysis.
-  if (name.as_attribute() != nullptr) return reported();
+  if (auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name.value)) {
+    return resolve_attribute_name(ctx, span, prefix_span, scope, prefix, (*attribute)->attr, (*attribute)->expr.get(),
+                                  diagnostics);
+  }
 
   if (auto* selected = std::get_if<SelectedName>(&name.value)) {
     if (std::optional<ExprResult<ResolvedName>> in_unit =
