@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "analysis/attribute_name.h"
 #include "analysis/expression.h"
 #include "analysis/names.h"
 #include "analysis/overload.h"
 #include "analysis/type_marks.h"
+#include "ast/display.h"
 #include "data/latin_1.h"
 
 namespace zevrik {
@@ -172,7 +174,36 @@ StepResult analyze_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt 
     return analyze_expression_with_target(ctx, scope, target, constraint->right_expr->span,
                                           constraint->right_expr->item, diagnostics);
   }
-  // Range attributes come with the analysis of attribute names.
+  AttributeName& attribute = *std::get<std::unique_ptr<AttributeName>>(range.value);
+  WithTokenSpan<Name>& prefix = attribute.name;
+  ExprResult<ResolvedName> resolved =
+      resolve_name(ctx, scope, prefix.span, prefix.item, std::nullopt, false, diagnostics);
+  if (!resolved.ok() && resolved.error().is_fatal()) return make_err(resolved.error().circular());
+  std::optional<TypeEnt> prefix_type;
+  if (resolved.ok()) {
+    ExprResult<TypeEnt> type =
+        attribute_prefix_type(ctx, prefix.span, resolved.value(), attribute.attr.item, diagnostics);
+    if (type.ok()) prefix_type = type.value();
+  }
+  if (attribute.signature) {
+    diagnostics.push(Diagnostic(ctx.pos(attribute.signature->span),
+                                fmt::format("Did not expect signature for '{} attribute", to_vhdl(attribute.attr.item)),
+                                ErrorCode::UnexpectedSignature));
+  }
+  if (!prefix_type || is_unanalysed_type(*prefix_type)) return step_ok();
+  const auto array = prefix_type->array_type();
+  if (!array) return step_ok();
+  ExprResult<TypeEnt> index = attribute_dimension(ctx, *array->first, attribute.expr.get(), diagnostics);
+  if (!index.ok()) {
+    if (index.error().is_fatal()) return make_err(index.error().circular());
+    return step_ok();
+  }
+  if (is_unanalysed_type(index.value()) || is_unanalysed_type(target)) return step_ok();
+  if (!TypeMatcher{}.can_be_target(ExpressionType::unambiguous(index.value()), target.base_type())) {
+    const TokenSpan span =
+        prefix.span.to(attribute.expr ? attribute.expr->span : TokenSpan::single(attribute.attr.token));
+    diagnostics.push(type_mismatch(ctx.pos(span), capitalize(index.value().describe()), target));
+  }
   return step_ok();
 }
 

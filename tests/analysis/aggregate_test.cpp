@@ -113,7 +113,12 @@ TEST(Ranges, HaveOneDiscreteTypeForTheirBounds) {
        "Non-discrete type universal_real cannot be used in discrete range", "MismatchedKinds"},
       {"type t is array (real range 0.0 to 1.0) of bit;", "real range",
        "Non-discrete real type 'REAL' cannot be used in discrete range", "MismatchedKinds"},
+      {"subtype s is bit range word'range;", "word'range", "Type universal_integer does not match type 'BIT'",
+       "TypeMismatch"},
+      {"subtype s is integer range word[integer]'range;", "[integer]",
+       "Did not expect signature for 'range attribute", "UnexpectedSignature"},
       {"type t is array (word'range) of bit;", "", "", ""},
+      {"subtype s is integer range word'reverse_range;", "", "", ""},
       {"type t is array (natural range 0 to 3) of bit;", "", "", ""},
   });
 }
