@@ -1,8 +1,7 @@
 /// @file names.cpp
 /// @brief Name resolution: simple names through the scope, prefixes from the inside out,
 /// each suffix applied to what its prefix denotes, external names, and a name used as a
-/// value against the type its context expects. Calls of overloaded subprograms and
-/// attribute names are accepted without a word until their analysis exists.
+/// value against the type its context expects, with calls chosen among their overloads.
 #include "analysis/names.h"
 
 #include <fmt/format.h>
