@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/declarative.h"
 #include "analysis/names.h"
 #include "analysis/overload.h"
 #include "analysis/signature.h"
@@ -137,12 +138,6 @@ Diagnostic illegal_signature(std::string_view what, const SrcPos& pos) {
 
 Diagnostic signature_required(const SrcPos& pos) {
   return Diagnostic(pos, "Signature required for alias of subprogram and enum literals", ErrorCode::SignatureRequired);
-}
-
-bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
-  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
-  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
-  return false;
 }
 
 StepResult analyze_alias_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,

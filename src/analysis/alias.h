@@ -29,8 +29,4 @@ Diagnostic illegal_signature(std::string_view what, const SrcPos& pos);
 /// "Signature required for alias of subprogram and enum literals" (SignatureRequired).
 Diagnostic signature_required(const SrcPos& pos);
 
-/// Whether declarations the analysis does not read yet may add overloads of `designator`:
-/// then a signature that matches none of the visible ones proves nothing.
-bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator);
-
 }  // namespace zevrik

@@ -38,17 +38,6 @@ ExprResult<TypeEnt> formal_type_or_report(const ResolvedFormal& formal, Diagnost
   return reported();
 }
 
-// The span that stands for a name in positions.
-TokenSpan name_position(const WithTokenSpan<Name>& name) {
-  const Name& n = name.item;
-  if (const SelectedName* selected = n.as_selected()) return TokenSpan::single(selected->suffix.token);
-  if (const SelectedAllName* all = n.as_selected_all()) return all->prefix->span;
-  if (const SliceName* slice = n.as_slice()) return slice->prefix->span;
-  if (const AttributeName* attribute = n.as_attribute()) return attribute->name.span;
-  if (const CallOrIndexed* call = n.as_call()) return call->name.span;
-  return name.span;
-}
-
 // The designator of the simple name a formal part starts from; none for an external name.
 const WithRef<Designator>* innermost_designator(const Name& name) {
   const Name* at = &name;
@@ -75,12 +64,6 @@ bool all_positional(const CallOrIndexed& call) {
     if (element.formal || element.actual.item.is_open()) return false;
   }
   return true;
-}
-
-Reference* designator_slot(Name& name) {
-  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
-  return nullptr;
 }
 
 ExprResult<ResolvedFormal> resolve_formal(AnalyzeContext& ctx, const FormalRegion& formals, Scope& scope,
@@ -337,6 +320,16 @@ ExprResult<std::monostate> subprogram_generic_actual(AnalyzeContext& ctx, Scope&
 }
 
 }  // namespace
+
+TokenSpan name_position(const WithTokenSpan<Name>& name) {
+  const Name& n = name.item;
+  if (const SelectedName* selected = n.as_selected()) return TokenSpan::single(selected->suffix.token);
+  if (const SelectedAllName* all = n.as_selected_all()) return all->prefix->span;
+  if (const SliceName* slice = n.as_slice()) return slice->prefix->span;
+  if (const AttributeName* attribute = n.as_attribute()) return attribute->name.span;
+  if (const CallOrIndexed* call = n.as_call()) return call->name.span;
+  return name.span;
+}
 
 TypeEnt map_instantiated_type(const InstanceMapping& mapping, TypeEnt type) {
   if (mapping.empty()) return type;

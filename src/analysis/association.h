@@ -25,6 +25,10 @@ using InstanceMapping = std::unordered_map<EntityId, TypeEnt, FnvHash>;
 /// `type` with a type generic of the mapping replaced by its actual.
 TypeEnt map_instantiated_type(const InstanceMapping& mapping, TypeEnt type);
 
+/// The span that stands for a name in positions: a selected name's suffix token, the prefix
+/// of a .all, slice or attribute name, the called name of a call, else the name itself.
+TokenSpan name_position(const WithTokenSpan<Name>& name);
+
 /// The formal that one association element denotes.
 struct ResolvedFormal {
   InterfaceEnt iface;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/declarative.h"
 #include "analysis/alias.h"
 #include "analysis/declarative.h"
 #include "analysis/expression.h"

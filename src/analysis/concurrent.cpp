@@ -57,17 +57,6 @@ StepResult type_map_actuals(AnalyzeContext& ctx, Scope& scope, std::optional<Map
   return step_ok();
 }
 
-// The position of the last designator of a unit's name, for messages about its kind.
-TokenSpan suffix_position(const WithTokenSpan<Name>& name) {
-  const Name& n = name.item;
-  if (const SelectedName* selected = n.as_selected()) return TokenSpan::single(selected->suffix.token);
-  if (const SelectedAllName* all = n.as_selected_all()) return all->prefix->span;
-  if (const SliceName* slice = n.as_slice()) return slice->prefix->span;
-  if (const AttributeName* attribute = n.as_attribute()) return attribute->name.span;
-  if (const CallOrIndexed* call = n.as_call()) return call->name.span;
-  return name.span;
-}
-
 StepResult analyze_map_aspects(AnalyzeContext& ctx, Scope& scope, std::optional<MapAspect>& generic_map,
                                std::optional<MapAspect>& port_map, const WithTokenSpan<Name>& unit,
                                const Region& region, DiagnosticHandler& diagnostics) {
@@ -103,7 +92,7 @@ StepResult analyze_instantiation(AnalyzeContext& ctx, Scope& scope, Instantiatio
     return step_ok();
   }
   const ResolvedName& denoted = resolved.value();
-  const SrcPos at = ctx.pos(suffix_position(name));
+  const SrcPos at = ctx.pos(name_position(name));
   if (std::holds_alternative<InstantiatedUnit::Component>(unit.value)) {
     const auto* other = denoted.as<ResolvedName::OtherEntity>();
     const auto* component = other ? other->ent->kind.as<AnyEntKind::Component>() : nullptr;

@@ -431,6 +431,12 @@ bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error
   return name != nullptr && !ctx.root.may_be_declared_unanalysed(*name);
 }
 
+bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
+  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
+  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
+  return false;
+}
+
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
                                               TokenSpan span, DiagnosticHandler& diagnostics) {
   auto found = scope.lookup(designator);

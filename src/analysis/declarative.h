@@ -40,6 +40,10 @@ bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const De
 /// characters come with the analysis of types and subprograms).
 bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error);
 
+/// Whether declarations the analysis does not read yet may add overloads of `designator`:
+/// then no choice among the visible ones, and no miss, proves anything.
+bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator);
+
 /// What `designator` denotes in `scope`; none when nothing does, reported at `span` when
 /// the failure is worth reporting.
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,

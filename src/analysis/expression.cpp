@@ -51,20 +51,6 @@ bool matches_universal_or_kind(const ExpressionType& type, UniversalType which) 
   return false;
 }
 
-// The reference slot of a name used as a value: a simple name's, a selected name's suffix's.
-Reference* value_slot(Name& name) {
-  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
-  return nullptr;
-}
-
-// Whether declarations the analysis does not read yet may add overloads of the name.
-bool may_have_unanalysed_overloads(AnalyzeContext& ctx, const Designator& designator) {
-  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
-  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
-  return false;
-}
-
 ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
                                      DiagnosticHandler& diagnostics) {
   ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, span, name, std::nullopt, false, diagnostics);
@@ -88,12 +74,12 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
       std::variant<OverloadResolution, Diagnostic> value =
           overloaded_name_value(overloaded.designator, overloaded.pos, std::nullopt, overloaded.names);
       if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
-        if (!may_have_unanalysed_overloads(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
+        if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
         return reported();
       }
       const OverloadResolution& resolution = std::get<OverloadResolution>(value);
       if (const OverloadedEnt* unique = resolution.as_unique()) {
-        if (Reference* slot = value_slot(name)) slot->set(unique->id());
+        if (Reference* slot = designator_slot(name)) slot->set(unique->id());
         if (std::optional<TypeEnt> type = unique->return_type()) return ExpressionType::unambiguous(*type);
         internal_error("A value without return type was chosen");
       }

@@ -46,13 +46,6 @@ WithTokenSpan<Name>* prefix_of(Name& name) {
   return nullptr;
 }
 
-// The reference slot of a simple name, or of the suffix of a selected name.
-Reference* designator_slot(Name& name) {
-  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
-  return nullptr;
-}
-
 ExprResult<ResolvedName> from_entity_or_report(Result<ResolvedName, ResolvedNameError> converted, const SrcPos& pos,
                                                DiagnosticHandler& diagnostics) {
   if (converted.ok()) return std::move(converted).value();
@@ -107,14 +100,6 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
     return ResolvedName(ResolvedName::Overloaded{suffix.item, ctx.pos(suffix.token), *entities.as_overloaded()});
   }
   return std::nullopt;
-}
-
-// Whether declarations the analysis does not read yet may add overloads of the designator:
-// a choice among the visible ones proves nothing then.
-bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
-  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
-  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
-  return false;
 }
 
 // An overloaded prefix used as a value: the function called without actuals, or the
@@ -282,6 +267,12 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
 }
 
 }  // namespace
+
+Reference* designator_slot(Name& name) {
+  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
+  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
+  return nullptr;
+}
 
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix) {
   const CallOrIndexed* call = suffix.as_call();

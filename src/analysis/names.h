@@ -34,6 +34,10 @@ std::optional<std::optional<TypeEnt>> other_entity_value(const AnyEnt& ent);
 /// "{name} cannot be used in an expression" (MismatchedKinds).
 Diagnostic cannot_be_used_in_expression(const SrcPos& pos, const ResolvedName& name);
 
+/// The reference slot of a simple name, or of the suffix of a selected name; null for other
+/// names.
+Reference* designator_slot(Name& name);
+
 /// "{description} cannot be {suffix words}" for a suffix that the prefix does not take.
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix);
 

@@ -49,18 +49,6 @@ StepResult type_actuals(AnalyzeContext& ctx, Scope& scope, CallOrIndexed& call, 
   return step_ok();
 }
 
-Reference* designator_slot(Name& name) {
-  if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
-  return nullptr;
-}
-
-bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
-  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
-  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
-  return false;
-}
-
 void resolve_loop_label(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, WithRef<Ident>& label,
                         DiagnosticHandler& diagnostics) {
   const SrcPos pos = ctx.pos(label.item.token);
