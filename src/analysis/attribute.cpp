@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "analysis/declarative.h"
 #include "analysis/alias.h"
 #include "analysis/declarative.h"
 #include "analysis/expression.h"
