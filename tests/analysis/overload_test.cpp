@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_helpers.h"
+#include "data/large_stack.h"
 
 namespace zevrik {
 namespace {
@@ -125,12 +126,16 @@ TEST(Calls, ManyActualsManyCandidatesAndDeepNestingResolve) {
   declarations += "  constant a : t500 := many(t500'(1));\n  constant b : t3 := many(1);\n";
   declarations += "  constant c : integer := wide(" + actuals + ");\n  constant d : t1 := " + nested + ";\n";
   declarations += "  constant e : bit := wide(" + actuals + ");\nend package;\n";
-  AnalysisFixture fixture;
-  fixture.add("work", "big.vhd", declarations);
-  const Strings diagnostics = fixture.analyze();
-  ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_NE(diagnostics[0].find("Expression of integer type 'INTEGER' does not match type 'BIT'"), std::string::npos)
-      << diagnostics[0];
+  // The parser recurses once per nested call, on any thread: this runs where every worker
+  // does, on a large stack.
+  run_with_large_stack([&] {
+    AnalysisFixture fixture;
+    fixture.add("work", "big.vhd", declarations);
+    const Strings diagnostics = fixture.analyze();
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("Expression of integer type 'INTEGER' does not match type 'BIT'"), std::string::npos)
+        << diagnostics[0];
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_helpers.h"
+#include "data/large_stack.h"
 
 namespace zevrik {
 namespace {
@@ -130,6 +131,51 @@ end package body;
                 diag(fixture.at("p.vhd", "return;"), "Functions cannot return without a value", "VoidReturn"),
                 diag(fixture.at("p.vhd", "1.0"), "real literal does not match integer type 'INTEGER'", "TypeMismatch"),
             }));
+}
+
+TEST(Statements, ALiteralOfTwoConvertibleTypesIsAnAmbiguousCondition) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  type t1 is ('0', '1');
+  function "??" (x : t1) return boolean;
+end package;
+package body p is
+  function "??" (x : t1) return boolean is
+  begin
+    if '1' then
+      return true;
+    end if;
+    return false;
+  end function;
+end package body;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{with_note(with_note(diag(fixture.at("p.vhd", "'1' then"),
+                                              "Ambiguous use of implicit boolean conversion ??", "AmbiguousCall"),
+                                         fixture.at("p.vhd", "t1"), "Could be type 't1'"),
+                               fixture.at("standard.vhd", "BIT"), "Could be type 'BIT'")}));
+}
+
+TEST(Statements, ManyAndDeeplyNestedStatementsAndInstancesCostNoStack) {
+  std::string process = "    v := 0;\n";
+  for (int i = 0; i < 10000; ++i) process += "    v := v + 1;\n";
+  for (int i = 0; i < 500; ++i) process += "    if v > 0 then\n    for k" + std::to_string(i) + " in 0 to 1 loop\n";
+  process += "    exit;\n";
+  for (int i = 0; i < 500; ++i) process += "    end loop;\n    end if;\n";
+  std::string instances;
+  for (int i = 0; i < 10000; ++i) instances += "  u" + std::to_string(i) + " : comp port map (ci => s);\n";
+  run_with_large_stack([&] {
+    AnalysisFixture fixture;
+    fixture.add("work", "a.vhd",
+                "entity big is end entity;\narchitecture a of big is\n  signal s : bit;\n  component comp is\n"
+                "    port (ci : in bit; co : out bit);\n  end component;\nbegin\n  process is\n    variable v : "
+                "integer;\n  begin\n" +
+                    process + "    v := 1.5;\n  end process;\n" + instances + "end architecture;\n");
+    const Strings diagnostics = fixture.analyze();
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find("real literal does not match integer type 'INTEGER'"), std::string::npos)
+        << diagnostics[0];
+  });
 }
 
 }  // namespace
