@@ -189,12 +189,6 @@ ExprResult<ResolvedFormal> resolve_formal(AnalyzeContext& ctx, const FormalRegio
   return fail(diagnostics, invalid_formal(pos));
 }
 
-bool is_defaulted_object(const InterfaceEnt& formal) {
-  if (formal.kind() != InterfaceEnt::Kind::Object) return false;
-  const auto* object = formal.ent().kind.as<Object>();
-  return object != nullptr && object->has_default;
-}
-
 // The class check of an actual of a signal, variable or file parameter.
 StepResult check_parameter_class(AnalyzeContext& ctx, Scope& scope, const ResolvedFormal& formal,
                                  WithTokenSpan<ActualPart>& actual, DiagnosticHandler& diagnostics) {
@@ -329,6 +323,12 @@ TokenSpan name_position(const WithTokenSpan<Name>& name) {
   if (const AttributeName* attribute = n.as_attribute()) return attribute->name.span;
   if (const CallOrIndexed* call = n.as_call()) return call->name.span;
   return name.span;
+}
+
+bool is_defaulted_object(const InterfaceEnt& formal) {
+  if (formal.kind() != InterfaceEnt::Kind::Object) return false;
+  const auto* object = formal.ent().kind.as<Object>();
+  return object != nullptr && object->has_default;
 }
 
 TypeEnt map_instantiated_type(const InstanceMapping& mapping, TypeEnt type) {

@@ -29,6 +29,9 @@ TypeEnt map_instantiated_type(const InstanceMapping& mapping, TypeEnt type);
 /// of a .all, slice or attribute name, the called name of a call, else the name itself.
 TokenSpan name_position(const WithTokenSpan<Name>& name);
 
+/// Whether a formal is an interface object with a default value: it needs no actual.
+bool is_defaulted_object(const InterfaceEnt& formal);
+
 /// The formal that one association element denotes.
 struct ResolvedFormal {
   InterfaceEnt iface;

@@ -9,6 +9,7 @@
 #include "analysis/expression.h"
 #include "analysis/standard.h"
 #include "data/latin_1.h"
+#include "named_entity/named_entities.h"
 #include "named_entity/overloaded.h"
 
 namespace zevrik {
@@ -18,12 +19,8 @@ namespace {
 // One note per type, at its declaration, in the order of the declarations.
 void add_implicit_conversion_hints(Diagnostic& diagnostic, std::string_view prefix, const TypeSet& types) {
   std::vector<TypeEnt> sorted(types.begin(), types.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](TypeEnt a, TypeEnt b) {
-    const std::optional<SrcPos>& pa = a->decl_pos;
-    const std::optional<SrcPos>& pb = b->decl_pos;
-    if (!pa || !pb) return !pa && pb;
-    return std::is_lt(*pa <=> *pb);
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](TypeEnt a, TypeEnt b) { return declared_before(a->decl_pos, b->decl_pos); });
   for (TypeEnt type : sorted)
     diagnostic.opt_related(type->decl_pos, fmt::format("{} {}", prefix, type.ent().describe()));
 }

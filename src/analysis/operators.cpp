@@ -10,6 +10,7 @@
 
 #include "analysis/resolved_name.h"
 #include "analysis/standard.h"
+#include "named_entity/overloaded.h"
 
 namespace zevrik {
 
@@ -63,14 +64,6 @@ void keep_if(std::vector<OverloadedEnt>& candidates, Keep keep) {
   std::erase_if(candidates, [&](OverloadedEnt candidate) { return !keep(candidate); });
 }
 
-TypeSet base_return_types(const std::vector<OverloadedEnt>& candidates) {
-  TypeSet types;
-  for (OverloadedEnt candidate : candidates) {
-    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(type->base_type());
-  }
-  return types;
-}
-
 // Whether a return type fits the target's base type.
 bool returns(const TypeMatcher& matcher, OverloadedEnt candidate, TypeEnt target_base) {
   const std::optional<TypeEnt> type = candidate.return_type();
@@ -100,7 +93,7 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
   if (left.size() >= 2 && target_base) {
     keep_if(left, [&](OverloadedEnt c) { return returns(kWithUniversal, c, *target_base); });
   }
-  if (left.size() >= 2 && base_return_types(left).size() == 1) {
+  if (left.size() >= 2 && return_types_of_functions(left).size() == 1) {
     keep_if(left, [&](OverloadedEnt c) { return fits_operands(kExact, c, types); });
   }
   if (left.size() >= 2) {
@@ -108,7 +101,7 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
       keep_if(left, [&](OverloadedEnt c) { return returns(kExact, c, *target_base); });
     } else {
       // An operator on universal operands wins over the same operator on an integer or real type.
-      const TypeSet returned = base_return_types(left);
+      const TypeSet returned = return_types_of_functions(left);
       keep_if(left, [&](OverloadedEnt c) {
         const std::optional<TypeEnt> type = c.return_type();
         if (!type) return true;
@@ -163,7 +156,7 @@ TypeEnt return_type_of(OverloadedEnt chosen) {
 
 ExpressionType type_of_resolution(const OverloadResolution& resolution) {
   if (const OverloadedEnt* unique = resolution.as_unique()) return ExpressionType::unambiguous(return_type_of(*unique));
-  return ExpressionType::ambiguous(base_return_types(*resolution.as_ambiguous()));
+  return ExpressionType::ambiguous(return_types_of_functions(*resolution.as_ambiguous()));
 }
 
 // The binary nodes of a left-deep chain from `top` down: each node's left operand is the

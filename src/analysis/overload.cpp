@@ -19,12 +19,6 @@ struct ValueState {
   std::vector<InterfaceEnt> missing;
 };
 
-bool is_defaulted_object(const InterfaceEnt& formal) {
-  if (formal.kind() != InterfaceEnt::Kind::Object) return false;
-  const auto* object = formal.ent().kind.as<Object>();
-  return object != nullptr && object->has_default;
-}
-
 ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& expected_base) {
   ValueState state;
   for (const InterfaceEnt& formal : candidate.signature().formals) {
@@ -247,12 +241,8 @@ std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designa
   Diagnostic diagnostic = states.size() == 1
                               ? Diagnostic(pos, fmt::format("Invalid call to '{}'", shown), ErrorCode::InvalidCall)
                               : Diagnostic(pos, fmt::format("Could not resolve '{}'", shown), ErrorCode::Unresolved);
-  std::stable_sort(states.begin(), states.end(), [](const auto& a, const auto& b) {
-    const std::optional<SrcPos>& pa = a.second->decl_pos;
-    const std::optional<SrcPos>& pb = b.second->decl_pos;
-    if (!pa || !pb) return !pa && pb;
-    return std::is_lt(*pa <=> *pb);
-  });
+  std::stable_sort(states.begin(), states.end(),
+                   [](const auto& a, const auto& b) { return declared_before(a.second->decl_pos, b.second->decl_pos); });
   for (const auto& [state, candidate] : states) {
     const std::optional<SrcPos>& at = candidate->decl_pos;
     switch (state.kind) {

@@ -10,6 +10,7 @@
 #include "analysis/subtype_indication.h"
 #include "data/internal_error.h"
 #include "data/latin_1.h"
+#include "named_entity/named_entities.h"
 
 namespace zevrik {
 
@@ -27,10 +28,8 @@ WithTokenSpan<Name>* view_name(ElementMode& mode) {
 std::string missing_associations_message(std::vector<const AnyEnt*> elements) {
   if (elements.empty()) internal_error("Should never be called with an empty set");
   // Elements without a position first, the others in source order.
-  std::stable_sort(elements.begin(), elements.end(), [](const AnyEnt* a, const AnyEnt* b) {
-    if (!a->decl_pos || !b->decl_pos) return !a->decl_pos && b->decl_pos;
-    return *a->decl_pos < *b->decl_pos;
-  });
+  std::stable_sort(elements.begin(), elements.end(),
+                   [](const AnyEnt* a, const AnyEnt* b) { return declared_before(a->decl_pos, b->decl_pos); });
   std::vector<std::string> names;
   for (const AnyEnt* element : elements) names.push_back(element->designator.describe());
   std::string joined;

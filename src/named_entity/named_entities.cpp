@@ -29,13 +29,14 @@ OverloadedEnt OverloadedName::first() const {
   return map_.at_index(0).second;
 }
 
+bool declared_before(const std::optional<SrcPos>& a, const std::optional<SrcPos>& b) {
+  if (!a || !b) return !a && b;
+  return std::is_lt(*a <=> *b);
+}
+
 std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> members) {
-  std::stable_sort(members.begin(), members.end(), [](OverloadedEnt a, OverloadedEnt b) {
-    const std::optional<SrcPos>& pa = a->decl_pos;
-    const std::optional<SrcPos>& pb = b->decl_pos;
-    if (!pa || !pb) return !pa && pb;
-    return std::is_lt(*pa <=> *pb);
-  });
+  std::stable_sort(members.begin(), members.end(),
+                   [](OverloadedEnt a, OverloadedEnt b) { return declared_before(a->decl_pos, b->decl_pos); });
   return members;
 }
 

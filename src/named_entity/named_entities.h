@@ -54,6 +54,9 @@ class OverloadedName {
   Map map_;
 };
 
+/// The order of declaration positions: none first, then by file and start.
+bool declared_before(const std::optional<SrcPos>& a, const std::optional<SrcPos>& b);
+
 /// The candidates by declaration position (stable): those without one first, then by file
 /// and start.
 std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> members);
