@@ -50,7 +50,7 @@ ExprResult<std::optional<AnyEntKind>> overloaded_alias_kind(AnalyzeContext& ctx,
   if (!key.ok()) return make_err(std::move(key).error());
   std::optional<OverloadedEnt> chosen = overloaded.names.get(key.value());
   if (!chosen) {
-    // User subprograms are not analysed yet: the one the signature names may be among them.
+    // A nested package may declare the one the signature names.
     if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) {
       diagnostics.push(no_declaration_with_signature(overloaded.pos, overloaded.designator, overloaded.names));
     }

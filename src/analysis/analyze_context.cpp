@@ -51,16 +51,6 @@ Result<std::monostate, CircularDependencyError> AnalyzeContext::make_use_of(cons
   return root.record_dependency(pos, current_unit, used);
 }
 
-bool AnalyzeContext::operator_may_be_declared_unanalysed(Operator op) {
-  // Uses only grow during an analysis: the set is gathered again only after a new one.
-  if (!unanalysed_operators_known_ || unanalysed_operators_uses_ != used_units_.size()) {
-    unanalysed_operators_ = root.unanalysed_operators_seen_by(current_unit);
-    unanalysed_operators_uses_ = used_units_.size();
-    unanalysed_operators_known_ = true;
-  }
-  return unanalysed_operators_.test(static_cast<std::size_t>(op));
-}
-
 void AnalyzeContext::make_use_of_missing_unit(const Symbol& library, const Symbol& primary,
                                               const std::optional<Symbol>& secondary) {
   MissingUnitKey key{library, primary, secondary};

@@ -64,10 +64,6 @@ class AnalyzeContext {
   /// The library's entity with its arena linked, or none when there is no such library.
   const AnyEnt* library_entity(const Symbol& name);
 
-  /// Whether a declaration the analysis does not read yet may make `op` visible here: then
-  /// the operator's visible overloads are not all known, and no choice among them is made.
-  bool operator_may_be_declared_unanalysed(Operator op);
-
   /// The position of one token of the unit.
   SrcPos pos(TokenId token) const { return token_access.get_pos(token); }
   /// The position of a span of the unit's tokens.
@@ -77,10 +73,6 @@ class AnalyzeContext {
   std::unordered_set<UnitId, FnvHash> used_units_;
   std::unordered_set<MissingUnitKey, FnvHash> used_missing_units_;
   std::unordered_set<Symbol, FnvHash> used_libraries_;
-  // What `operator_may_be_declared_unanalysed` found, and how many units were used then.
-  OperatorSet unanalysed_operators_;
-  std::size_t unanalysed_operators_uses_ = 0;
-  bool unanalysed_operators_known_ = false;
 };
 
 }  // namespace zevrik

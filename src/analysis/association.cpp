@@ -331,6 +331,24 @@ bool is_defaulted_object(const InterfaceEnt& formal) {
   return object != nullptr && object->has_default;
 }
 
+namespace {
+
+// The formal package's region is the generic package's own, so its types are those the
+// actual instance copied: within the instance they stand for the actual's copies, so that
+// the instance's declarations fit those of the actual package.
+void map_package_actual(InstanceMapping& mapping, const ResolvedName& actual) {
+  const auto* design = actual.as<ResolvedName::Design>();
+  const auto* instance = design ? design->ent.design().as<Design::PackageInstance>() : nullptr;
+  if (instance == nullptr) return;
+  for (const auto& [designator, named] : instance->region.entities()) {
+    const AnyEnt* ent = named.as_single();
+    if (ent == nullptr || !ent->kind.is<Type>() || ent->related.kind != Relation::Kind::InstanceOf) continue;
+    mapping.insert_or_assign(ent->related.entity->id, TypeEnt::create(*ent));
+  }
+}
+
+}  // namespace
+
 TypeEnt map_instantiated_type(const InstanceMapping& mapping, TypeEnt type) {
   if (mapping.empty()) return type;
   if (const auto found = mapping.find(type.id()); found != mapping.end()) return found->second;
@@ -470,6 +488,7 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
         ExprResult<ResolvedName> resolved =
             resolve_name(ctx, scope, actual.span, *name, std::nullopt, false, diagnostics);
         if (!resolved.ok()) return make_err(std::move(resolved).error());
+        map_package_actual(mapping, resolved.value());
         break;
       }
     }

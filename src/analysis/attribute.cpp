@@ -53,39 +53,6 @@ bool names_a_design_unit(EntityClass entity_class) {
          entity_class == EntityClass::Configuration || entity_class == EntityClass::Package;
 }
 
-// Regions whose interface lists (generics, ports, parameters) are not analysed yet.
-bool has_unanalysed_interface(const AnyEnt& parent) {
-  if (parent.kind.is<Overloaded>()) return true;
-  if (const auto* design = parent.kind.as<Design>()) {
-    return design->variant() == Design::Variant::Entity || design->variant() == Design::Variant::UninstPackage;
-  }
-  if (const auto* concurrent = parent.kind.as<AnyEntKind::Concurrent>()) {
-    return concurrent->kind == ConcurrentKind::Block;
-  }
-  return false;
-}
-
-// Whether the entity the lookup found may be hidden by one that this very region declares
-// by a declaration not analysed yet (a subprogram, a generic, a port or a parameter): a
-// specification for that one is then indistinguishable from a wrong one.
-bool may_name_unanalysed(AnalyzeContext& ctx, const AnyEnt& parent, const Designator& designator,
-                         EntityClass written) {
-  if (!overloads_may_be_unanalysed(ctx, designator)) return false;
-  switch (written) {
-    case EntityClass::Function:
-    case EntityClass::Procedure:
-      return true;
-    case EntityClass::Constant:
-    case EntityClass::Signal:
-    case EntityClass::Variable:
-    case EntityClass::File:
-    case EntityClass::Type:
-      return has_unanalysed_interface(parent);
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 StepResult analyze_attribute_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
@@ -173,23 +140,18 @@ StepResult analyze_attribute_specification(AnalyzeContext& ctx, Scope& scope, co
   }
 
   const AnyEnt& target = taken->unaliased();
-  const bool may_be_hidden = may_name_unanalysed(ctx, parent, designator, written_class);
   if (class_of(target) != written_class) {
-    if (!may_be_hidden) {
-      diagnostics.push(
-          Diagnostic(pos, capitalize(fmt::format("{} is not of class {}", target.describe(), vhdl_word(written_class))),
-                     ErrorCode::MismatchedEntityClass));
-    }
+    diagnostics.push(
+        Diagnostic(pos, capitalize(fmt::format("{} is not of class {}", target.describe(), vhdl_word(written_class))),
+                   ErrorCode::MismatchedEntityClass));
     return step_ok();
   }
   const bool in_place = names_a_design_unit(written_class)
                             ? target.id == parent.id
                             : declaring_region(target) != nullptr && declaring_region(target)->id == parent.id;
   if (!in_place) {
-    if (!may_be_hidden) {
-      diagnostics.push(Diagnostic(pos, "Attribute specification must be in the immediate declarative part",
-                                  ErrorCode::MisplacedAttributeSpec));
-    }
+    diagnostics.push(Diagnostic(pos, "Attribute specification must be in the immediate declarative part",
+                                ErrorCode::MisplacedAttributeSpec));
     return step_ok();
   }
   // Only entities of this unit's own arena can take the value; any other is out of place

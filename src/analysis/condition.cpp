@@ -54,8 +54,6 @@ StepResult analyze_condition(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Ex
     const TypeEnt base = unambiguous->base_type();
     if (base == boolean_base || is_unanalysed_type(base)) return step_ok();
     if (implicit_conversion_types(scope).contains(base)) return step_ok();
-    // A "??" that a declaration not analysed yet may make visible could convert it.
-    if (ctx.operator_may_be_declared_unanalysed(Operator::QueQue)) return step_ok();
     diagnostics.push(Diagnostic(pos,
                                 fmt::format("{} cannot be implicitly converted to {}. Operator ?? is not defined for "
                                             "this type.",
@@ -78,7 +76,6 @@ StepResult analyze_condition(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Ex
   if (common.size() == 1) {
     return analyze_expression_with_target(ctx, scope, *common.begin(), condition.span, condition.item, diagnostics);
   }
-  if (ctx.operator_may_be_declared_unanalysed(Operator::QueQue)) return step_ok();
   if (common.size() >= 2) {
     Diagnostic diagnostic(pos, "Ambiguous use of implicit boolean conversion ??", ErrorCode::AmbiguousCall);
     add_implicit_conversion_hints(diagnostic, "Could be", common);

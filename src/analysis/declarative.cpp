@@ -14,6 +14,7 @@
 #include "analysis/package_instance.h"
 #include "analysis/expression.h"
 #include "analysis/subprogram.h"
+#include "analysis/subprogram_instance.h"
 #include "analysis/subtype_indication.h"
 #include "analysis/types.h"
 #include "analysis/view.h"
@@ -173,25 +174,6 @@ struct IncompleteType {
   EntityId id;
   SrcPos first_pos;
 };
-
-// The names of the subprograms that type declarations and the standard package declare
-// implicitly, in lower case.
-constexpr std::array<std::string_view, 18> kImplicitOperationNames = {
-    "to_string",  "minimum",         "maximum",    "deallocate",    "file_open",   "file_close",
-    "read",       "write",           "flush",      "endfile",       "to_bstring",  "to_binary_string",
-    "to_ostring", "to_octal_string", "to_hstring", "to_hex_string", "rising_edge", "falling_edge",
-};
-
-bool is_implicit_operation_name(const Symbol& name) {
-  if (name.name == nullptr) return false;
-  const std::string_view written = name.name->bytes();
-  return std::any_of(kImplicitOperationNames.begin(), kImplicitOperationNames.end(), [&](std::string_view known) {
-    return known.size() == written.size() &&
-           std::equal(known.begin(), known.end(), written.begin(), [](char k, char w) {
-             return static_cast<unsigned char>(k) == latin1_lowercase(static_cast<std::uint8_t>(w));
-           });
-  });
-}
 
 }  // namespace
 
@@ -377,6 +359,9 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   if (auto* body = get_node_if<SubprogramBody>(&value)) {
     return analyze_subprogram_body(ctx, scope, parent, *body, diagnostics);
   }
+  if (auto* instance = get_node_if<SubprogramInstantiation>(&value)) {
+    return analyze_subprogram_instantiation(ctx, scope, parent, declaration.span, *instance, diagnostics);
+  }
   if (auto* use = get_node_if<WithTokenSpan<UseClause>>(&value)) {
     return analyze_use_clause(ctx, scope, use->item, diagnostics);
   }
@@ -401,28 +386,9 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   return step_ok();
 }
 
-bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const Designator& designator) {
+bool may_declare_unanalysed(const DesignRoot& root, const Designator& designator) {
   const Symbol* name = designator.as_identifier();
-  // Implicit operations and literals come with the analysis of types.
-  if (name == nullptr) return true;
-  if (unit.parent == nullptr) return false;
-  const Symbol* library_name = unit.parent->designator.as_identifier();
-  const Symbol* unit_name = unit.designator.as_identifier();
-  if (library_name == nullptr || unit_name == nullptr) return false;
-  const Library* library = root.get_library(*library_name);
-  const LibraryUnit* library_unit = library ? library->get_primary_unit(*unit_name) : nullptr;
-  if (library_unit == nullptr) return false;
-  // A package instance's declarations come from its generic package: not analysed yet.
-  if (library_unit->unit_id().kind == AnyKind(PrimaryKind::PackageInstance)) return true;
-  // Type declarations bring subprograms their text does not name (TO_STRING, DEALLOCATE,
-  // FILE_OPEN, ...).
-  if (is_implicit_operation_name(*name)) return true;
-  for (const Token& token : library_unit->tokens()) {
-    // An alias of a type declares aliases of the type's literals, named nowhere in the unit.
-    if (token.kind == Kind::Alias) return true;
-    if (token.kind == Kind::Identifier && token.symbol() != nullptr && *token.symbol() == *name) return true;
-  }
-  return false;
+  return name != nullptr && root.may_be_declared_unanalysed(*name);
 }
 
 bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error) {
@@ -432,9 +398,7 @@ bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error
 }
 
 bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator) {
-  if (const Symbol* name = designator.as_identifier()) return ctx.root.may_be_declared_unanalysed(*name);
-  if (const Operator* op = designator.as_operator()) return ctx.operator_may_be_declared_unanalysed(*op);
-  return false;
+  return may_declare_unanalysed(ctx.root, designator);
 }
 
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,

@@ -30,18 +30,17 @@ std::optional<std::string_view> declaration_word(const Declaration& declaration)
 /// Whether a region owned by `parent` allows the declaration.
 bool is_allowed_in(const AnyEnt& parent, const Declaration& declaration);
 
-/// Whether the design unit's tokens could declare `designator` by a kind of declaration
-/// that is not analysed yet (such declarations enter no region). A selection that finds
-/// nothing is then no proof the name is missing, and is not reported.
-bool may_declare_unanalysed(const DesignRoot& root, const AnyEnt& unit, const Designator& designator);
+/// Whether some declaration that enters no region may declare `designator`: a group, or a
+/// package declared inside a declarative part. A lookup or selection that finds nothing is
+/// then no proof the name is missing, and is not reported.
+bool may_declare_unanalysed(const DesignRoot& root, const Designator& designator);
 
-/// Whether a failed lookup is worth reporting: a conflict always; a missing name only when
-/// no declaration of a kind that is not analysed yet can declare it (operator symbols and
-/// characters come with the analysis of types and subprograms).
+/// Whether a failed lookup is worth reporting: a conflict always; a missing name unless
+/// `may_declare_unanalysed`.
 bool lookup_failure_is_known(const AnalyzeContext& ctx, const LookupError& error);
 
-/// Whether declarations the analysis does not read yet may add overloads of `designator`:
-/// then no choice among the visible ones, and no miss, proves anything.
+/// `may_declare_unanalysed` for the designator of an overloaded name: then no choice among
+/// the visible overloads, and no miss, proves anything.
 bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designator);
 
 /// What `designator` denotes in `scope`; none when nothing does, reported at `span` when

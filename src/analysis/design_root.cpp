@@ -407,31 +407,6 @@ std::optional<std::string> unusable_standard_package(const AnyDesignUnit& unit) 
 
 }  // namespace
 
-namespace {
-
-// The kinds of declaration whose next identifier the analysis does not declare yet.
-bool introduces_unanalysed_name(Kind kind) {
-  switch (kind) {
-    // An alias that names what cannot be aliased declares nothing, and says nothing.
-    case Kind::Alias:
-    case Kind::Package:
-    case Kind::Group:
-    case Kind::For:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Whether the designator at `i`, after function or procedure, names an instance of a
-// generic subprogram (function f is new g): those are not analysed yet.
-bool names_unanalysed_subprogram(const UnitTokens& tokens, std::size_t i) {
-  if (i == 0 || (tokens[i - 1].kind != Kind::Function && tokens[i - 1].kind != Kind::Procedure)) return false;
-  return i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
-}
-
-}  // namespace
-
 void DesignRoot::collect_unanalysed_names() {
   std::vector<const LibraryUnit*> units;
   for (const std::unique_ptr<Library>& library : libraries_) {
@@ -440,34 +415,24 @@ void DesignRoot::collect_unanalysed_names() {
   // Each unit's names are gathered on the pool; merged and sorted, the set does not depend
   // on which thread saw what.
   std::vector<std::vector<std::size_t>> found(units.size());
-  std::vector<OperatorSet> operators(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
     const UnitTokens& tokens = units[n]->tokens();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const Token& token = tokens[i];
-      // alias "and" is ..., function "+" is new ...: an operator the unit may declare.
-      if (token.kind == Kind::StringLiteral && i > 0 &&
-          (tokens[i - 1].kind == Kind::Alias || names_unanalysed_subprogram(tokens, i))) {
-        if (const StringValue* text = token.get_if<StringValue>()) {
-          if (std::optional<Operator> op = operator_from_latin1(text->text))
-            operators[n].set(static_cast<std::size_t>(*op));
-        }
-        continue;
-      }
-      const Symbol* symbol = token.kind == Kind::Identifier ? token.symbol() : nullptr;
+    // A package unit's own name follows its first `package`; every later one is nested.
+    bool own_package_seen = units[n]->unit_id().kind != AnyKind(PrimaryKind::Package);
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+      const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
       if (symbol == nullptr) continue;
-      const bool after_keyword =
-          (i > 0 && introduces_unanalysed_name(tokens[i - 1].kind)) || names_unanalysed_subprogram(tokens, i);
-      // An identifier list of an object, element, interface element or label.
-      const bool before_list =
-          i + 1 < tokens.size() && (tokens[i + 1].kind == Kind::Colon || tokens[i + 1].kind == Kind::Comma);
-      if (after_keyword || before_list) found[n].push_back(symbol->id);
+      const Kind before = tokens[i - 1].kind;
+      if (before == Kind::Group) {
+        found[n].push_back(symbol->id);
+      } else if (before == Kind::Package) {
+        const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
+        if (instance) continue;
+        if (own_package_seen) found[n].push_back(symbol->id);
+        own_package_seen = true;
+      }
     }
   });
-  unanalysed_operators_.clear();
-  for (std::size_t n = 0; n < units.size(); ++n) {
-    if (operators[n].any()) unanalysed_operators_.emplace(units[n]->unit_id(), operators[n]);
-  }
   unanalysed_names_.clear();
   for (std::vector<std::size_t>& ids : found) unanalysed_names_.insert(unanalysed_names_.end(), ids.begin(), ids.end());
   std::sort(unanalysed_names_.begin(), unanalysed_names_.end());
@@ -476,25 +441,6 @@ void DesignRoot::collect_unanalysed_names() {
 
 bool DesignRoot::may_be_declared_unanalysed(const Symbol& name) const {
   return std::binary_search(unanalysed_names_.begin(), unanalysed_names_.end(), name.id);
-}
-
-OperatorSet DesignRoot::unanalysed_operators_seen_by(const UnitId& unit) const {
-  OperatorSet seen;
-  if (unanalysed_operators_.empty()) return seen;
-  std::shared_lock lock(unit_users_lock_);
-  UnitIdSet reached{unit};
-  std::vector<UnitId> pending{unit};
-  while (!pending.empty()) {
-    const UnitId next = std::move(pending.back());
-    pending.pop_back();
-    if (const auto own = unanalysed_operators_.find(next); own != unanalysed_operators_.end()) seen |= own->second;
-    const auto uses = unit_uses_.find(next);
-    if (uses == unit_uses_.end()) continue;
-    for (const UnitId& used : uses->second) {
-      if (reached.insert(used).second) pending.push_back(used);
-    }
-  }
-  return seen;
 }
 
 void DesignRoot::analyze_standard_package() {

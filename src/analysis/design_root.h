@@ -193,14 +193,9 @@ class DesignRoot {
   /// a usable package standard): error messages without a source position.
   const std::vector<Message>& messages() const { return messages_; }
 
-  /// Whether some unit spells `name` where a declaration that the analysis does not read
-  /// yet could declare it (an alias, a subprogram, an interface element, a label, ...).
-  /// Such declarations enter no region, so a lookup that misses such a name proves nothing.
+  /// Whether some unit names a group or a package nested in a declarative part `name`.
+  /// Neither enters a region, so a lookup that misses such a name proves nothing.
   bool may_be_declared_unanalysed(const Symbol& name) const;
-  /// The operators that a function or alias declaration not analysed yet may declare in the
-  /// unit or in any unit it uses, directly or through others: their overload sets are
-  /// incomplete there, so no choice among them can be trusted.
-  OperatorSet unanalysed_operators_seen_by(const UnitId& unit) const;
 
   /// After an analysis: the finished arena of every library and every analysed unit.
   LinkedArenas arenas;
@@ -222,7 +217,7 @@ class DesignRoot {
   /// The units without a result, in library and filing order.
   std::vector<UnitId> units_without_result() const;
   void report_duplicates(DiagnosticHandler& diagnostics) const;
-  /// Gathers the names that declarations not analysed yet may declare.
+  /// Gathers the names of groups and nested packages.
   void collect_unanalysed_names();
   /// Analyses package standard of library std first and alone, in the arena with id 0.
   void analyze_standard_package();
@@ -253,8 +248,6 @@ class DesignRoot {
   std::vector<Message> messages_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
-  // For each unit that declares operators the analysis does not read yet, those operators.
-  std::unordered_map<UnitId, OperatorSet, FnvHash> unanalysed_operators_;
 };
 
 /// Analyses every listed unit on the worker pool, one task per unit in no fixed order, and

@@ -85,9 +85,9 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
   if (const auto* design = prefix.as<ResolvedName::Design>()) {
     auto found = design->ent.selected(ctx.token_access, prefix_span, suffix);
     if (!found.ok()) {
-      // Declarations of kinds not analysed yet are in no region: their absence proves nothing.
+      // Groups and nested packages are in no region: their absence proves nothing.
       const bool missing = found.error().code == ErrorCode::Unresolved;
-      if (!missing || !may_declare_unanalysed(ctx.root, design->ent.ent(), suffix.item)) {
+      if (!missing || !may_declare_unanalysed(ctx.root, suffix.item)) {
         diagnostics.push(std::move(found).error());
       }
       return reported();

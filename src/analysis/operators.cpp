@@ -124,13 +124,13 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
   return OverloadResolution::ambiguous(std::move(left));
 }
 
-// Whether the choice cannot be trusted: an operand of a type not analysed yet, or overloads
-// of the operator that the analysis does not read yet.
-bool choice_is_unknown(AnalyzeContext& ctx, Operator op, const std::vector<ExpressionType>& types) {
+// Whether the choice cannot be trusted: an operand of a type whose full declaration is not
+// known here.
+bool choice_is_unknown(const std::vector<ExpressionType>& types) {
   for (const ExpressionType& type : types) {
     if (const TypeEnt* t = type.as_unambiguous(); t != nullptr && is_unanalysed_type(*t)) return true;
   }
-  return ctx.operator_may_be_declared_unanalysed(op);
+  return false;
 }
 
 // Analyses the operands of a chosen operator against its formals' declared types, from
@@ -196,7 +196,7 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
     if (!type.ok()) return make_err(std::move(type).error());
     types.push_back(std::move(type).value());
   }
-  if (choice_is_unknown(ctx, op_of(*node.op), types)) return reported();
+  if (choice_is_unknown(types)) return reported();
   ExprResult<OverloadResolution> chosen =
       choose_operator(ctx, std::nullopt, *node.op, candidates.value(), types, diagnostics);
   if (!chosen.ok()) return make_err(std::move(chosen).error());
@@ -223,7 +223,7 @@ ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, Diag
   if (!found.ok()) {
     // Without a usable standard package no operator is defined, which was reported once.
     const bool standard_missing = !ctx.root.universal_types;
-    if (found.error().as_conflict() != nullptr || (!standard_missing && !ctx.operator_may_be_declared_unanalysed(op))) {
+    if (found.error().as_conflict() != nullptr || !standard_missing) {
       diagnostics.push(no_declaration(found.error(), ctx.token_access, token));
     }
     return reported();
@@ -240,7 +240,7 @@ ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, Diag
     if (candidate.is_function() && candidate.signature().formals.size() == arity) kept.push_back(candidate);
   }
   if (kept.empty()) {
-    if (!ctx.operator_may_be_declared_unanalysed(op)) diagnostics.push(no_match(ctx.pos(token), op));
+    diagnostics.push(no_match(ctx.pos(token), op));
     return reported();
   }
   return kept;
@@ -257,7 +257,7 @@ ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scop
     if (!type.ok()) return make_err(std::move(type).error());
     types.push_back(std::move(type).value());
   }
-  if (choice_is_unknown(ctx, op_of(op), types)) return reported();
+  if (choice_is_unknown(types)) return reported();
   ExprResult<OverloadResolution> chosen = choose_operator(ctx, target, op, candidates, types, diagnostics);
   if (!chosen.ok()) return chosen;
   if (const OverloadedEnt* unique = chosen.value().as_unique()) {
@@ -336,7 +336,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
       }
     }
     // Below the top, the operand types were found on the way up.
-    if (choice_is_unknown(ctx, op_of(*node.op), types)) break;
+    if (choice_is_unknown(types)) break;
     ExprResult<OverloadResolution> chosen =
         choose_operator(ctx, level_target, *node.op, candidates.value(), types, diagnostics);
     if (!chosen.ok()) break;

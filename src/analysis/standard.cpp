@@ -147,6 +147,18 @@ void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticH
   d.declare_alias(bit_vector, "TO_HEX_STRING", to_hstring);
 
   d.declare(bit, Operator::QueQue, {bit}, boolean);
+
+  // From 2008 on the edge functions of BIT and BOOLEAN are the standard's own; numeric_bit
+  // aliases them.
+  if (ctx.root.symbols()->standard() >= VhdlStandard::VHDL2008) {
+    for (TypeEnt e : {bit, boolean}) {
+      for (std::string_view name : {"RISING_EDGE", "FALLING_EDGE"}) {
+        std::vector<ImplicitFormal> formals;
+        formals.push_back(ImplicitFormal{d.identifier("S"), parameter(e, ObjectClass::Signal, Mode::In)});
+        d.declare(e, implicit_subprogram(ctx, e, d.identifier(name), std::move(formals), boolean));
+      }
+    }
+  }
 }
 
 }  // namespace zevrik

@@ -137,9 +137,9 @@ end package;
                          }));
 }
 
-// Subprograms are not analysed yet: an alias that names one, or an overload the visible
-// set lacks, proves nothing. Aliases of themselves end without a loop.
-TEST(AliasDeclarations, StaySilentWhereUnanalysedDeclarationsMayHoldTheTarget) {
+// Subprograms and operators are chosen by the signature. An alias does not see itself, so
+// aliases of themselves end without a loop, each in an undeclared name.
+TEST(AliasDeclarations, NameSubprogramsBySignatureAndNeverThemselves) {
   AnalysisFixture f;
   f.add("work", "types.vhd", kTypes);
   f.add("work", "p.vhd", R"(use work.types.all;
@@ -155,7 +155,11 @@ package p is
   alias t2 is t1;
 end package;
 )");
-  EXPECT_EQ(f.analyze(), Strings{});
+  EXPECT_EQ(f.analyze(), (Strings{
+                             diag(f.at("p.vhd", "self;"), "No declaration of 'self'", "Unresolved"),
+                             diag(f.at("p.vhd", "t2;"), "No declaration of 't2'", "Unresolved"),
+                             diag(f.at("p.vhd", "t1;"), "No declaration of 't1'", "Unresolved"),
+                         }));
 }
 
 }  // namespace

@@ -362,8 +362,9 @@ use work.inst.all;
 package u is
   signal a : word;
   package local is new work.gp generic map (n => 2);
-  use local.all;
-  signal b : word;
+  -- Each instance declares a type of its own: the two are homographs, so the name is
+  -- selected.
+  signal b : local.word;
 end package;
 )"},
       {"another library, by unit and as a whole", R"(library other;
@@ -391,7 +392,7 @@ end package;
 package body gp is end package body;
 package inst is new work.gp generic map (n => 1);
 use work.inst.all;
-use work.inst.whatever_the_instance_declares;
+use work.inst.t;
 package u is end package;
 )"},
       {"entity, architectures and configurations", R"(entity e is

@@ -109,9 +109,9 @@ end package;
                                             f.at("p.vhd", "s : signal"), "Previously specified here")}));
 }
 
-// Design units name themselves; ports, generics and subprograms are not analysed yet, so a
-// specification for one of them is accepted without a word.
-TEST(AttributeSpecifications, AcceptUnitsAndWhatIsNotAnalysedYet) {
+// Design units name themselves; ports, generics and subprograms (by signature) are named
+// where they are declared.
+TEST(AttributeSpecifications, AcceptUnitsInterfaceElementsAndSubprograms) {
   AnalysisFixture f;
   f.add("work", "types.vhd", kTypes);
   f.add("work", "e.vhd", R"(use work.types.all;
@@ -133,6 +133,7 @@ architecture a of e is
   attribute num of "and" [e1, e1 return e1] : function is 7;
 begin
 end architecture;
+use work.types.all;
 package p is
   attribute num of p : package is 8;
 end package;
@@ -142,7 +143,7 @@ end package;
 
 TEST(AttributeDeclarations, NeedATypeMark) {
   expect_cases({
-      {"attribute a : missing_t; constant k : integer := 1; attribute a of k : constant is 1;", "missing_t",
+      {"attribute a : missing_t; constant k : integer := 1;", "missing_t",
        "No declaration of 'missing_t'", "Unresolved"},
       {"attribute a : e1; constant k : integer := 1; attribute a of k : constant is x1;", "", "", ""},
   });

@@ -42,10 +42,10 @@ constexpr DeclarationRow kDeclarations[] = {
     {"subtype st is integer range 0 to 1;", "subtype", "C"},
     {"component comp is end component;", "component", "EBC"},
     {"attribute att : integer;", "attribute", "C"},
-    {"attribute att of s : signal is 1;", "attribute specification", ""},
+    {"attribute att of all : signal is 1;", "attribute specification", ""},
     {"alias al : integer is integer;", "alias", "C"},
     {"procedure pr;", "subprogram", "C"},
-    {"procedure pi is new pr;", "subprogram instantiation", "C"},
+    {"procedure pi is new work.gsub.pr;", "subprogram instantiation", "C"},
     {"procedure pb is begin end procedure;", "subprogram body", "PC"},
     {"use work.all;", "use", ""},
     {"package pk is new work.gp;", "package instantiation", "C"},
@@ -88,6 +88,8 @@ TEST(DeclarativePart, EachRegionRefusesWhatItsRuleRefusesAndAnalysesTheRest) {
       f.add("lib", "a.vhd", in_region(region, row.text));
       // The generic package that the instantiation row instantiates.
       f.add("lib", "gp.vhd", "package gp is\n  generic (n : integer);\nend package;\n");
+      // The generic procedure that the subprogram instantiation row instantiates.
+      f.add("lib", "gsub.vhd", "package gsub is\n  procedure pr generic (type t) parameter (x : t);\nend package;\n");
       // The record type that the view row is a view of.
       f.add("lib", "records.vhd",
             "package records is\n  type rt is record a : bit; end record;\n  attribute att : integer;\nend package;\n");

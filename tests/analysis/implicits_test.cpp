@@ -400,7 +400,8 @@ TEST_F(StandardPackageImplicitsTest, AddsTheExtraDeclarationsOfTheStandardTypes)
   const std::vector<std::string> bit_logic = {
       "\"and\" (BIT; BIT) return BIT", "\"or\" (BIT; BIT) return BIT",     "\"nand\" (BIT; BIT) return BIT",
       "\"nor\" (BIT; BIT) return BIT", "\"xor\" (BIT; BIT) return BIT",    "\"xnor\" (BIT; BIT) return BIT",
-      "\"not\" (BIT) return BIT",      "\"??\" (BIT) return BOOLEAN"};
+      "\"not\" (BIT) return BIT",      "\"??\" (BIT) return BOOLEAN",
+      "RISING_EDGE (signal S : BIT) return BOOLEAN", "FALLING_EDGE (signal S : BIT) return BOOLEAN"};
   EXPECT_EQ(lines({bit->implicits.begin() + own_bit, bit->implicits.end()}), bit_logic);
   EXPECT_EQ(lines(boolean->implicits),
             (std::vector<std::string>{"\"and\" (BOOLEAN; BOOLEAN) return BOOLEAN",
@@ -408,7 +409,9 @@ TEST_F(StandardPackageImplicitsTest, AddsTheExtraDeclarationsOfTheStandardTypes)
                                       "\"nand\" (BOOLEAN; BOOLEAN) return BOOLEAN",
                                       "\"nor\" (BOOLEAN; BOOLEAN) return BOOLEAN",
                                       "\"xor\" (BOOLEAN; BOOLEAN) return BOOLEAN",
-                                      "\"xnor\" (BOOLEAN; BOOLEAN) return BOOLEAN", "\"not\" (BOOLEAN) return BOOLEAN"}));
+                                      "\"xnor\" (BOOLEAN; BOOLEAN) return BOOLEAN", "\"not\" (BOOLEAN) return BOOLEAN",
+                                      "RISING_EDGE (signal S : BOOLEAN) return BOOLEAN",
+                                      "FALLING_EDGE (signal S : BOOLEAN) return BOOLEAN"}));
   EXPECT_EQ(lines({real->implicits.end() - 2, real->implicits.end()}),
             (std::vector<std::string>{"TO_STRING (VALUE : REAL; DIGITS : NATURAL) return STRING",
                                       "TO_STRING (VALUE : REAL; FORMAT : STRING) return STRING"}));

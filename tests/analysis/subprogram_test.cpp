@@ -38,6 +38,8 @@ end architecture;
                 with_note(diag(fixture.at("e.vhd", "d : integer"), "Duplicate declaration of 'd'", "Duplicate"),
                           fixture.at("e.vhd", "d : t"), "Previously defined here"),
                 diag(fixture.at("e.vhd", "undefined_t"), "No declaration of 'undefined_t'", "Unresolved"),
+                // A port whose type is unknown is not declared.
+                diag(fixture.at("e.vhd", "a;"), "No declaration of 'a'", "Unresolved"),
             }));
 }
 

@@ -146,7 +146,7 @@ TEST(TypeDeclarations, AFailureThatReportedNothingStillDeclaresTheType) {
                                        "subtype t is word;", "type t is range 0 to word;"}) {
     SCOPED_TRACE(declaration);
     AnalysisFixture f;
-    f.add("lib", "a.vhd", in_package("  function word is new some_generic;\n  " + std::string(declaration) +
+    f.add("lib", "a.vhd", in_package("  group word : some_template (t);\n  " + std::string(declaration) +
                                      "\n  subtype later is t;"));
     EXPECT_EQ(f.analyze(), Strings{});
   }
