@@ -52,7 +52,10 @@ for ((f = 0; f < files; f++)); do
       printf 'package p%d_%d is\nend package;\n\n' "$f" "$u"
     done
     printf 'use work.p%d_0.all;\nentity e%d is\nend entity;\n\n' "$f" "$f"
-    printf 'architecture rtl of e%d is\nbegin\nend architecture;\n' "$f"
+    # Errors of expressions and of overload resolution in every architecture.
+    printf 'architecture rtl of e%d is\n  signal s : integer;\n' "$f"
+    printf '  function f (x : integer) return integer;\n  function f (x : integer) return bit;\n'
+    printf 'begin\n  s <= 1.5;\n  assert f(2) = f(3);\nend architecture;\n'
   } >"$work/src/f$f.vhd"
 done
 # A ring of three packages in three files, a package using itself, units using those, a
@@ -84,15 +87,37 @@ end entity;
 T
 printf 'use mylib.p3_3.all;\npackage q is\nend package;\n' >"$work/other/q.vhd"
 printf 'library mylib;\nuse mylib.r1.all;\npackage q2 is\nend package;\n' >"$work/other/q2.vhd"
+# A generic package, its instances and their misuse in the other library.
+cat >"$work/other/instances.vhd" <<'T'
+package gp is
+  generic (type t);
+  signal v : t;
+  function id (x : t) return t;
+end package;
+package inst is new work.gp generic map (t => integer);
+use work.inst.all;
+entity user is
+end entity;
+architecture a of user is
+  function id2 is new id;
+begin
+  v <= 'a';
+  v <= id(1.5);
+end architecture;
+T
 
 run() {
   (cd "$work" && "$exe" -l installed -c project.toml -p "$1" 2>&1; echo "status $?")
 }
 expected=$(run 1)
-case $expected in
-  *"Found circular dependency"*"No primary unit 'missing' within library 'mylib'"*) ;;
-  *) echo "determinism: the project does not give the diagnostics it is made for:"; echo "$expected"; exit 1 ;;
-esac
+for wanted in "Found circular dependency" "No primary unit 'missing' within library 'mylib'" \
+  "ambiguous use of operator" "does not match integer type" "does not denote an uninstantiated subprogram"; do
+  if [[ $expected != *"$wanted"* ]]; then
+    echo "determinism: the project does not give the diagnostics it is made for ($wanted):"
+    echo "$expected" | head -40
+    exit 1
+  fi
+done
 for threads in 1 8; do
   for ((n = 0; n < 20; n++)); do
     got=$(run $threads)
