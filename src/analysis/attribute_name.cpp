@@ -149,8 +149,8 @@ ExprResult<ResolvedName> signal_attribute(AnalyzeContext& ctx, Scope& scope, Tok
   return ResolvedName(ObjectName{ObjectBase{ObjectBase::Object{ObjectEnt::create(implicit)}}, *subtype});
 }
 
-// Attribute names that the language predefines but the analysis does not know yet: they come as user
-// attributes, and no specification can be found for them.
+// Attribute names that the language predefines but the analysis does not model: they come as
+// user attributes, no specification can be found for them, and they are accepted unchecked.
 bool is_unknown_predefined(const Symbol& name) {
   static constexpr std::array<std::string_view, 6> kWords = {"base",    "designated_subtype", "index",
                                                              "reflect", "behavior",           "structure"};
@@ -212,8 +212,7 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, TokenSpan span, con
       return value_of(found->typ());
     }
   }
-  // Attribute specifications that the analysis does not read yet may give it one.
-  if (ctx.root.may_be_declared_unanalysed(name.item) || is_unknown_predefined(name.item)) return reported();
+  if (is_unknown_predefined(name.item)) return reported();
   diagnostics.push(Diagnostic(ctx.pos(attribute.token), fmt::format("Unknown attribute '{}", attribute.item),
                               ErrorCode::Unresolved));
   return reported();

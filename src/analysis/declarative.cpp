@@ -381,8 +381,9 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
     scope.add(completed, diagnostics);
     return step_ok();
   }
-  // The other kinds of declaration are not analysed yet: they declare nothing and report
-  // nothing, so a valid design gets no false error from them.
+  // Disconnection specifications, groups, group templates and packages nested in a
+  // declarative part declare nothing and report nothing; names they would declare are
+  // not reported missing.
   return step_ok();
 }
 

@@ -310,7 +310,8 @@ StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, Typ
                                           Expression& expression, DiagnosticHandler& diagnostics) {
   auto [inner, inner_span] = without_parentheses(expression, span);
   if (is_unanalysed_type(target)) {
-    // Nothing fits a type that is not analysed yet, or everything: the names are still resolved.
+    // Nothing fits a type known only by its incomplete declaration, or everything: the names
+    // are still resolved.
     ZEVRIK_TRY_FATAL(expression_type(ctx, scope, inner_span, *inner, diagnostics));
     return step_ok();
   }

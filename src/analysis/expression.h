@@ -77,8 +77,6 @@ void check_type_match(AnalyzeContext& ctx, TypeEnt type, TypeEnt target, TokenSp
 std::optional<TypeEnt> common_type(TypeEnt a, TypeEnt b);
 
 /// What the expression can be, with its names resolved and their references written.
-/// Forms whose typing is not built yet (calls, attributes) give `reported()` without a
-/// diagnostic.
 ExprResult<ExpressionType> expression_type(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Expression& expression,
                                            DiagnosticHandler& diagnostics);
 

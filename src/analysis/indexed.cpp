@@ -17,22 +17,12 @@ namespace {
 SuffixOutcome outcome(TypeEnt type) { return SuffixOutcome{type}; }
 SuffixOutcome not_applicable() { return SuffixOutcome{SuffixOutcome::NotApplicable{}}; }
 
-// Whether the selection missed a method of a protected type: its subprograms are not
-// analysed yet, so the miss proves nothing.
-bool is_unanalysed_method(AnalyzeContext& ctx, TypeEnt type, const Designator& designator) {
-  TypeEnt base = type.base_type();
-  if (const auto* access = base.kind().as<Type::Access>()) base = access->designated.base_type();
-  if (!base.kind().is<Type::Protected>()) return false;
-  const Symbol* name = designator.as_identifier();
-  return name == nullptr || ctx.root.may_be_declared_unanalysed(*name);
-}
-
 ExprResult<SuffixOutcome> select_on_type(AnalyzeContext& ctx, TokenSpan prefix_span, TypeEnt type,
                                          SelectedName& selected, DiagnosticHandler& diagnostics) {
   WithToken<WithRef<Designator>>& suffix = selected.suffix;
   auto found = type.selected(ctx.token_access, prefix_span, WithToken<Designator>{suffix.item.item, suffix.token});
   if (!found.ok()) {
-    if (!is_unanalysed_method(ctx, type, suffix.item.item)) diagnostics.push(std::move(found).error());
+    diagnostics.push(std::move(found).error());
     return reported();
   }
   if (const AnyEnt* const* element = std::get_if<const AnyEnt*>(&found.value())) {

@@ -238,8 +238,8 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
     }
   }
   std::vector<AssociationElement>& elements = call.parameters.items;
-  // Overloads that declarations not analysed yet may add make any choice unsafe: only the
-  // actuals' own problems are reported.
+  // Overloads that a nested package may add make any choice unsafe: only the actuals' own
+  // problems are reported.
   if (overloads_may_be_unanalysed(ctx, overloaded.designator)) {
     for (AssociationElement& element : elements) {
       if (Expression* actual = element.actual.item.as_expression()) {
