@@ -1,8 +1,10 @@
 /// @file project_bench.cpp
 /// @brief A whole-project run (pattern expansion, parallel read and parse, filing, root
-/// analysis) over a large project: the IEEE sources copied into 50 libraries, with 1 and with
-/// 8 threads, and generated projects of many small files and of one file of many units.
-/// Reports wall time, the CPU time of the whole process and its peak memory.
+/// analysis) over a large project: the shipped std and the IEEE sources copied into 50
+/// libraries (the first named ieee, which every copy uses), with 1 and with 8 threads, and
+/// generated projects of many small files and of one file of many units. Reports wall time,
+/// the CPU time of the whole process, its peak memory and that peak per byte of source; the
+/// read and parse alone are measured the same way, so the analysis's share shows.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
@@ -18,6 +20,8 @@
 
 #include "analysis_mode.h"
 #include "config.h"
+#include "data/large_stack.h"
+#include "project.h"
 
 #include "peak_rss.h"
 
@@ -60,8 +64,16 @@ class LargeProject {
  private:
   LargeProject() : scoped(fs::temp_directory_path() / ("zevrik-project-bench-" + std::to_string(getpid()))) {
     std::error_code error;
+    const fs::path std_folder = fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries" / "std";
+    for (const auto& entry : fs::directory_iterator(std_folder, error)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".vhd") bytes += entry.file_size();
+    }
+    zevrik::LibraryConfig standard;
+    standard.name = "std";
+    standard.patterns.push_back((std_folder / "*.vhd").string());
+    config.libraries.emplace("std", std::move(standard));
     for (int n = 0; n < kLibraries; ++n) {
-      const std::string name = "lib" + std::to_string(n);
+      const std::string name = n == 0 ? "ieee" : "lib" + std::to_string(n);
       fs::create_directories(folder / name);
       for (const auto& entry : fs::directory_iterator(kIeeeFolder, error)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".vhdl") continue;
@@ -80,6 +92,16 @@ class LargeProject {
 using zevrik::bench::peak_rss_mib;
 using zevrik::bench::reset_peak_rss;
 
+void report_large_project(benchmark::State& state, const LargeProject& project, std::size_t diagnostics) {
+  state.counters["files"] = static_cast<double>(project.files);
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  const double peak = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = peak;
+  state.counters["peak_bytes_per_source_byte"] = peak * 1024.0 * 1024.0 / static_cast<double>(project.bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+}
+
+// Read, parse, analyse and collect every diagnostic, as the program does.
 void BM_WholeProject(benchmark::State& state) {
   const LargeProject& project = LargeProject::get();
   if (project.files == 0) {
@@ -94,12 +116,39 @@ void BM_WholeProject(benchmark::State& state) {
     DiscardMessages messages;
     diagnostics = zevrik::analyze_configured_project(project.config, messages).size();
   }
-  state.counters["files"] = static_cast<double>(project.files);
-  state.counters["diagnostics"] = static_cast<double>(diagnostics);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+  report_large_project(state, project, diagnostics);
 }
 BENCHMARK(BM_WholeProject)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+// The same project read and parsed only: the whole run's time less this is the analysis's.
+void BM_ParseProject(benchmark::State& state) {
+  const LargeProject& project = LargeProject::get();
+  if (project.files == 0) {
+    state.SkipWithError("IEEE sources are not installed");
+    return;
+  }
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                              static_cast<std::size_t>(state.range(0)));
+  reset_peak_rss();
+  std::size_t files = 0;
+  for (auto _ : state) {
+    DiscardMessages messages;
+    zevrik::run_with_large_stack([&] {
+      std::unique_ptr<zevrik::Project> parsed = zevrik::Project::boxed_from_config(project.config, messages);
+      files = parsed->project_files().size();
+    });
+  }
+  benchmark::DoNotOptimize(files);
+  report_large_project(state, project, 0);
+}
+BENCHMARK(BM_ParseProject)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)

@@ -3,6 +3,7 @@
 #include "named_entity/named_entities.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
@@ -22,11 +23,21 @@ OverloadedName OverloadedName::single(OverloadedEnt entity) {
   return set;
 }
 
-void OverloadedName::insert(OverloadedEnt entity) { map_.insert_or_assign(entity.signature_key(), entity); }
+OverloadedName::Map& OverloadedName::own_map() {
+  if (map_.use_count() != 1) {
+    map_ = std::make_shared<Map>(*map_);
+  } else {
+    // The last other holder may have let go on another thread: see its reads finished.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *map_;
+}
+
+void OverloadedName::insert(OverloadedEnt entity) { own_map().insert_or_assign(entity.signature_key(), entity); }
 
 OverloadedEnt OverloadedName::first() const {
-  if (map_.empty()) internal_error("Overloaded name must not be empty");
-  return map_.at_index(0).second;
+  if (map_->empty()) internal_error("Overloaded name must not be empty");
+  return map_->at_index(0).second;
 }
 
 bool declared_before(const std::optional<SrcPos>& a, const std::optional<SrcPos>& b) {
@@ -43,25 +54,29 @@ std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> memb
 std::vector<OverloadedEnt> OverloadedName::sorted() const { return sorted_by_declaration(entities()); }
 
 std::optional<OverloadedEnt> OverloadedName::get(const SignatureKey& key) const {
-  const OverloadedEnt* found = map_.find(key);
+  const OverloadedEnt* found = map_->find(key);
   if (!found) return std::nullopt;
   return *found;
 }
 
 std::optional<OverloadedEnt> OverloadedName::as_unique() const {
-  if (map_.size() != 1) return std::nullopt;
-  return map_.at_index(0).second;
+  if (map_->size() != 1) return std::nullopt;
+  return map_->at_index(0).second;
 }
 
 std::vector<OverloadedEnt> OverloadedName::entities() const {
   std::vector<OverloadedEnt> members;
-  members.reserve(map_.size());
-  for (const auto& [key, ent] : map_) members.push_back(ent);
+  members.reserve(map_->size());
+  for (const auto& [key, ent] : *map_) members.push_back(ent);
   return members;
 }
 
 OverloadedName OverloadedName::merge(OverloadedName inner, OverloadedName outer) {
-  for (auto& [key, ent] : outer.map_) inner.map_.try_emplace(key, ent);
+  // Most merges add nothing, or add everything to nothing: neither needs a copy.
+  if (inner.map_->empty()) return outer;
+  for (const auto& [key, ent] : *outer.map_) {
+    if (!inner.map_->contains(key)) inner.own_map().try_emplace(key, ent);
+  }
   return inner;
 }
 

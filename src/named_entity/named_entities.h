@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -35,10 +36,10 @@ class OverloadedName {
   std::optional<OverloadedEnt> as_unique() const;
   /// The members in iteration order.
   std::vector<OverloadedEnt> entities() const;
-  std::size_t size() const { return map_.size(); }
+  std::size_t size() const { return map_->size(); }
 
   /// Files `entity` under `key`, replacing a member with an equal key in its place.
-  void insert(const SignatureKey& key, OverloadedEnt entity) { map_.insert_or_assign(key, entity); }
+  void insert(const SignatureKey& key, OverloadedEnt entity) { own_map().insert_or_assign(key, entity); }
   /// Files `entity` under its own key.
   void insert(OverloadedEnt entity);
 
@@ -46,12 +47,18 @@ class OverloadedName {
   static OverloadedName merge(OverloadedName inner, OverloadedName outer);
 
   /// (key, entity) pairs in iteration order.
-  Map::const_iterator begin() const { return map_.begin(); }
-  Map::const_iterator end() const { return map_.end(); }
+  Map::const_iterator begin() const { return map_->begin(); }
+  Map::const_iterator end() const { return map_->end(); }
 
  private:
-  OverloadedName() = default;
-  Map map_;
+  OverloadedName() : map_(std::make_shared<Map>()) {}
+  // The map, copied first when another set shares it.
+  Map& own_map();
+
+  // Every lookup hands out the sets it finds by value, and the large ones (the operators of
+  // a package of many types) would be copied each time: copies share one map until one of
+  // them changes it.
+  std::shared_ptr<Map> map_;
 };
 
 /// The order of declaration positions: none first, then by file and start.

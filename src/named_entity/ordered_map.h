@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,32 +53,34 @@ class OrderedMap {
 
   /// The value stored under `key`, or null.
   V* find(const K& key) {
-    std::size_t n = position(key);
+    std::size_t n = position(key, hash_if_indexed(key));
     return n == kNone ? nullptr : &entries_[n].second;
   }
   const V* find(const K& key) const {
-    std::size_t n = position(key);
+    std::size_t n = position(key, hash_if_indexed(key));
     return n == kNone ? nullptr : &entries_[n].second;
   }
-  bool contains(const K& key) const { return position(key) != kNone; }
+  bool contains(const K& key) const { return position(key, hash_if_indexed(key)) != kNone; }
 
   /// Inserts `value` under `key` when the key is absent. Returns the stored value and
   /// whether it was inserted; a present value stays unchanged.
   std::pair<V*, bool> try_emplace(const K& key, V value) {
-    std::size_t n = position(key);
+    const std::size_t hash = hash_if_indexed(key);
+    std::size_t n = position(key, hash);
     if (n != kNone) return {&entries_[n].second, false};
-    append(key, std::move(value));
+    append(key, std::move(value), hash);
     return {&entries_.back().second, true};
   }
 
   /// Stores `value` under `key`, replacing a present value in its place.
   V& insert_or_assign(const K& key, V value) {
-    std::size_t n = position(key);
+    const std::size_t hash = hash_if_indexed(key);
+    std::size_t n = position(key, hash);
     if (n != kNone) {
       entries_[n].second = std::move(value);
       return entries_[n].second;
     }
-    append(key, std::move(value));
+    append(key, std::move(value), hash);
     return entries_.back().second;
   }
 
@@ -89,15 +90,31 @@ class OrderedMap {
   }
 
  private:
-  using Index = std::unordered_map<K, std::uint32_t, Hash>;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   // Below this size a linear scan beats hashing the key.
   static constexpr std::size_t kLinearLimit = 8;
 
-  std::size_t position(const K& key) const {
-    if (index_) {
-      auto it = index_->find(key);
-      return it == index_->end() ? kNone : it->second;
+  // Once a map is indexed: the hash of each entry, and an open-addressed table of entry
+  // numbers plus one (zero marks a free slot). The keys themselves are stored once, in
+  // `entries_`; the index sits behind one pointer, as most maps never need it and every
+  // entity holds a map.
+  struct Index {
+    std::vector<std::size_t> hashes;
+    std::vector<std::uint32_t> slots;
+  };
+
+  bool indexed() const { return index_ != nullptr; }
+  std::size_t hash_if_indexed(const K& key) const { return indexed() ? Hash{}(key) : 0; }
+
+  std::size_t position(const K& key, std::size_t hash) const {
+    if (indexed()) {
+      const std::vector<std::uint32_t>& slots = index_->slots;
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots[i];
+        if (slot == 0) return kNone;
+        if (index_->hashes[slot - 1] == hash && entries_[slot - 1].first == key) return slot - 1;
+      }
     }
     for (std::size_t n = 0; n < entries_.size(); ++n) {
       if (entries_[n].first == key) return n;
@@ -105,16 +122,36 @@ class OrderedMap {
     return kNone;
   }
 
-  void append(const K& key, V value) {
+  void place(std::size_t n) {
+    std::vector<std::uint32_t>& slots = index_->slots;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = index_->hashes[n] & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = static_cast<std::uint32_t>(n + 1);
+  }
+
+  // Slots for at least twice the entries, so probes stay short.
+  void rehash() {
+    std::size_t size = 16;
+    while (size < entries_.size() * 2) size *= 2;
+    index_->slots.assign(size, 0);
+    for (std::size_t n = 0; n < entries_.size(); ++n) place(n);
+  }
+
+  void append(const K& key, V value, std::size_t hash) {
     entries_.emplace_back(key, std::move(value));
-    if (index_) {
-      index_->emplace(key, static_cast<std::uint32_t>(entries_.size() - 1));
+    if (indexed()) {
+      index_->hashes.push_back(hash);
+      if (entries_.size() * 2 > index_->slots.size()) {
+        rehash();
+      } else {
+        place(entries_.size() - 1);
+      }
     } else if (entries_.size() > kLinearLimit) {
       index_ = std::make_unique<Index>();
-      index_->reserve(entries_.size() * 2);
-      for (std::size_t n = 0; n < entries_.size(); ++n) {
-        index_->emplace(entries_[n].first, static_cast<std::uint32_t>(n));
-      }
+      index_->hashes.reserve(entries_.size() * 2);
+      for (const value_type& entry : entries_) index_->hashes.push_back(Hash{}(entry.first));
+      rehash();
     }
   }
 
