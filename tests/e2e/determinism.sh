@@ -42,7 +42,7 @@ files = ["other/*.vhd"]
 T
 
 # 30 files of 8 packages, each using the next one of its file and one of the next file, and
-# an entity with an architecture using the file's first package.
+# an entity with an architecture using the file's first package, with findings of both lints.
 files=30
 for ((f = 0; f < files; f++)); do
   {
@@ -52,7 +52,9 @@ for ((f = 0; f < files; f++)); do
       printf 'package p%d_%d is\nend package;\n\n' "$f" "$u"
     done
     printf 'use work.p%d_0.all;\nentity e%d is\nend entity;\n\n' "$f" "$f"
-    printf 'architecture rtl of e%d is\nbegin\nend architecture;\n' "$f"
+    # An unused signal, and a process that misses one signal and lists one it never reads.
+    printf 'architecture rtl of e%d is\n  signal spare, a, b, c, y : bit;\nbegin\n' "$f"
+    printf '  process (a, b)\n  begin\n    y <= a and c;\n  end process;\nend architecture;\n'
   } >"$work/src/f$f.vhd"
 done
 # A ring of three packages in three files, a package using itself, units using those, a
@@ -90,7 +92,7 @@ run() {
 }
 expected=$(run 1)
 case $expected in
-  *"Found circular dependency"*"No primary unit 'missing' within library 'mylib'"*) ;;
+  *"Found circular dependency"*"No primary unit 'missing' within library 'mylib'"*"Unused declaration of signal 'spare'"*"The signal 'c' is not read in the sensitivity list"*"Signal is never read in the process"*) ;;
   *) echo "determinism: the project does not give the diagnostics it is made for:"; echo "$expected"; exit 1 ;;
 esac
 for threads in 1 8; do
@@ -103,4 +105,4 @@ for threads in 1 8; do
     fi
   done
 done
-echo "determinism: 40 runs, one report ($(printf '%s\n' "$expected" | grep -c '^error') errors)"
+echo "determinism: 40 runs, one report ($(printf '%s\n' "$expected" | grep -c '^error') errors, $(printf '%s\n' "$expected" | grep -c '^warning') warnings)"
