@@ -50,8 +50,8 @@ end architecture;
 struct ProcessCase {
   std::string_view name;
   std::string_view statements;
-  /// Each expected diagnostic: the message, the text it stands at (its first occurrence) and,
-  /// for a missing signal, the notes' texts (first occurrences after the process keyword).
+  /// Each expected diagnostic: the message, the text it stands at and, for missing signals, the
+  /// notes with the texts they stand at (each the first occurrence within the statements).
   struct Expected {
     std::string_view message;
     std::string_view at;
