@@ -78,6 +78,20 @@ end architecture;
   EXPECT_EQ(lint_files(fixture), std::vector<std::string>{});
 }
 
+TEST(UnusedDeclarationsTest, TheGroupOfASecondaryUnitHoldsItsPrimaryUnit) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd",
+              "entity e is\n  port (p : in bit);\nend entity;\narchitecture a of e is\nbegin\nend architecture;\n");
+  DiagnosticList analysis;
+  fixture.root().analyze(analysis);
+  const Library& library = *fixture.root().get_library(fixture.sym("work"));
+  const UnitId architecture = library.get_unit(UnitKey::secondary(fixture.sym("e"), fixture.sym("a")))->unit_id();
+  std::vector<std::string> found;
+  for (const Diagnostic& d : find_unused_declarations(fixture.root(), library, architecture)) found.push_back(show(d));
+  EXPECT_EQ(found,
+            std::vector<std::string>{diag(fixture.at("e.vhd", "p :"), "Unused declaration of port 'p' : in", kUnused)});
+}
+
 TEST(UnusedDeclarationsTest, PackageDeclarationsAreOfferedToUsersButBodiesAreNot) {
   AnalysisFixture fixture;
   fixture.add("work", "p.vhd", R"(package p is
