@@ -102,7 +102,10 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
   }
 }
 
-void Project::enable_lints() { lints_enabled_ = true; }
+void Project::enable_lints() {
+  unused_declarations_lint_.emplace();
+  sensitivity_list_lint_.emplace();
+}
 
 std::vector<Diagnostic> Project::analyze() {
   DiagnosticList diagnostics;
@@ -119,9 +122,9 @@ std::vector<Diagnostic> Project::analyze() {
   }
   for (const Symbol& library : empty_libraries_) root_.get_or_create_library(library);
 
-  root_.analyze(diagnostics);
-  // The unused-declaration lint and then the sensitivity-list lint run here, over the units
-  // the root analysis returned, when `lints_enabled_`.
+  const std::vector<UnitId> analyzed = root_.analyze(diagnostics);
+  if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
+  if (sensitivity_list_lint_) sensitivity_list_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
   return diagnostics.take();
 }
 

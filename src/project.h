@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "data/result.h"
 #include "data/source.h"
 #include "data/symbol.h"
+#include "lint/sensitivity_list.h"
+#include "lint/unused_declarations.h"
 #include "syntax/design_unit.h"
 #include "syntax/parser.h"
 
@@ -70,7 +73,7 @@ class Project {
   /// path order; a file that cannot be read gives the error message "{error} (In file {path})".
   void parse_all_files(FileLibraries files, MessageHandler& messages);
 
-  /// Turns both lints on with empty caches.
+  /// Turns both lints on with empty caches, replacing what they held.
   void enable_lints();
 
   /// Files every freshly parsed file under each library that lists it, creates the libraries
@@ -85,7 +88,7 @@ class Project {
   const std::map<FilePath, ProjectFile>& project_files() const { return project_files_; }
   /// Configured libraries whose patterns gave no file, in configuration order.
   const std::vector<Symbol>& empty_libraries() const { return empty_libraries_; }
-  bool lints_enabled() const { return lints_enabled_; }
+  bool lints_enabled() const { return unused_declarations_lint_.has_value(); }
 
  private:
   struct FromConfig {};
@@ -100,8 +103,9 @@ class Project {
   Config config_;
   std::map<FilePath, ProjectFile> project_files_;
   std::vector<Symbol> empty_libraries_;
-  // The unused-declaration and sensitivity-list lints come with their own caches here.
-  bool lints_enabled_ = false;
+  // Present while the lints are on; each keeps its results between analyses.
+  std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
+  std::optional<SensitivityListLint> sensitivity_list_lint_;
 };
 
 }  // namespace zevrik

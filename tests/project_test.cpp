@@ -1,7 +1,7 @@
 /// @file project_test.cpp
 /// @brief The project: pattern expansion into files, one parse per file however many
 /// libraries list it, unreadable files, filing with empty libraries, the order of the
-/// diagnostics, the standard libraries, and output that does not depend on the thread count.
+/// diagnostics, the standard libraries, the lints, and output that does not depend on the thread count.
 #include "project.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "analysis/fixture_standard.h"
 
 namespace zevrik {
 namespace {
@@ -291,6 +293,48 @@ TEST_F(ProjectTest, TheProgramPrintsTheSameReportWithAnyThreadCount) {
   EXPECT_NE(one.find("Found "), std::string::npos);
   EXPECT_EQ(run(8), one);
   for (int n = 0; n < 20; ++n) ASSERT_EQ(run(8), one) << "run " << n;
+}
+
+TEST_F(ProjectTest, LintFindingsFollowTheAnalysisUnusedFirstAndComeAgainInEveryRun) {
+  write("e.vhd", R"(entity e is
+end entity;
+architecture a of e is
+  signal idle, spare, x, y : bit;
+begin
+  process (x)
+  begin
+    y <= x and idle;
+  end process;
+  missing : entity work.nowhere;
+end architecture;
+)");
+  write("std/standard.vhd", std::string(kFixtureStandard));
+  Project project =
+      Project::from_config(config_of({library("lib", {"e.vhd"}), library("std", {"std/*.vhd"})}), messages);
+  project.enable_lints();
+  const std::vector<Diagnostic> first = project.analyze();
+  std::vector<ErrorCode> codes;
+  for (const Diagnostic& d : first) codes.push_back(d.code);
+  EXPECT_EQ(codes, (std::vector<ErrorCode>{ErrorCode::Unresolved, ErrorCode::Unused,
+                                           ErrorCode::MissingInSensitivityList}));
+  EXPECT_EQ(messages_of(project.analyze()), messages_of(first));
+}
+
+// The shipped std and the IEEE 2008 sources checked as the user's own: a package declaration
+// offers its items to every user, so the unused declarations found all stand in bodies.
+TEST(ProjectStandardLibraries, UserIeeeSourcesReportNothingUnusedInPackageDeclarations) {
+  Config config;
+  config.libraries.emplace(
+      "std", LibraryConfig{"std", {std::string(ZEVRIK_SOURCE_DIR) + "/vhdl_libraries/std/*.vhd"}, {}, false});
+  config.libraries.emplace("ieee", LibraryConfig{"ieee", {"/usr/lib/ghdl/src/ieee2008/*.vhdl"}, {}, false});
+  MessageList messages;
+  Project project = Project::from_config(config, messages);
+  project.enable_lints();
+  const std::vector<Diagnostic> diagnostics = project.analyze();
+  for (const Diagnostic& d : diagnostics) {
+    ASSERT_EQ(d.code, ErrorCode::Unused) << d.show(SeverityMap()).value_or("");
+    EXPECT_TRUE(d.pos.source.file_name().ends_with("-body.vhdl")) << d.show(SeverityMap()).value_or("");
+  }
 }
 
 }  // namespace

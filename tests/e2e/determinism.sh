@@ -42,7 +42,7 @@ files = ["other/*.vhd"]
 T
 
 # 30 files of 8 packages, each using the next one of its file and one of the next file, and
-# an entity with an architecture using the file's first package.
+# an entity with an architecture using the file's first package, with findings of both lints.
 files=30
 for ((f = 0; f < files; f++)); do
   {
@@ -52,10 +52,12 @@ for ((f = 0; f < files; f++)); do
       printf 'package p%d_%d is\nend package;\n\n' "$f" "$u"
     done
     printf 'use work.p%d_0.all;\nentity e%d is\nend entity;\n\n' "$f" "$f"
-    # Errors of expressions and of overload resolution in every architecture.
-    printf 'architecture rtl of e%d is\n  signal s : integer;\n' "$f"
+    # Errors of expressions and of overload resolution, an unused signal, and a process that
+    # misses one signal and lists one it never reads, in every architecture.
+    printf 'architecture rtl of e%d is\n  signal s : integer;\n  signal spare, a, b, c, y : bit;\n' "$f"
     printf '  function f (x : integer) return integer;\n  function f (x : integer) return bit;\n'
-    printf 'begin\n  s <= 1.5;\n  assert f(2) = f(3);\nend architecture;\n'
+    printf 'begin\n  s <= 1.5;\n  assert f(2) = f(3);\n'
+    printf '  process (a, b)\n  begin\n    y <= a and c;\n  end process;\nend architecture;\n'
   } >"$work/src/f$f.vhd"
 done
 # A ring of three packages in three files, a package using itself, units using those, a
@@ -111,7 +113,9 @@ run() {
 }
 expected=$(run 1)
 for wanted in "Found circular dependency" "No primary unit 'missing' within library 'mylib'" \
-  "ambiguous use of operator" "does not match integer type" "does not denote an uninstantiated subprogram"; do
+  "ambiguous use of operator" "does not match integer type" "does not denote an uninstantiated subprogram" \
+  "Unused declaration of signal 'spare'" "The signal 'c' is not read in the sensitivity list" \
+  "Signal is never read in the process"; do
   if [[ $expected != *"$wanted"* ]]; then
     echo "determinism: the project does not give the diagnostics it is made for ($wanted):"
     echo "$expected" | head -40
@@ -128,4 +132,4 @@ for threads in 1 8; do
     fi
   done
 done
-echo "determinism: 40 runs, one report ($(printf '%s\n' "$expected" | grep -c '^error') errors)"
+echo "determinism: 40 runs, one report ($(printf '%s\n' "$expected" | grep -c '^error') errors, $(printf '%s\n' "$expected" | grep -c '^warning') warnings)"

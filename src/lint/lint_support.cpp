@@ -1,0 +1,20 @@
+/// @file lint_support.cpp
+/// @brief Entity lookup through the root's arenas and the library filter of the lints.
+#include "lint/lint_support.h"
+
+#include "named_entity/arena.h"
+
+namespace zevrik {
+
+const AnyEnt* find_entity(const DesignRoot& root, EntityId id) {
+  const ArenaStorage* storage = root.arenas.find(id.arena());
+  if (storage == nullptr || id.local().value >= storage->count()) return nullptr;
+  return &storage->get(id.local());
+}
+
+bool reports_library(const LibraryConfigs& libraries, const Symbol& library_name) {
+  auto found = libraries.find(library_name.to_string());
+  return found != libraries.end() && !found->second.is_third_party;
+}
+
+}  // namespace zevrik

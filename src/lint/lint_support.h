@@ -1,0 +1,29 @@
+/// @file lint_support.h
+/// @brief What both lints share: fetching an entity that a reference slot names, and the
+/// choice of the libraries whose findings are shown.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "analysis/design_root.h"
+#include "config.h"
+#include "data/symbol.h"
+#include "named_entity/any_ent.h"
+#include "named_entity/entity_id.h"
+
+namespace zevrik {
+
+/// The configured libraries by name, as the configuration holds them.
+using LibraryConfigs = std::map<std::string, LibraryConfig>;
+
+/// The entity with that id among the root's finished arenas, or null when its arena is not
+/// there (a unit whose analysis stopped early): a lint must not end the run over a slot it
+/// cannot follow.
+const AnyEnt* find_entity(const DesignRoot& root, EntityId id);
+
+/// Whether findings in the library are shown: it is configured under that exact name and not
+/// marked `is_third_party`.
+bool reports_library(const LibraryConfigs& libraries, const Symbol& library_name);
+
+}  // namespace zevrik

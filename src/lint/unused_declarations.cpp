@@ -1,0 +1,177 @@
+/// @file unused_declarations.cpp
+/// @brief Walking the units of a group for declarations and references, the rules of what may
+/// be reported, and the cache of results per group.
+#include "lint/unused_declarations.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "ast/search_walker.h"
+#include "named_entity/design.h"
+#include "named_entity/overloaded.h"
+#include "named_entity/types.h"
+
+namespace zevrik {
+
+void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
+  const std::optional<EntityId> id = reference.get();
+  if (!id) return;
+  const AnyEnt* ent = find_entity(root_, *id);
+  if (ent == nullptr) return;
+  used_.insert(ent->id);
+  // Using a body or a full constant uses the declaration it completes.
+  if (ent->related.kind == Relation::Kind::DeclaredBy) used_.insert(ent->related.entity->id);
+}
+
+void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
+  const std::optional<EntityId> id = node.decl.get();
+  if (!id) return;
+  const AnyEnt* ent = find_entity(root_, *id);
+  if (ent == nullptr || !declared_ids_.insert(ent->id).second) return;
+  declared_.push_back(ent);
+}
+
+namespace {
+
+bool is_package_declaration(const AnyEnt& ent) {
+  const auto* design = ent.kind.as<Design>();
+  return design != nullptr && (design->is<Design::Package>() || design->is<Design::UninstPackage>());
+}
+
+}  // namespace
+
+bool can_be_unused(const AnyEnt& ent) {
+  if (ent.related.kind == Relation::Kind::DeclaredBy && !can_be_unused(*ent.related.entity)) return false;
+
+  switch (ent.kind.variant()) {
+    case AnyEntKind::Variant::Concurrent:
+    case AnyEntKind::Variant::Sequential:
+    case AnyEntKind::Variant::Design:
+    case AnyEntKind::Variant::ElementDeclaration:
+    case AnyEntKind::Variant::LoopParameter:
+      return false;
+    default:
+      break;
+  }
+  if (const auto* overloaded = ent.kind.as<Overloaded>(); overloaded && overloaded->is<Overloaded::EnumLiteral>()) {
+    return false;
+  }
+  if (ent.parent == nullptr) return true;
+  const AnyEnt& parent = *ent.parent;
+
+  if (is_package_declaration(parent)) {
+    // Only the package's own generics can go unused: everything else is offered to users.
+    const auto* object = ent.kind.as<Object>();
+    const auto* overloaded = ent.kind.as<Overloaded>();
+    const bool generic = (object != nullptr && object->iface.has_value()) ||
+                         (overloaded != nullptr && overloaded->is<Overloaded::InterfaceSubprogram>());
+    if (!generic) return false;
+  }
+  if (parent.kind.is<AnyEntKind::Component>()) return false;
+  if (const auto* subprogram = parent.kind.as<Overloaded>()) {
+    // A declaration's parameters name the formals only; its body has its own.
+    return !subprogram->is<Overloaded::SubprogramDecl>();
+  }
+  if (const auto* type = parent.kind.as<Type>()) {
+    if (type->is<Type::Protected>()) return parent.parent == nullptr || !is_package_declaration(*parent.parent);
+    return true;
+  }
+  return true;
+}
+
+std::optional<Diagnostic> unused_declaration_diagnostic(const AnyEnt& ent) {
+  if (!ent.decl_pos) return std::nullopt;
+  return Diagnostic(*ent.decl_pos, "Unused declaration of " + ent.describe(), ErrorCode::Unused);
+}
+
+std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* const> unused) {
+  std::vector<Diagnostic> diagnostics;
+  for (const AnyEnt* ent : unused) {
+    if (std::optional<Diagnostic> diagnostic = unused_declaration_diagnostic(*ent)) {
+      diagnostics.push_back(std::move(*diagnostic));
+    }
+  }
+  return diagnostics;
+}
+
+namespace {
+
+void walk_unit(const LibraryUnit& unit, UnusedDeclarationsVisitor& visitor) {
+  UnitWriteGuard guard = unit.lock().write();
+  search_unit_references(std::as_const(guard.unit()), unit.token_access(), visitor);
+}
+
+std::vector<Diagnostic> find_group_unused(const DesignRoot& root, const LibraryUnit* primary,
+                                          std::span<const LibraryUnit* const> secondaries) {
+  UnusedDeclarationsVisitor visitor(root);
+  if (primary != nullptr) walk_unit(*primary, visitor);
+  for (const LibraryUnit* secondary : secondaries) walk_unit(*secondary, visitor);
+  const std::vector<const AnyEnt*> unused =
+      unused_entities(visitor.declared(), visitor.used(), visitor.used(), can_be_unused);
+  return collect_unused_declarations(unused);
+}
+
+/// The secondary units of every primary name of a library, in the order of its unit map:
+/// built once per library and run, so a library of many groups is not scanned once per group.
+using SecondaryIndex = std::unordered_map<Symbol, std::vector<const LibraryUnit*>, FnvHash>;
+
+SecondaryIndex index_secondaries(const Library& library) {
+  SecondaryIndex index;
+  for (const auto& [key, unit] : library.units()) {
+    if (!key.is_primary()) index[key.primary_name()].push_back(unit.get());
+  }
+  return index;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> find_unused_declarations(const DesignRoot& root, const Library& library, const UnitId& unit) {
+  const Symbol& primary_name = unit.key.primary_name();
+  std::vector<const LibraryUnit*> secondaries;
+  for (const auto& [key, secondary] : library.units()) {
+    if (!key.is_primary() && key.primary_name() == primary_name) secondaries.push_back(secondary.get());
+  }
+  return find_group_unused(root, library.get_primary_unit(primary_name), secondaries);
+}
+
+void UnusedDeclarationsLint::lint(const DesignRoot& root, const LibraryConfigs& libraries,
+                                  std::span<const UnitId> analyzed, DiagnosticHandler& diagnostics) {
+  for (const UnitId& id : analyzed) cache_.erase(UnusedGroupKey{id.library_name, id.key.primary_name()});
+  std::erase_if(cache_, [&](const auto& entry) {
+    const Library* library = root.get_library(entry.first.library_name);
+    return library == nullptr || library->get_primary_unit(entry.first.primary_name) == nullptr;
+  });
+
+  std::unordered_map<Symbol, SecondaryIndex, FnvHash> indexes;
+  for (const UnitId& id : analyzed) {
+    const Library* library = root.get_library(id.library_name);
+    if (library == nullptr) continue;
+    UnusedGroupKey key{id.library_name, id.key.primary_name()};
+    if (cache_.contains(key)) continue;
+    auto [index, fresh] = indexes.try_emplace(id.library_name);
+    if (fresh) index->second = index_secondaries(*library);
+    static const std::vector<const LibraryUnit*> kNone;
+    auto found = index->second.find(key.primary_name);
+    const std::vector<const LibraryUnit*>& secondaries = found == index->second.end() ? kNone : found->second;
+    cache_.emplace(key, find_group_unused(root, library->get_primary_unit(key.primary_name), secondaries));
+  }
+
+  // The cache is a hash map: the report goes library by library in the root's order, each
+  // library's findings by position, so it is the same on every run.
+  for (const std::unique_ptr<Library>& library : root.libraries()) {
+    if (!reports_library(libraries, library->name())) continue;
+    std::vector<const Diagnostic*> found;
+    for (const auto& [key, group] : cache_) {
+      if (key.library_name != library->name()) continue;
+      for (const Diagnostic& diagnostic : group) found.push_back(&diagnostic);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Diagnostic* a, const Diagnostic* b) {
+      const auto order = a->pos <=> b->pos;
+      return order != 0 ? std::is_lt(order) : a->message < b->message;
+    });
+    for (const Diagnostic* diagnostic : found) diagnostics.push(*diagnostic);
+  }
+}
+
+}  // namespace zevrik

@@ -1,0 +1,96 @@
+/// @file unused_declarations.h
+/// @brief The unused-declaration lint: declarations that nothing references, found per group
+/// of a primary unit with its secondary units, cached per group across analyses.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "analysis/design_root.h"
+#include "analysis/unit_id.h"
+#include "ast/search.h"
+#include "data/diagnostic.h"
+#include "data/hash.h"
+#include "data/symbol.h"
+#include "lint/lint_support.h"
+#include "named_entity/any_ent.h"
+
+namespace zevrik {
+
+/// A primary unit with all secondary units of it in the same library: a port of an entity is
+/// used in its architectures, a package item in its body.
+struct UnusedGroupKey {
+  Symbol library_name;
+  Symbol primary_name;
+  friend bool operator==(const UnusedGroupKey&, const UnusedGroupKey&) = default;
+};
+
+inline void hash_append(FnvHasher& hasher, const UnusedGroupKey& key) {
+  hash_append(hasher, key.library_name);
+  hash_append(hasher, key.primary_name);
+}
+
+/// The searcher of one group: what the walked units declare and what they reference.
+class UnusedDeclarationsVisitor : public SearcherBase {
+ public:
+  explicit UnusedDeclarationsVisitor(const DesignRoot& root) : root_(root) {}
+
+  SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
+    record_declaration_reference(node);
+    return SearchState::NotFinished;
+  }
+  SearchState visit_reference(const TokenAccess&, SearchPos, const Reference& reference) {
+    record_reference(reference);
+    return SearchState::NotFinished;
+  }
+
+  /// Records a use of the referenced entity and of the declaration it completes.
+  void record_reference(const Reference& reference);
+  /// Records the entity of the node's declaration slot as declared.
+  void record_declaration_reference(const ConstSearchNode& node);
+
+  /// The declared entities, each once, in the order first seen.
+  const std::vector<const AnyEnt*>& declared() const { return declared_; }
+  const EntityIdSet& used() const { return used_; }
+
+ private:
+  const DesignRoot& root_;
+  EntityIdSet used_;
+  EntityIdSet declared_ids_;
+  std::vector<const AnyEnt*> declared_;
+};
+
+/// Whether an unreferenced entity of this kind and place is reported.
+bool can_be_unused(const AnyEnt& ent);
+
+/// "Unused declaration of {description}" at the entity's declaration; none without one.
+std::optional<Diagnostic> unused_declaration_diagnostic(const AnyEnt& ent);
+
+/// The diagnostics of the entities that give one, in the given order.
+std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* const> unused);
+
+/// The diagnostics of the group of `unit` in `library`: the primary unit and then its
+/// secondary units are walked, each under its lock taken exclusively. A unit that was never
+/// analysed has empty slots and adds nothing.
+std::vector<Diagnostic> find_unused_declarations(const DesignRoot& root, const Library& library, const UnitId& unit);
+
+/// The lint with its cache of results per group.
+class UnusedDeclarationsLint {
+ public:
+  /// Drops the results of groups that no longer exist or hold a unit analysed in this run,
+  /// recomputes those of the analysed units, and pushes every cached result of a configured
+  /// library that is not third-party: library by library in the root's order, each
+  /// library's findings by position.
+  void lint(const DesignRoot& root, const LibraryConfigs& libraries, std::span<const UnitId> analyzed,
+            DiagnosticHandler& diagnostics);
+
+  /// The number of cached groups.
+  std::size_t cached_groups() const { return cache_.size(); }
+
+ private:
+  std::unordered_map<UnusedGroupKey, std::vector<Diagnostic>, FnvHash> cache_;
+};
+
+}  // namespace zevrik

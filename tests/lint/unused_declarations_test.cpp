@@ -1,0 +1,218 @@
+/// @file unused_declarations_test.cpp
+/// @brief The unused-declaration lint: what is reported, what never is, the group of a primary
+/// unit with its secondary units, the library filter and the cache across runs.
+#include "lint/unused_declarations.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lint/lint_helpers.h"
+
+namespace zevrik::lint_test {
+namespace {
+
+constexpr std::string_view kUnused = "Unused";
+
+std::vector<std::string> lint_files(AnalysisFixture& fixture, const LibraryConfigs& libraries = work_library()) {
+  UnusedDeclarationsLint lint;
+  return run_lint(fixture, lint, libraries);
+}
+
+TEST(UnusedDeclarationsTest, ReportsUnreferencedDeclarationsOfArchitecturesProcessesAndBodies) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+  port (used_port : in bit; idle_port : in bit);
+end entity;
+architecture a of e is
+  signal s : bit;
+  signal t : bit;
+  constant k : integer := 1;
+  type state_t is (idle, busy);
+  component comp is
+    port (p : in bit);
+  end component;
+  function f(x : integer; spare : integer) return integer is
+    variable local : integer;
+  begin
+    return x;
+  end function;
+begin
+  process
+    variable v : integer;
+  begin
+    t <= used_port;
+    v := f(k, 0);
+    wait;
+  end process;
+end architecture;
+)");
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("e.vhd", "idle_port"), "Unused declaration of port 'idle_port' : in", kUnused),
+                diag(fixture.at("e.vhd", "s :"), "Unused declaration of signal 's'", kUnused),
+                diag(fixture.at("e.vhd", "state_t"), "Unused declaration of type 'state_t'", kUnused),
+                diag(fixture.at("e.vhd", "comp is"), "Unused declaration of component 'comp'", kUnused),
+                diag(fixture.at("e.vhd", "spare"), "Unused declaration of parameter 'spare'", kUnused),
+                diag(fixture.at("e.vhd", "local"), "Unused declaration of variable 'local'", kUnused),
+            }));
+}
+
+TEST(UnusedDeclarationsTest, AnotherArchitectureOfTheEntityUsesItsPortsAndDeclarations) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+  port (p : in bit; q : out bit);
+  signal shared_sig : bit;
+end entity;
+architecture a1 of e is
+begin
+  q <= p;
+end architecture;
+)");
+  fixture.add("work", "e2.vhd", R"(architecture a2 of e is
+begin
+  q <= shared_sig;
+end architecture;
+)");
+  EXPECT_EQ(lint_files(fixture), std::vector<std::string>{});
+}
+
+TEST(UnusedDeclarationsTest, TheGroupOfASecondaryUnitHoldsItsPrimaryUnit) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd",
+              "entity e is\n  port (p : in bit);\nend entity;\narchitecture a of e is\nbegin\nend architecture;\n");
+  DiagnosticList analysis;
+  fixture.root().analyze(analysis);
+  const Library& library = *fixture.root().get_library(fixture.sym("work"));
+  const UnitId architecture = library.get_unit(UnitKey::secondary(fixture.sym("e"), fixture.sym("a")))->unit_id();
+  std::vector<std::string> found;
+  for (const Diagnostic& d : find_unused_declarations(fixture.root(), library, architecture)) found.push_back(show(d));
+  EXPECT_EQ(found,
+            std::vector<std::string>{diag(fixture.at("e.vhd", "p :"), "Unused declaration of port 'p' : in", kUnused)});
+}
+
+TEST(UnusedDeclarationsTest, PackageDeclarationsAreOfferedToUsersButBodiesAreNot) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  constant visible : integer := 1;
+  constant deferred : integer;
+  type rec_t is record
+    field : integer;
+  end record;
+  procedure declared_only(value : integer);
+  function twice(x : integer) return integer;
+  type guard_t is protected
+    procedure lock(n : integer);
+  end protected;
+end package;
+package body p is
+  constant deferred : integer := 2;
+  constant hidden : integer := 3;
+  function twice(x : integer) return integer is
+  begin
+    return x + x;
+  end function;
+  procedure helper(y : integer) is
+  begin
+  end procedure;
+  type guard_t is protected body
+    procedure lock(n : integer) is
+    begin
+    end procedure;
+  end protected body;
+end package body;
+)");
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("p.vhd", "hidden"), "Unused declaration of constant 'hidden'", kUnused),
+                diag(fixture.at("p.vhd", "helper"), "Unused declaration of procedure helper[INTEGER]", kUnused),
+                diag(fixture.at("p.vhd", "y :"), "Unused declaration of parameter 'y'", kUnused),
+                diag(fixture.at("p.vhd", "n : integer) is"), "Unused declaration of parameter 'n'", kUnused),
+            }));
+}
+
+TEST(UnusedDeclarationsTest, NeverReportsLiteralsElementsParametersOfLoopsLabelsOrUnits) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+end entity;
+architecture a of e is
+  type color_t is (red, green);
+  type pair_t is record
+    left, right : integer;
+  end record;
+  signal c : color_t;
+  signal pr : pair_t;
+begin
+  gen : for i in 0 to 1 generate
+  end generate;
+  labelled : process
+  begin
+    outer : for j in 0 to 1 loop
+      null;
+    end loop;
+    c <= c;
+    pr <= pr;
+    wait;
+  end process;
+end architecture;
+)");
+  EXPECT_EQ(lint_files(fixture), std::vector<std::string>{});
+}
+
+TEST(UnusedDeclarationsTest, OnlyConfiguredUserLibrariesAreReported) {
+  const std::string text =
+      "entity e is\nend entity;\narchitecture a of e is\n  signal s : bit;\nbegin\nend architecture;\n";
+  for (const LibraryConfigs& libraries : {work_library(true), LibraryConfigs{}}) {
+    AnalysisFixture fixture;
+    fixture.add("work", "e.vhd", text);
+    EXPECT_EQ(lint_files(fixture, libraries), std::vector<std::string>{});
+  }
+}
+
+TEST(UnusedDeclarationsTest, CachesGroupsAcrossRunsAndDropsThoseWhoseUnitsAreGone) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd",
+              "entity e is\nend entity;\narchitecture a of e is\n  signal s : bit;\nbegin\nend architecture;\n");
+  fixture.add("work", "f.vhd", "entity f is\n  port (p : in bit);\nend entity;\n");
+  UnusedDeclarationsLint lint;
+  const std::vector<std::string> expected{
+      diag(fixture.at("e.vhd", "s :"), "Unused declaration of signal 's'", kUnused),
+      diag(fixture.at("f.vhd", "p :"), "Unused declaration of port 'p' : in", kUnused),
+  };
+  EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
+  // Package standard, e with its architecture in one group, and f.
+  EXPECT_EQ(lint.cached_groups(), 3u);
+  // Nothing analysed: the cached findings come again.
+  EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
+
+  // A root whose library holds neither entity drops both groups.
+  DesignRoot other(fixture.root().symbols());
+  other.get_or_create_library(fixture.sym("work"));
+  DiagnosticList found;
+  lint.lint(other, work_library(), {}, found);
+  EXPECT_EQ(lint.cached_groups(), 0u);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST(UnusedDeclarationsTest, CanBeUnusedFollowsTheDeclarationABodyCompletes) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  function f(x : integer) return integer;
+end package;
+package body p is
+  function f(x : integer) return integer is
+  begin
+    return 0;
+  end function;
+end package body;
+)");
+  // The body of a function declared in the package is not reported, but its unread parameter is.
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("p.vhd", "x :", 1), "Unused declaration of parameter 'x'", kUnused),
+            }));
+}
+
+}  // namespace
+}  // namespace zevrik::lint_test
