@@ -3,6 +3,8 @@
 /// and the cache of results per unit.
 #include "lint/sensitivity_list.h"
 
+#include <tbb/parallel_for.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -344,20 +346,29 @@ void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& lib
     return library == nullptr || library->get_unit(entry.first.key) == nullptr;
   });
 
+  // The units to search, gathered first, then searched in parallel: each search only reads
+  // its unit. Libraries whose findings are never reported are not searched.
+  std::vector<std::pair<LibraryUnitKey, const LibraryUnit*>> units;
   for (const UnitId& id : analyzed) {
     const Library* library = root.get_library(id.library_name);
-    if (library == nullptr) continue;
+    if (library == nullptr || !reports_library(libraries, id.library_name)) continue;
     LibraryUnitKey key{id.library_name, id.key};
     if (cache_.contains(key)) continue;
     const LibraryUnit* unit = library->get_unit(id.key);
     if (unit == nullptr) continue;
-    UnitReadGuard guard = unit->lock().read();
+    units.emplace_back(std::move(key), unit);
+  }
+  std::vector<std::vector<Diagnostic>> results(units.size());
+  tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
+    const LibraryUnit& unit = *units[n].second;
+    UnitReadGuard guard = unit.lock().read();
     check(guard.result().has_value(), "Expected analysis to have already been done");
     SensitivityListChecker checker(root);
-    search_unit_sensitivity(guard.unit(), unit->token_access(), checker);
+    search_unit_sensitivity(guard.unit(), unit.token_access(), checker);
     guard.release();
-    cache_.emplace(std::move(key), checker.take_diagnostics());
-  }
+    results[n] = checker.take_diagnostics();
+  });
+  for (std::size_t n = 0; n < units.size(); ++n) cache_.emplace(std::move(units[n].first), std::move(results[n]));
 
   // The cache is a hash map: the report follows the root's report order instead.
   for (const std::unique_ptr<Library>& library : root.libraries()) {

@@ -3,8 +3,11 @@
 /// be reported, and the cache of results per group.
 #include "lint/unused_declarations.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "ast/search_walker.h"
@@ -143,19 +146,33 @@ void UnusedDeclarationsLint::lint(const DesignRoot& root, const LibraryConfigs& 
     return library == nullptr || library->get_primary_unit(entry.first.primary_name) == nullptr;
   });
 
+  // The groups to compute, gathered first, then searched in parallel: each search only reads
+  // the analysed units. Libraries whose findings are never reported are not searched.
+  struct Group {
+    UnusedGroupKey key;
+    const LibraryUnit* primary;
+    const std::vector<const LibraryUnit*>* secondaries;
+  };
   std::unordered_map<Symbol, SecondaryIndex, FnvHash> indexes;
+  std::unordered_set<UnusedGroupKey, FnvHash> queued;
+  std::vector<Group> groups;
+  static const std::vector<const LibraryUnit*> kNone;
   for (const UnitId& id : analyzed) {
     const Library* library = root.get_library(id.library_name);
-    if (library == nullptr) continue;
+    if (library == nullptr || !reports_library(libraries, id.library_name)) continue;
     UnusedGroupKey key{id.library_name, id.key.primary_name()};
-    if (cache_.contains(key)) continue;
+    if (cache_.contains(key) || !queued.insert(key).second) continue;
     auto [index, fresh] = indexes.try_emplace(id.library_name);
     if (fresh) index->second = index_secondaries(*library);
-    static const std::vector<const LibraryUnit*> kNone;
     auto found = index->second.find(key.primary_name);
-    const std::vector<const LibraryUnit*>& secondaries = found == index->second.end() ? kNone : found->second;
-    cache_.emplace(key, find_group_unused(root, library->get_primary_unit(key.primary_name), secondaries));
+    groups.push_back(Group{key, library->get_primary_unit(key.primary_name),
+                           found == index->second.end() ? &kNone : &found->second});
   }
+  std::vector<std::vector<Diagnostic>> results(groups.size());
+  tbb::parallel_for(std::size_t{0}, groups.size(), [&](std::size_t n) {
+    results[n] = find_group_unused(root, groups[n].primary, *groups[n].secondaries);
+  });
+  for (std::size_t n = 0; n < groups.size(); ++n) cache_.emplace(std::move(groups[n].key), std::move(results[n]));
 
   // The cache is a hash map: the report goes library by library in the root's order, each
   // library's findings by position, so it is the same on every run.

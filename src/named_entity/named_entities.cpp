@@ -74,9 +74,7 @@ std::vector<OverloadedEnt> OverloadedName::entities() const {
 OverloadedName OverloadedName::merge(OverloadedName inner, OverloadedName outer) {
   // Most merges add nothing, or add everything to nothing: neither needs a copy.
   if (inner.map_->empty()) return outer;
-  for (const auto& [key, ent] : *outer.map_) {
-    if (!inner.map_->contains(key)) inner.own_map().try_emplace(key, ent);
-  }
+  inner.own_map().insert_absent(*outer.map_);
   return inner;
 }
 

@@ -84,6 +84,16 @@ class OrderedMap {
     return entries_.back().second;
   }
 
+  /// Appends every entry of `other` whose key is absent here, in the order of `other`.
+  void insert_absent(const OrderedMap& other) {
+    for (std::size_t n = 0; n < other.entries_.size(); ++n) {
+      const value_type& entry = other.entries_[n];
+      // The other map's index already holds the key's hash.
+      const std::size_t hash = !indexed() ? 0 : other.indexed() ? other.index_->hashes[n] : Hash{}(entry.first);
+      if (position(entry.first, hash) == kNone) append(entry.first, entry.second, hash);
+    }
+  }
+
   void clear() {
     entries_.clear();
     index_.reset();

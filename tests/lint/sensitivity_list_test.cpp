@@ -193,8 +193,9 @@ TEST(SensitivityListTest, CachesUnitsAcrossRuns) {
   const std::vector<std::string> expected{
       diag(at_statement(text, "process (a, b)", "b)"), "Signal is never read in the process", kSuperfluous)};
   EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
-  // Package standard of library std, the package, the entity and its architecture.
-  EXPECT_EQ(lint.cached_units(), 4u);
+  // The package, the entity and its architecture; library std is not reported, so its
+  // package standard is not searched.
+  EXPECT_EQ(lint.cached_units(), 3u);
   EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
 
   DesignRoot other(fixture.root().symbols());

@@ -181,8 +181,9 @@ TEST(UnusedDeclarationsTest, CachesGroupsAcrossRunsAndDropsThoseWhoseUnitsAreGon
       diag(fixture.at("f.vhd", "p :"), "Unused declaration of port 'p' : in", kUnused),
   };
   EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
-  // Package standard, e with its architecture in one group, and f.
-  EXPECT_EQ(lint.cached_groups(), 3u);
+  // e with its architecture in one group, and f; library std is not reported, so its package
+  // standard is not searched.
+  EXPECT_EQ(lint.cached_groups(), 2u);
   // Nothing analysed: the cached findings come again.
   EXPECT_EQ(run_lint(fixture, lint, work_library()), expected);
 
