@@ -79,10 +79,18 @@ class LookupCache {
 
 }  // namespace
 
+/// What the use clauses of a scope and of those enclosing it make visible under a designator.
+using VisibleAnswer = Result<std::optional<NamedEntities>, VisibilityConflict>;
+
 struct Scope::Cell {
   Region region;
   // Mutable: folding the cache for a nested scope changes its form, not its answers.
   mutable LookupCache cache;
+  // The use-visible answers, kept by a scope with use clauses of its own (or the outermost)
+  // for every scope nested in it that has none: the subprograms of a package body each ask
+  // for the same operators, and gathering them from every used package is the costly part
+  // of a lookup. Mutable for the same reason as `cache`.
+  mutable std::unordered_map<Designator, VisibleAnswer, FnvHash> visible_answers;
   std::optional<Scope> parent;
   std::uint64_t anon_idx = 0;
   // Re-entrancy guard of the one thread that uses the scope: readers, or one writer.
@@ -140,6 +148,32 @@ struct ScopeWalk {
       return NamedEntities(OverloadedName::merge(*own->as_overloaded(), *outer->as_overloaded()));
     }
     return *own;
+  }
+
+  /// What the use clauses of this scope and the enclosing ones make visible: the answer of
+  /// the nearest scope outward that has use clauses of its own (or of the outermost), which
+  /// keeps it. The scopes in between add no candidate, so their answer is the same.
+  static VisibleAnswer visible(const Scope::Cell& cell, const Designator& designator,
+                               const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
+    const Scope::Cell* owner = &cell;
+    while (owner->region.visibility().empty()) {
+      const Scope::Cell* parent = parent_of(*owner);
+      if (parent == nullptr) break;
+      owner = parent;
+    }
+    if (auto found = owner->visible_answers.find(designator); found != owner->visible_answers.end()) {
+      return found->second;
+    }
+    VisibilityCandidates candidates;
+    {
+      std::optional<ReadAccess> access;
+      if (owner != &cell) access.emplace(*owner);
+      collect(*owner, designator, candidates, parent_of);
+    }
+    VisibleAnswer answer = Visibility::resolve(std::move(candidates), designator);
+    // Like the lookup cache, only what was found is kept: a failure is looked for again.
+    if (answer.ok() && answer.value()) owner->visible_answers.emplace(designator, answer);
+    return answer;
   }
 
   /// Offers the potentially visible entities of this scope, then of each enclosing scope,
@@ -209,6 +243,7 @@ void drop_visible_answers(LookupCache& cache, const Designator& designator, cons
 void Scope::make_potentially_visible(std::optional<SrcPos> visible_pos, const AnyEnt& ent) {
   WriteAccess access(*cell_);
   drop_visible_answers(cell_->cache, ent.designator, ent);
+  cell_->visible_answers.clear();
   cell_->region.visibility().make_potentially_visible(std::move(visible_pos), ent.designator, ent);
 }
 
@@ -216,18 +251,21 @@ void Scope::make_potentially_visible_with_name(std::optional<SrcPos> visible_pos
                                                const AnyEnt& ent) {
   WriteAccess access(*cell_);
   drop_visible_answers(cell_->cache, designator, ent);
+  cell_->visible_answers.clear();
   cell_->region.visibility().make_potentially_visible(std::move(visible_pos), designator, ent);
 }
 
 void Scope::make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region) {
   WriteAccess access(*cell_);
   cell_->cache.clear();
+  cell_->visible_answers.clear();
   cell_->region.visibility().make_all_potentially_visible(std::move(visible_pos), region);
 }
 
 void Scope::add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& visibility) {
   WriteAccess access(*cell_);
   cell_->cache.clear();
+  cell_->visible_answers.clear();
   cell_->region.visibility().add_context_visibility(std::move(visible_pos), visibility);
 }
 
@@ -242,11 +280,7 @@ Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
   if (const NamedEntities* cached = cell.cache.find(designator)) return *cached;
 
   auto parent_of = [](const Cell& c) -> const Cell* { return c.parent ? c.parent->cell_.get() : nullptr; };
-  auto visible = [&]() {
-    VisibilityCandidates candidates;
-    ScopeWalk::collect(cell, designator, candidates, parent_of);
-    return Visibility::resolve(std::move(candidates), designator);
-  };
+  auto visible = [&]() { return ScopeWalk::visible(cell, designator, parent_of); };
 
   std::optional<NamedEntities> result = ScopeWalk::declared(cell, designator, parent_of);
   if (result && !result->is_single()) {

@@ -83,6 +83,8 @@ class Visibility {
   static Diagnostic conflict_error(const VisibilityConflict& conflict, const TokenAccess& tokens, TokenSpan span);
 
   const std::vector<VisibleRegion>& all_in_regions() const { return all_in_regions_; }
+  /// Nothing was made visible here.
+  bool empty() const { return all_in_regions_.empty() && visible_.empty(); }
   const OrderedMap<Designator, DeclarationMap>& visible() const { return visible_; }
 
  private:
