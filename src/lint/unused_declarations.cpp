@@ -31,7 +31,7 @@ void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNo
   const std::optional<EntityId> id = node.decl.get();
   if (!id) return;
   const AnyEnt* ent = find_entity(root_, *id);
-  if (ent == nullptr || !declared_ids_.insert(ent->id).second) return;
+  if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
   declared_.push_back(ent);
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "data/symbol.h"
 #include "named_entity/design.h"
 #include "named_entity/entity_id.h"
+#include "named_entity/entity_id_set.h"
 #include "named_entity/formal_region.h"
 #include "named_entity/named_entities.h"
 #include "named_entity/object.h"
@@ -263,8 +263,6 @@ std::string debug_string(ArenaId id);
 /// Debug form "LocalId(N)".
 std::string debug_string(LocalId id);
 
-/// A set of entity ids.
-using EntityIdSet = std::unordered_set<EntityId, FnvHash>;
 
 /// The declared entities that nothing references, that are not DeclaredBy an entity of
 /// `declared_by_owners`, and that pass `can_be_unused`; in the order of `declared`.
