@@ -18,6 +18,7 @@
 #include "ast/declarations.h"
 #include "ast/designator.h"
 #include "ast/token_span.h"
+#include "data/copy_box.h"
 #include "data/diagnostic.h"
 #include "data/source.h"
 #include "data/symbol.h"
@@ -219,8 +220,9 @@ class AnyEnt {
   /// The whole declaration's tokens within its unit.
   TokenSpan src_span;
   std::optional<Source> source;
-  /// Attribute specifications by attribute name.
-  OrderedMap<Symbol, AttributeSpec> attrs;
+  /// Attribute specifications by attribute name; few entities have any, so the map is made
+  /// by the first.
+  CopyBox<OrderedMap<Symbol, AttributeSpec>> attrs;
 
   /// The end of the alias chain: object aliases, type aliases and aliases of overloaded
   /// entities are followed until an entity of another kind.

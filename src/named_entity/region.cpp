@@ -47,6 +47,11 @@ const AnyEnt* sole_entity(const NamedEntities& named) { return named.as_unique()
 
 }  // namespace
 
+const Region::Data& Region::empty_data() {
+  static const Data empty;
+  return empty;
+}
+
 void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   if (ent.kind.is<AnyEntKind::DeferredConstant>() && kind_ != RegionKind::PackageDeclaration) {
     if (ent.decl_pos) {
@@ -57,9 +62,10 @@ void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
     return;
   }
 
-  NamedEntities* existing = entities_.find(ent.designator);
+  EntityMap& entities = data_.ensure().entities;
+  NamedEntities* existing = entities.find(ent.designator);
   if (!existing) {
-    entities_.insert_or_assign(ent.designator, NamedEntities::create(ent));
+    entities.insert_or_assign(ent.designator, NamedEntities::create(ent));
     return;
   }
 
@@ -122,7 +128,7 @@ void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
 
 void Region::close(DiagnosticHandler& diagnostics) const {
   if (kind_ == RegionKind::PackageDeclaration || kind_ == RegionKind::PackageBody) {
-    for (const auto& [designator, named] : entities_) {
+    for (const auto& [designator, named] : entities()) {
       const AnyEnt& ent = named.first();
       if (ent.kind.is<AnyEntKind::DeferredConstant>()) {
         ent.error(diagnostics,
@@ -132,7 +138,7 @@ void Region::close(DiagnosticHandler& diagnostics) const {
       }
     }
   }
-  for (const auto& [designator, named] : entities_) {
+  for (const auto& [designator, named] : entities()) {
     const AnyEnt& ent = named.first();
     if (ent.is_protected_type_declaration()) {
       ent.error(diagnostics, "Missing body for protected type '" + ent.designator.to_string() + "'",
@@ -144,7 +150,7 @@ void Region::close(DiagnosticHandler& diagnostics) const {
 std::pair<std::vector<InterfaceEnt>, std::vector<InterfaceEnt>> Region::split_generics_and_ports() const {
   std::vector<InterfaceEnt> generics;
   std::vector<InterfaceEnt> ports;
-  for (const auto& [designator, named] : entities_) {
+  for (const auto& [designator, named] : entities()) {
     const AnyEnt* ent = sole_entity(named);
     if (!ent) continue;
     std::optional<InterfaceEnt> element = InterfaceEnt::from_any(*ent);
@@ -165,7 +171,7 @@ std::pair<std::vector<InterfaceEnt>, std::vector<InterfaceEnt>> Region::split_ge
 std::pair<FormalRegion, std::vector<const AnyEnt*>> Region::split_package_generics() const {
   std::vector<GenericEnt> generics;
   std::vector<const AnyEnt*> others;
-  for (const auto& [designator, named] : entities_) {
+  for (const auto& [designator, named] : entities()) {
     const AnyEnt* ent = sole_entity(named);
     if (!ent) {
       for (const auto& [key, member] : *named.as_overloaded()) others.push_back(&member.ent());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ast/designator.h"
+#include "data/copy_box.h"
 #include "data/diagnostic.h"
 #include "named_entity/formal_region.h"
 #include "named_entity/named_entities.h"
@@ -38,10 +39,10 @@ class Region {
 
   RegionKind kind() const { return kind_; }
   void set_kind(RegionKind kind) { kind_ = kind; }
-  const Visibility& visibility() const { return visibility_; }
-  Visibility& visibility() { return visibility_; }
+  const Visibility& visibility() const { return data_.get() ? data_.get()->visibility : empty_data().visibility; }
+  Visibility& visibility() { return data_.ensure().visibility; }
   /// Declared entities by designator, in the order the designators were first declared.
-  const EntityMap& entities() const { return entities_; }
+  const EntityMap& entities() const { return data_.get() ? data_.get()->entities : empty_data().entities; }
 
   /// Files `ent` under its designator by the homograph rules; a rejected entity is left out
   /// and, when it has a declaration position, reported.
@@ -50,7 +51,10 @@ class Region {
   /// types without a body, in declaration order.
   void close(DiagnosticHandler& diagnostics) const;
   /// What this region alone declares under `designator`.
-  const NamedEntities* lookup_immediate(const Designator& designator) const { return entities_.find(designator); }
+  const NamedEntities* lookup_immediate(const Designator& designator) const {
+    const Data* data = data_.get();
+    return data ? data->entities.find(designator) : nullptr;
+  }
 
   /// The interface elements of an entity's or component's region: (generics, ports), each
   /// in declaration order. Interface signals are ports; every other element is a generic.
@@ -60,8 +64,15 @@ class Region {
   std::pair<FormalRegion, std::vector<const AnyEnt*>> split_package_generics() const;
 
  private:
-  Visibility visibility_;
-  EntityMap entities_;
+  struct Data {
+    Visibility visibility;
+    EntityMap entities;
+  };
+  static const Data& empty_data();
+
+  // Every subprogram, label, component and design unit holds a region, most of them empty:
+  // the contents sit behind one pointer, made on the first declaration or use clause.
+  CopyBox<Data> data_;
   RegionKind kind_ = RegionKind::Other;
 };
 

@@ -39,8 +39,14 @@ std::uint32_t conflict_sort_key(const VisiblePos& chain) {
 
 }  // namespace
 
+const Visibility::Data& Visibility::data() const {
+  static const Data empty;
+  const Data* own = data_.get();
+  return own ? *own : empty;
+}
+
 void Visibility::make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region) {
-  all_in_regions_.push_back(VisibleRegion{VisiblePos{std::move(visible_pos)}, &region});
+  data_.ensure().all_in_regions.push_back(VisibleRegion{VisiblePos{std::move(visible_pos)}, &region});
 }
 
 void Visibility::make_potentially_visible(std::optional<SrcPos> visible_pos, const Designator& designator,
@@ -52,8 +58,9 @@ void Visibility::make_potentially_visible(std::optional<SrcPos> visible_pos, con
 }
 
 void Visibility::insert(const Designator& designator, VisibleDeclaration declaration) {
-  DeclarationMap* inner = visible_.find(designator);
-  if (!inner) inner = &visible_.insert_or_assign(designator, DeclarationMap());
+  OrderedMap<Designator, DeclarationMap>& visible = data_.ensure().visible;
+  DeclarationMap* inner = visible.find(designator);
+  if (!inner) inner = &visible.insert_or_assign(designator, DeclarationMap());
   inner->insert_or_assign(declaration.entity->id, std::move(declaration));
 }
 
@@ -63,12 +70,12 @@ void Visibility::add_context_visibility(std::optional<SrcPos> visible_pos, const
     add_context_visibility(std::move(visible_pos), copy);
     return;
   }
-  for (const VisibleRegion& region : other.all_in_regions_) {
+  for (const VisibleRegion& region : other.all_in_regions()) {
     VisibleRegion carried = region;
     carried.visible_pos.push_back(visible_pos);
-    all_in_regions_.push_back(std::move(carried));
+    data_.ensure().all_in_regions.push_back(std::move(carried));
   }
-  for (const auto& [designator, declarations] : other.visible_) {
+  for (const auto& [designator, declarations] : other.visible()) {
     for (const auto& [id, declaration] : declarations) {
       VisibleDeclaration carried = declaration;
       carried.visible_pos.push_back(visible_pos);
@@ -78,7 +85,7 @@ void Visibility::add_context_visibility(std::optional<SrcPos> visible_pos, const
 }
 
 void Visibility::lookup_into(const Designator& designator, VisibilityCandidates& candidates) const {
-  for (const VisibleRegion& visible : all_in_regions_) {
+  for (const VisibleRegion& visible : all_in_regions()) {
     const NamedEntities* named = visible.region->lookup_immediate(designator);
     if (!named) continue;
     if (const AnyEnt* single = named->as_single()) {
@@ -87,7 +94,7 @@ void Visibility::lookup_into(const Designator& designator, VisibilityCandidates&
       for (const auto& [key, member] : *named->as_overloaded()) offer(candidates, member.ent(), visible.visible_pos);
     }
   }
-  if (const DeclarationMap* declarations = visible_.find(designator)) {
+  if (const DeclarationMap* declarations = visible().find(designator)) {
     for (const auto& [id, declaration] : *declarations) offer(candidates, *declaration.entity, declaration.visible_pos);
   }
 }

@@ -13,6 +13,7 @@
 #include "data/source.h"
 #include "named_entity/entity_id.h"
 #include "named_entity/named_entities.h"
+#include "data/copy_box.h"
 #include "named_entity/ordered_map.h"
 
 namespace zevrik {
@@ -82,16 +83,23 @@ class Visibility {
   /// one related note per conflict note.
   static Diagnostic conflict_error(const VisibilityConflict& conflict, const TokenAccess& tokens, TokenSpan span);
 
-  const std::vector<VisibleRegion>& all_in_regions() const { return all_in_regions_; }
+  const std::vector<VisibleRegion>& all_in_regions() const { return data().all_in_regions; }
   /// Nothing was made visible here.
-  bool empty() const { return all_in_regions_.empty() && visible_.empty(); }
-  const OrderedMap<Designator, DeclarationMap>& visible() const { return visible_; }
+  bool empty() const { return data_.get() == nullptr; }
+  const OrderedMap<Designator, DeclarationMap>& visible() const { return data().visible; }
 
  private:
   void insert(const Designator& designator, VisibleDeclaration declaration);
 
-  std::vector<VisibleRegion> all_in_regions_;
-  OrderedMap<Designator, DeclarationMap> visible_;
+  struct Data {
+    std::vector<VisibleRegion> all_in_regions;
+    OrderedMap<Designator, DeclarationMap> visible;
+  };
+  const Data& data() const;
+
+  // Most regions make nothing visible: the contents sit behind one pointer, made by the
+  // first use clause.
+  CopyBox<Data> data_;
 };
 
 }  // namespace zevrik
