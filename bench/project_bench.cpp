@@ -92,17 +92,10 @@ class LargeProject {
 using zevrik::bench::peak_rss_mib;
 using zevrik::bench::reset_peak_rss;
 
-void report_large_project(benchmark::State& state, const LargeProject& project, std::size_t diagnostics) {
-  state.counters["files"] = static_cast<double>(project.files);
-  state.counters["diagnostics"] = static_cast<double>(diagnostics);
-  const double peak = peak_rss_mib();
-  state.counters["peak_rss_MiB"] = peak;
-  state.counters["peak_bytes_per_source_byte"] = peak * 1024.0 * 1024.0 / static_cast<double>(project.bytes);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
-}
-
-// Read, parse, analyse and collect every diagnostic, as the program does.
-void BM_WholeProject(benchmark::State& state) {
+// Runs `run` (which returns the number of diagnostics) once per iteration on the large
+// project with the benchmark's number of threads, and reports it.
+template <typename Run>
+void run_large_project(benchmark::State& state, Run run) {
   const LargeProject& project = LargeProject::get();
   if (project.files == 0) {
     state.SkipWithError("IEEE sources are not installed");
@@ -114,9 +107,21 @@ void BM_WholeProject(benchmark::State& state) {
   std::size_t diagnostics = 0;
   for (auto _ : state) {
     DiscardMessages messages;
-    diagnostics = zevrik::analyze_configured_project(project.config, messages).size();
+    diagnostics = run(project.config, messages);
   }
-  report_large_project(state, project, diagnostics);
+  state.counters["files"] = static_cast<double>(project.files);
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  const double peak = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = peak;
+  state.counters["peak_bytes_per_source_byte"] = peak * 1024.0 * 1024.0 / static_cast<double>(project.bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+}
+
+// Read, parse, analyse and collect every diagnostic, as the program does.
+void BM_WholeProject(benchmark::State& state) {
+  run_large_project(state, [](const zevrik::Config& config, DiscardMessages& messages) {
+    return zevrik::analyze_configured_project(config, messages).size();
+  });
 }
 BENCHMARK(BM_WholeProject)
     ->ArgName("threads")
@@ -129,24 +134,15 @@ BENCHMARK(BM_WholeProject)
 
 // The same project read and parsed only: the whole run's time less this is the analysis's.
 void BM_ParseProject(benchmark::State& state) {
-  const LargeProject& project = LargeProject::get();
-  if (project.files == 0) {
-    state.SkipWithError("IEEE sources are not installed");
-    return;
-  }
-  tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
-                              static_cast<std::size_t>(state.range(0)));
-  reset_peak_rss();
-  std::size_t files = 0;
-  for (auto _ : state) {
-    DiscardMessages messages;
+  run_large_project(state, [](const zevrik::Config& config, DiscardMessages& messages) {
+    std::size_t files = 0;
     zevrik::run_with_large_stack([&] {
-      std::unique_ptr<zevrik::Project> parsed = zevrik::Project::boxed_from_config(project.config, messages);
+      std::unique_ptr<zevrik::Project> parsed = zevrik::Project::boxed_from_config(config, messages);
       files = parsed->project_files().size();
     });
-  }
-  benchmark::DoNotOptimize(files);
-  report_large_project(state, project, 0);
+    benchmark::DoNotOptimize(files);
+    return std::size_t{0};
+  });
 }
 BENCHMARK(BM_ParseProject)
     ->ArgName("threads")
