@@ -3,6 +3,7 @@
 /// receives, and the interface that turns token ids into tokens and positions.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -44,7 +45,10 @@ class TokenAccess {
   SrcPos get_pos(TokenId id) const { return index_token(id).pos(source()); }
   /// The position from the start of the first token to the end of the last.
   SrcPos get_span(TokenId first, TokenId last) const {
-    return SrcPos(source(), index_token(first).range).combine(SrcPos(source(), index_token(last).range));
+    // The range of both tokens, made with one copy of the source.
+    const Range& a = index_token(first).range;
+    const Range& b = index_token(last).range;
+    return SrcPos(source(), Range{std::min(a.start, b.start), std::max(a.end, b.end)});
   }
   SrcPos get_span(TokenSpan span) const { return get_span(span.start_token, span.end_token); }
 };
