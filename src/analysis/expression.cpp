@@ -71,15 +71,11 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
     }
     case ResolvedName::Variant::Overloaded: {
       const auto& overloaded = *denoted.as<ResolvedName::Overloaded>();
-      std::variant<OverloadResolution, Diagnostic> value =
-          overloaded_name_value(overloaded.designator, overloaded.pos, std::nullopt, overloaded.names);
-      if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
-        if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
-        return reported();
-      }
-      const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+      std::optional<OverloadResolution> value =
+          overloaded_value_or_report(ctx, overloaded, std::nullopt, name, diagnostics);
+      if (!value) return reported();
+      const OverloadResolution& resolution = *value;
       if (const OverloadedEnt* unique = resolution.as_unique()) {
-        if (Reference* slot = designator_slot(name)) slot->set(unique->id());
         if (std::optional<TypeEnt> type = unique->return_type()) return ExpressionType::unambiguous(*type);
         internal_error("A value without return type was chosen");
       }

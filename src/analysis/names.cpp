@@ -107,15 +107,11 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
 ExprResult<ResolvedName> overloaded_prefix_value(AnalyzeContext& ctx, const ResolvedName::Overloaded& overloaded,
                                                  Name& prefix, TokenSpan prefix_span, bool report_ambiguity,
                                                  DiagnosticHandler& diagnostics) {
-  std::variant<OverloadResolution, Diagnostic> value =
-      overloaded_name_value(overloaded.designator, overloaded.pos, std::nullopt, overloaded.names);
-  if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
-    if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
-    return reported();
-  }
-  const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+  std::optional<OverloadResolution> value =
+      overloaded_value_or_report(ctx, overloaded, std::nullopt, prefix, diagnostics);
+  if (!value) return reported();
+  const OverloadResolution& resolution = *value;
   if (const OverloadedEnt* unique = resolution.as_unique()) {
-    if (Reference* slot = designator_slot(prefix)) slot->set(unique->id());
     if (std::optional<TypeEnt> type = unique->return_type()) {
       return ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(*type)});
     }
@@ -268,6 +264,23 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
 
 }  // namespace
 
+std::optional<OverloadResolution> overloaded_value_or_report(AnalyzeContext& ctx,
+                                                             const ResolvedName::Overloaded& overloaded,
+                                                             std::optional<TypeEnt> expected, Name& name,
+                                                             DiagnosticHandler& diagnostics) {
+  std::variant<OverloadResolution, Diagnostic> value =
+      overloaded_name_value(overloaded.designator, overloaded.pos, expected, overloaded.names);
+  if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
+    if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
+    return std::nullopt;
+  }
+  OverloadResolution& resolution = std::get<OverloadResolution>(value);
+  if (const OverloadedEnt* unique = resolution.as_unique()) {
+    if (Reference* slot = designator_slot(name)) slot->set(unique->id());
+  }
+  return std::move(resolution);
+}
+
 Reference* designator_slot(Name& name) {
   if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
   if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
@@ -360,15 +373,10 @@ void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const Resolve
   switch (resolved.variant()) {
     case ResolvedName::Variant::Overloaded: {
       const auto& overloaded = *resolved.as<ResolvedName::Overloaded>();
-      std::variant<OverloadResolution, Diagnostic> value =
-          overloaded_name_value(overloaded.designator, overloaded.pos, target, overloaded.names);
-      if (auto* diagnostic = std::get_if<Diagnostic>(&value)) {
-        if (!overloads_may_be_unanalysed(ctx, overloaded.designator)) diagnostics.push(std::move(*diagnostic));
-        return;
-      }
-      const OverloadResolution& resolution = std::get<OverloadResolution>(value);
+      std::optional<OverloadResolution> value = overloaded_value_or_report(ctx, overloaded, target, name, diagnostics);
+      if (!value) return;
+      const OverloadResolution& resolution = *value;
       if (const OverloadedEnt* unique = resolution.as_unique()) {
-        if (Reference* slot = designator_slot(name)) slot->set(unique->id());
         if (std::optional<TypeEnt> type = unique->return_type()) test(*type);
         return;
       }

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/analyze_context.h"
+#include "analysis/overload.h"
 #include "analysis/resolved_name.h"
 #include "analysis/scope.h"
 #include "ast/expression.h"
@@ -37,6 +38,14 @@ Diagnostic cannot_be_used_in_expression(const SrcPos& pos, const ResolvedName& n
 /// The reference slot of a simple name, or of the suffix of a selected name; null for other
 /// names.
 Reference* designator_slot(Name& name);
+
+/// An overloaded name used as a value without actuals (`overloaded_name_value`): its failure
+/// is pushed unless a nested package may add overloads; a unique choice is written into the
+/// reference slot of `name`. None when it failed.
+std::optional<OverloadResolution> overloaded_value_or_report(AnalyzeContext& ctx,
+                                                             const ResolvedName::Overloaded& overloaded,
+                                                             std::optional<TypeEnt> expected, Name& name,
+                                                             DiagnosticHandler& diagnostics);
 
 /// "{description} cannot be {suffix words}" for a suffix that the prefix does not take.
 Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& suffix);

@@ -223,7 +223,7 @@ class Instantiator {
 }  // namespace
 
 TypeEnt map_instantiated_entity(const InstanceMapping& mapping, TypeEnt type, const Scope& scope) {
-  if (const auto found = mapping.find(type.id()); found != mapping.end()) return found->second;
+  if (mapping.contains(type.id())) return map_instantiated_type(mapping, type);
   // A type declared earlier in the uninstantiated package has its copy in the instance; only
   // a copy of this very type stands for it, not a namesake.
   if (std::optional<NamedEntities> named = scope.lookup_immediate(type.designator())) {

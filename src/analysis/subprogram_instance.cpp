@@ -135,24 +135,20 @@ StepResult analyze_subprogram_instantiation(AnalyzeContext& ctx, Scope& scope, c
   Scope nested = scope.nested();
   ExprResult<InstanceRegion> mapped =
       analyze_instance_generic_map(ctx, ent, nested, pos, *generics, instantiation.generic_map, diagnostics);
-  Signature instance_signature = uninstantiated.signature();
-  if (!mapped.ok()) {
-    if (mapped.error().is_fatal()) return make_err(mapped.error().circular());
-  } else {
-    InstantiationResult<Signature> copied =
-        instantiate_signature(ctx, ent, mapped.value().mapping, uninstantiated.signature(), nested);
-    if (!copied.ok()) {
-      Diagnostic diagnostic(pos, copied.error().message, copied.error().code);
-      diagnostic.opt_related(uninstantiated->decl_pos, "When instantiating this declaration");
-      diagnostics.push(std::move(diagnostic));
-      return step_ok();
-    }
-    instance_signature = std::move(copied).value();
+  if (!mapped.ok() && mapped.error().is_fatal()) return make_err(mapped.error().circular());
+  // A generic map that failed leaves the instance with the generic signature.
+  InstantiationResult<Signature> copied =
+      mapped.ok() ? instantiate_signature(ctx, ent, mapped.value().mapping, uninstantiated.signature(), nested)
+                  : InstantiationResult<Signature>(uninstantiated.signature());
+  if (!copied.ok()) {
+    Diagnostic diagnostic(pos, copied.error().message, copied.error().code);
+    diagnostic.opt_related(uninstantiated->decl_pos, "When instantiating this declaration");
+    diagnostics.push(std::move(diagnostic));
+    return step_ok();
   }
-  const AnyEnt& completed =
-      ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
-                       AnyEntKind(Overloaded{Overloaded::Subprogram{std::move(instance_signature)}}), ent.decl_pos,
-                       ent.src_span, ent.source);
+  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+                                             AnyEntKind(Overloaded{Overloaded::Subprogram{std::move(copied).value()}}),
+                                             ent.decl_pos, ent.src_span, ent.source);
   scope.add(completed, diagnostics);
   return step_ok();
 }

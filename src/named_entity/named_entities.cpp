@@ -72,8 +72,6 @@ std::vector<OverloadedEnt> OverloadedName::entities() const {
 }
 
 OverloadedName OverloadedName::merge(OverloadedName inner, OverloadedName outer) {
-  // Most merges add nothing, or add everything to nothing: neither needs a copy.
-  if (inner.map_->empty()) return outer;
   inner.own_map().insert_absent(*outer.map_);
   return inner;
 }
