@@ -57,6 +57,10 @@ class TempFolder {
     static std::atomic<int> counter{0};
     root_ = std::filesystem::temp_directory_path() /
             ("zevrik_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    // A folder left by an earlier process with the same id would bring its files along.
+    std::error_code ec;
+    std::filesystem::permissions(root_ / "shut", std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(root_, ec);
     std::filesystem::create_directories(root_);
   }
   ~TempFolder() {
