@@ -24,7 +24,7 @@ namespace {
 // symbol; its diagnostics were already kept with the file.
 DesignFile copy_design_file(const VhdlParser& parser, const Source& source) {
   NullDiagnostics discarded;
-  return parser.parse_design_source(source, discarded);
+  return parser.parse_design_source(source, discarded, KeepComments::No);
 }
 
 }  // namespace
@@ -41,7 +41,8 @@ Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser
   auto source = Source::from_latin1_file(path.native());
   if (!source) return make_err(source.error());
   DiagnosticList diagnostics;
-  DesignFile design_file = parser.parse_design_source(*source, diagnostics);
+  // A checking run never writes the file back: its comments would only take memory.
+  DesignFile design_file = parser.parse_design_source(*source, diagnostics, KeepComments::No);
   return ProjectFile{std::move(source).value(), std::move(library_names), std::move(design_file),
                      diagnostics.take()};
 }

@@ -279,6 +279,18 @@ Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
   Cell& cell = *cell_;
   if (const NamedEntities* cached = cell.cache.find(designator)) return *cached;
 
+  // A scope that neither declares the name nor has use clauses of its own answers as the
+  // enclosing scope does. Asked there, the answer is kept for every sibling: the subprogram
+  // bodies of a package body all ask for the same operators, and merging their overloads
+  // anew in each body was most of the cost of a lookup.
+  if (cell.parent && cell.region.visibility().empty() && !cell.region.lookup_immediate(designator)) {
+    auto answer = cell.parent->lookup(designator);
+    if (answer.ok() && !cell.cache.insert(designator, answer.value())) {
+      internal_error("Cache miss cannot be followed by occupied entry");
+    }
+    return answer;
+  }
+
   auto parent_of = [](const Cell& c) -> const Cell* { return c.parent ? c.parent->cell_.get() : nullptr; };
   auto visible = [&]() { return ScopeWalk::visible(cell, designator, parent_of); };
 

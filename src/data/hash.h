@@ -27,14 +27,10 @@ class FnvHasher {
   }
 
   /// An unsigned 64-bit or pointer-sized value: 8 bytes, least significant first.
-  constexpr void write_u64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) write_byte(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
+  constexpr void write_u64(std::uint64_t value) { write_low_first(value, 8); }
 
   /// A 32-bit value: 4 bytes, least significant first (arena ids).
-  constexpr void write_u32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) write_byte(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
+  constexpr void write_u32(std::uint32_t value) { write_low_first(value, 4); }
 
   /// The variant number of a value that is one of several variants, as 8 bytes.
   constexpr void write_variant(std::uint64_t number) { write_u64(number); }
@@ -49,6 +45,29 @@ class FnvHasher {
   constexpr std::uint64_t finish() const { return state_; }
 
  private:
+  // Feeding a zero byte only multiplies by the prime, so the high zero bytes of the small
+  // numbers that dominate (ids, variant numbers, lengths) are fed in one multiplication.
+  static constexpr std::uint64_t kPrimePowers[9] = {1,
+                                                    kPrime,
+                                                    kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime * kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime * kPrime * kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime,
+                                                    kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime * kPrime};
+
+  constexpr void write_low_first(std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      if (value == 0) {
+        state_ *= kPrimePowers[bytes - i];
+        return;
+      }
+      write_byte(static_cast<std::uint8_t>(value));
+      value >>= 8;
+    }
+  }
+
   std::uint64_t state_ = kOffsetBasis;
 };
 

@@ -183,7 +183,7 @@ void OutputBuffer::push_token_text(const Token& token) {
           text_ += kind_str(token.kind);
         }
       },
-      *static_cast<const Value*>(token.payload));
+      token.value());
 }
 
 }  // namespace zevrik

@@ -174,6 +174,21 @@ struct AnyEntKind {
 
 /// The attribute specification recorded for an entity: the attribute declaration and the
 /// position of the specification's value.
+/// The implicit declarations that come with an entity, in the order added. Only types and
+/// some aliases have any, so the list takes one pointer until the first is added.
+class ImplicitList {
+ public:
+  const AnyEnt* const* begin() const { return list_.get() ? list_.get()->data() : nullptr; }
+  const AnyEnt* const* end() const { return list_.get() ? list_.get()->data() + list_.get()->size() : nullptr; }
+  std::size_t size() const { return list_.get() ? list_.get()->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const AnyEnt* operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(const AnyEnt* implicit) { list_.ensure().push_back(implicit); }
+
+ private:
+  CopyBox<std::vector<const AnyEnt*>> list_;
+};
+
 struct AttributeSpec {
   AttributeEnt attribute;
   SrcPos value_pos;
@@ -212,7 +227,7 @@ class AnyEnt {
   const AnyEnt* parent;
   Relation related;
   /// The implicit declarations that come with this entity, in the order added.
-  std::vector<const AnyEnt*> implicits;
+  ImplicitList implicits;
   Designator designator;
   AnyEntKind kind;
   /// The declaring identifier; none for libraries and entities made without a declaration.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "data/trim_capacity.h"
 #include "syntax/aggregate.h"
 #include "syntax/assertion.h"
 #include "syntax/block_process.h"
@@ -172,7 +173,10 @@ ParseResult<ConcurrentStatements> parse_concurrent_statements(ParsingContext& ct
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
-    if (closes_statement_list(token->kind)) return statements;
+    if (closes_statement_list(token->kind)) {
+      trim_capacity(statements);
+      return statements;
+    }
 
     const std::size_t begin_index = stream.get_current_index();
     TokenId start = stream.get_current_token_id();

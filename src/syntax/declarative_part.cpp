@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/trim_capacity.h"
 #include "syntax/configuration.h"
 #include "syntax/context_clause.h"
 #include "syntax/design_unit.h"
@@ -159,6 +160,7 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
     switch (token->kind) {
       case Kind::Begin:
       case Kind::End:
+        trim_capacity(declarations);
         return declarations;
 
       case Kind::Type:
@@ -220,6 +222,7 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
     if (!entry) return make_err(std::move(entry).error());
     declarations.push_back(std::move(entry).value());
   }
+  trim_capacity(declarations);
   return declarations;
 }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "data/trim_capacity.h"
 #include "syntax/association.h"
 #include "syntax/end_names.h"
 #include "syntax/expression.h"
@@ -300,6 +301,7 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
       }
       stream.skip();
       list.span = TokenSpan(*left, right);
+      trim_capacity(list.items);
       return list;
     }
 

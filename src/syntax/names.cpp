@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/trim_capacity.h"
 #include "syntax/association.h"
 #include "syntax/expression.h"
 #include "syntax/nesting.h"
@@ -136,6 +137,8 @@ NameResult parse_argument_part(ParsingContext& ctx, WithTokenSpan<Name> prefix, 
         if (after->kind == Kind::RightPar) {
           const TokenSpan span(call.name.span.start_token, stream.get_current_token_id());
           stream.skip();
+          trim_capacity(call.parameters.items);
+          trim_capacity(call.parameters.tokens);
           return with_span(Name::call(std::move(call)), span);
         }
         return make_err(kinds_error(stream.pos_after_previous(*after), {Kind::Comma, Kind::RightPar}));

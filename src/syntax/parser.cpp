@@ -8,7 +8,8 @@ namespace zevrik {
 
 VhdlParser::VhdlParser(VhdlStandard standard) : symbols(SymbolTable::create(standard)), standard(standard) {}
 
-DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandler& diagnostics) const {
+DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandler& diagnostics,
+                                           KeepComments keep) const {
   // As with_parsing_context, but the tokenizer's final comments are kept: no token holds
   // them, and the formatter must not lose them.
   const ContentsReadGuard contents = source.contents();
@@ -16,8 +17,8 @@ DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandl
   std::vector<Comment> final_comments;
   {
     Tokenizer tokenizer(symbols, source, *contents);
-    tokens = read_token_buffer(tokenizer, diagnostics);
-    if (tokenizer.final_comments()) final_comments = *tokenizer.final_comments();
+    tokens = read_token_buffer(tokenizer, diagnostics, keep);
+    if (keep == KeepComments::Yes && tokenizer.final_comments()) final_comments = *tokenizer.final_comments();
   }
   TokenStream stream(std::move(tokens), symbols, *contents);
   ParsingContext ctx(stream, diagnostics, standard);

@@ -50,7 +50,8 @@ class VhdlParser {
 
   /// The design file of a source; never fails. A file-level token that starts nothing is
   /// pushed and gives an empty design file; every other error is pushed on the way.
-  DesignFile parse_design_source(const Source& source, DiagnosticHandler& diagnostics) const;
+  DesignFile parse_design_source(const Source& source, DiagnosticHandler& diagnostics,
+                                 KeepComments keep = KeepComments::Yes) const;
 
   /// Reads a file as Latin-1 and parses it; the read error is returned with nothing parsed.
   Result<std::pair<Source, DesignFile>, std::error_code> parse_design_file(std::string_view path,

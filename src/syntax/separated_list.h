@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ast/separated_list.h"
+#include "data/trim_capacity.h"
 #include "syntax/tokens/kind.h"
 #include "syntax/tokens/tokenstream.h"
 
@@ -52,16 +53,18 @@ ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind sep
     }
 
     const Token* token = stream.peek();
-    if (token == nullptr) return list;
+    if (token == nullptr || (token->kind != separator && token->kind != next_element)) {
+      trim_capacity(list.items);
+      trim_capacity(list.tokens);
+      return list;
+    }
     if (token->kind == separator) {
       const TokenId separator_token = stream.get_current_token_id();
       stream.skip();
       report_extraneous(ctx, separator);
       list.tokens.push_back(separator_token);
-    } else if (token->kind == next_element) {
-      ctx.diagnostics.push(kinds_error(stream.pos_after_previous(*token), {separator}));
     } else {
-      return list;
+      ctx.diagnostics.push(kinds_error(stream.pos_after_previous(*token), {separator}));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "data/trim_capacity.h"
 #include "syntax/aggregate.h"
 #include "syntax/assertion.h"
 #include "syntax/assignment.h"
@@ -144,7 +145,10 @@ ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ct
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
-    if (closes_statement_list(token->kind)) return statements;
+    if (closes_statement_list(token->kind)) {
+      trim_capacity(statements);
+      return statements;
+    }
 
     TokenId start = stream.get_current_token_id();
     std::optional<Ident> label;

@@ -58,6 +58,12 @@ std::vector<std::string> lines(const std::vector<const AnyEnt*>& ents) {
   return out;
 }
 
+std::vector<std::string> lines(const ImplicitList& ents) {
+  std::vector<std::string> out;
+  for (const AnyEnt* ent : ents) out.push_back(line(*ent));
+  return out;
+}
+
 class ImplicitsTest : public ::testing::Test {
  protected:
   EntityFixture f;

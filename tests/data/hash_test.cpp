@@ -52,6 +52,22 @@ TEST(FnvHasher, KnownValues) {
   }
 }
 
+// High zero bytes are fed in one multiplication: the hash must still be that of every byte.
+TEST(FnvHasher, NumbersHashAsTheirEveryByte) {
+  for (const std::uint64_t value : {0ULL, 1ULL, 0xffULL, 0x100ULL, 0x12345ULL, 0xff000000ULL, 1ULL << 56,
+                                    0x0100000000000001ULL, ~0ULL}) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    FnvHasher u64;
+    u64.write_u64(value);
+    EXPECT_EQ(u64.finish(), fnv_bytes(bytes)) << value;
+    bytes.resize(4);
+    FnvHasher u32;
+    u32.write_u32(static_cast<std::uint32_t>(value));
+    EXPECT_EQ(u32.finish(), fnv_bytes(bytes)) << value;
+  }
+}
+
 TEST(FnvHasher, FeedingRules) {
   FnvHasher u64;
   u64.write_u64(0x0102030405060708ULL);

@@ -190,7 +190,8 @@ Result<Token, Diagnostic> Tokenizer::rest_of_line() {
   return store_->make(Kind::Text, TextValue{Latin1String(scratch_)}, Range{start, pos()});
 }
 
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics) {
+std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                             KeepComments keep) {
   std::vector<Token> tokens;
   // Library sources hold about four tokens a line; reserving spares most regrowth copies.
   tokens.reserve(tokenizer.line_count() * 4);
@@ -202,6 +203,7 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
     }
     if (!next.value()) break;
     Token& token = *next.value();
+    if (keep == KeepComments::No) tokenizer.drop_comments(token);
     if (token.kind != Kind::GraveAccent) {
       tokens.push_back(std::move(token));
       continue;
@@ -228,11 +230,15 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
       tokenizer.keep_directive_text(directive, rest->range.end);
     }
   }
+  // The tokens live as long as the project: slack left by the estimate or by growth would be
+  // kept with them (a comment-heavy file reserves about twice what it needs).
+  if (tokens.capacity() - tokens.size() > tokens.size() / 16) tokens.shrink_to_fit();
   return tokens;
 }
 
-std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics) {
-  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics);
+std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                                     KeepComments keep) {
+  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
   return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store()});
 }
 

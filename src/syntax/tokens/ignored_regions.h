@@ -24,14 +24,20 @@ inline Pragma comment_pragma(const Comment& comment) { return comment_pragma(com
 
 class Tokenizer;
 
+/// Whether tokens keep their comments. Only the formatter writes them back; a checking run
+/// drops each token's comments once its pragmas are read, so they take no memory.
+enum class KeepComments : bool { No, Yes };
+
 /// Reads every token of a source through the ignored-region filter, pushing each tokenizer
 /// error and going on. Tool directives (a grave accent, an identifier and the rest of the
 /// line) leave no token; a grave accent not followed by an identifier is reported as
 /// "Expecting identifier". The tokenizer's final comments are left with it.
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
+std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                             KeepComments keep = KeepComments::Yes);
 
 /// As `read_design_source_tokens`, with the tokenizer's store and source: the buffer a
 /// token stream and the file's units share.
-std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics);
+std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                                     KeepComments keep = KeepComments::Yes);
 
 }  // namespace zevrik

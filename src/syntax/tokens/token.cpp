@@ -223,7 +223,12 @@ bool value_eq(const Value& a, const Value& b) {
 Value Token::value() const {
   if (const Symbol* s = symbol()) return IdentifierValue{*s};
   if (payload == nullptr || value_index == value_index_of<NoValue>()) return NoValue{};
-  return *static_cast<const Value*>(payload);
+  if (const auto* v = get_if<StringValue>()) return *v;
+  if (const auto* v = get_if<BitStringValue>()) return *v;
+  if (const auto* v = get_if<AbstractLiteralValue>()) return *v;
+  if (const auto* v = get_if<CharacterValue>()) return *v;
+  if (const auto* v = get_if<TextValue>()) return *v;
+  return NoValue{};
 }
 
 bool Token::eq(const Token& other) const {
@@ -231,19 +236,37 @@ bool Token::eq(const Token& other) const {
   if (value_index == value_index_of<NoValue>()) return true;
   if (value_index == value_index_of<IdentifierValue>()) return symbol()->id == other.symbol()->id;
   if (payload == other.payload) return true;
-  return value_eq(*static_cast<const Value*>(payload), *static_cast<const Value*>(other.payload));
+  return value_eq(value(), other.value());
 }
+
+namespace {
+
+constexpr std::array<CharacterValue, 256> character_values() {
+  std::array<CharacterValue, 256> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i].byte = static_cast<std::uint8_t>(i);
+  return values;
+}
+constexpr std::array<CharacterValue, 256> kCharacters = character_values();
+
+}  // namespace
 
 Token TokenStore::make(Kind kind, Value&& value, Range range, std::optional<TokenComments> comments) {
   Token token;
   token.kind = kind;
   token.range = range;
   token.value_index = static_cast<std::uint8_t>(value.index());
-  if (auto* identifier = std::get_if<IdentifierValue>(&value)) {
-    token.payload = &symbols_.emplace_back(identifier->symbol);
-  } else if (!std::holds_alternative<NoValue>(value)) {
-    token.payload = &values_.emplace_back(std::move(value));
-  }
+  struct Store {
+    TokenStore& store;
+    const void* operator()(IdentifierValue& v) const { return &store.symbols_.emplace_back(std::move(v.symbol)); }
+    const void* operator()(StringValue& v) const { return &store.strings_.emplace_back(std::move(v)); }
+    const void* operator()(BitStringValue& v) const { return &store.bit_strings_.emplace_back(std::move(v)); }
+    const void* operator()(AbstractLiteralValue& v) const { return &store.literals_.emplace_back(std::move(v)); }
+    // A character needs no room of its own: one shared value per byte.
+    const void* operator()(CharacterValue& v) const { return &kCharacters[v.byte]; }
+    const void* operator()(TextValue& v) const { return &store.texts_.emplace_back(std::move(v)); }
+    const void* operator()(NoValue&) const { return nullptr; }
+  };
+  token.payload = std::visit(Store{*this}, value);
   if (comments) attach(token, std::move(*comments));
   return token;
 }
@@ -260,6 +283,16 @@ void TokenStore::attach(Token& token, TokenComments&& comments) {
 TokenComments& TokenStore::ensure_comments(Token& token) {
   if (token.comments_ref == 0) attach(token, TokenComments{});
   return comments_[token.comments_ref - 1];
+}
+
+void TokenStore::drop_comments(Token& token) {
+  if (token.comments_ref == 0) return;
+  if (token.comments_ref == comments_.size()) {
+    comments_.pop_back();
+  } else {
+    comments_[token.comments_ref - 1] = TokenComments{};
+  }
+  token.comments_ref = 0;
 }
 
 Diagnostic kinds_error(SrcPos pos, std::span<const Kind> kinds) {

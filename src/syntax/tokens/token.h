@@ -142,7 +142,8 @@ struct Token {
   std::uint32_t comments_ref = 0;
   /// From the token's first character to just after its last.
   Range range;
-  /// The interned `Symbol` of an identifier, else the stored `Value`, or null for none.
+  /// The interned `Symbol` of an identifier, else the stored alternative of `Value` that
+  /// `value_index` names, or null for none.
   const void* payload = nullptr;
 
   /// Whether the token has comments (their text is in the store).
@@ -157,7 +158,7 @@ struct Token {
   const V* get_if() const {
     static_assert(!std::is_same_v<V, IdentifierValue>, "identifiers hold a symbol: use symbol()");
     if (value_index != value_index_of<V>() || payload == nullptr) return nullptr;
-    return std::get_if<V>(static_cast<const Value*>(payload));
+    return static_cast<const V*>(payload);
   }
   /// A copy of the value as a `Value` (tests and debug text).
   Value value() const;
@@ -221,9 +222,15 @@ class TokenStore {
   }
   /// The token's comments, made empty first when it has none.
   TokenComments& ensure_comments(Token& token);
+  /// Takes the token's comments away; their room is reused when they were the last attached.
+  void drop_comments(Token& token);
 
  private:
-  std::deque<Value> values_;
+  // One store per alternative: a number takes the room of a number, not of the largest value.
+  std::deque<StringValue> strings_;
+  std::deque<BitStringValue> bit_strings_;
+  std::deque<AbstractLiteralValue> literals_;
+  std::deque<TextValue> texts_;
   std::deque<Symbol> symbols_;
   std::deque<TokenComments> comments_;
 };

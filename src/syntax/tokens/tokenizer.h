@@ -68,6 +68,8 @@ class Tokenizer {
   const std::shared_ptr<TokenStore>& store() const { return store_; }
   /// The comments of a token this tokenizer made, or null.
   const TokenComments* comments(const Token& token) const { return store_->comments(token); }
+  /// Forgets the comments of the token this tokenizer made last.
+  void drop_comments(Token& token) { store_->drop_comments(token); }
 
  private:
   // A looked-at character: a Latin-1 byte, kEnd at the end of the source, or kBad for a

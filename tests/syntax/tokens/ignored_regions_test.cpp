@@ -120,6 +120,30 @@ TEST(IgnoredRegions, PassedOverTextIsKeptForWritingBack) {
             (V{"@z: -- d", "@z: `protect begin \"k\" -- y", "@end: `tool end", "@end: -- last"}));
 }
 
+// A checking run drops comments as it goes: the regions and directives they open must act
+// exactly as when comments are kept, and no token may keep any.
+TEST(IgnoredRegions, DroppedCommentsStillSwitchRegionsOff) {
+  auto words = [](std::string_view text, KeepComments keep) {
+    auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+    const Source source = Source::inline_source("/test/dropped.vhd", text);
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    DiagnosticList diagnostics;
+    std::string out;
+    for (const Token& token : read_design_source_tokens(tokenizer, diagnostics, keep)) {
+      if (keep == KeepComments::No && tokenizer.comments(token)) out += "[comments]";
+      out += (out.empty() ? "" : " ") + (token.symbol() ? token.symbol()->to_string() : std::string(kind_name(token.kind)));
+    }
+    return out + " / " + std::to_string(diagnostics.size());
+  };
+  for (const char* text : {"a\n-- morvane off\nb c\n-- morvane on\nd e", "-- morvane off\na -- morvane on\nb",
+                           "x\n-- morvane off\ny ; -- morvane on\nz", "a /* morvane off */ b c\n/*\n morvane on\n*/ d",
+                           "-- d\n`protect begin \"k\" -- y\nz\n`tool end\n-- last", "a -- c\n-- morvane off\nb ! \"open",
+                           "-- one\n-- two\nx -- three\n` 5\ny"}) {
+    EXPECT_EQ(words(text, KeepComments::No), words(text, KeepComments::Yes)) << text;
+  }
+}
+
 TEST(IgnoredRegions, RestOfLine) {
   auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
   const Source source = Source::inline_source("/test/directive.vhd", "`protect begin \"x\" -- y\n`tool ab\xe2\x82\xac z");
