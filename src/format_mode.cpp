@@ -20,7 +20,7 @@ void write_stdout(std::string_view text) { std::fwrite(text.data(), 1, text.size
 // The line on which a token starts, from the token's own source.
 std::string token_line(const UnitTokens& tokens, const Token& token) {
   const ContentsReadGuard contents = tokens.source().contents();
-  const std::optional<std::string_view> line = contents->get_line(token.range.start.line);
+  const std::optional<std::string_view> line = contents->get_line(token.range().start.line);
   return line ? std::string(*line) : std::string();
 }
 

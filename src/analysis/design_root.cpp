@@ -592,7 +592,7 @@ std::vector<UnitId> collect_units_in_report_order(const Library& library) {
     file_units.clear();
     for (const UnitId& id : units) {
       const LibraryUnit& unit = unit_in_library(library, id);
-      file_units.emplace_back(unit.tokens()[unit.ident().token].range.start, &id);
+      file_units.emplace_back(unit.tokens()[unit.ident().token].range().start, &id);
     }
     std::sort(file_units.begin(), file_units.end(), [](const auto& a, const auto& b) {
       return a.first.line < b.first.line || (a.first.line == b.first.line && a.first.character < b.first.character);

@@ -102,7 +102,7 @@ void OutputBuffer::push_token(const Token& token, const TokenComments* comments)
     const auto& leading = comments->leading;
     // "?/" would read as the start of "?/=" and not as a "?" before a block comment.
     if (!leading.empty() && leading[0].multi_line && !text_.empty() && text_.back() == '?') text_.push_back(' ');
-    const std::uint32_t token_line = token.range.start.line;
+    const std::uint32_t token_line = token.range().start.line;
     if (leading.size() == 1 && leading[0].multi_line && leading[0].range.start.line == leading[0].range.end.line &&
         leading[0].range.start.line == token_line) {
       // A block comment standing before the token on its own line stays on that line.

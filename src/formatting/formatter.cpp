@@ -45,9 +45,9 @@ void Formatter::break_keeping_blank_lines(TokenId id, OutputBuffer& buffer) cons
   if (id + 1 >= tokens_.size()) {
     buffer.push_newlines(1);
   } else {
-    const std::uint32_t end_line = token(id).range.end.line;
+    const std::uint32_t end_line = token(id).range().end.line;
     const Token& next = tokens_[id + 1];
-    std::uint32_t next_line = next.range.start.line;
+    std::uint32_t next_line = next.range().start.line;
     const TokenComments* comments = tokens_.comments(next);
     if (comments && !comments->leading.empty()) next_line = comments->leading.front().range.start.line;
     buffer.push_newlines(next_line > end_line ? next_line - end_line : 1);
@@ -123,7 +123,7 @@ std::string format_design_file(const DesignFile& file) {
   if (!comments.empty()) {
     buffer.clear_pending_newline();
     if (count > 0 && !file.design_units.back().first.empty()) {
-      const std::uint32_t last_line = file.design_units.back().first.back().range.end.line;
+      const std::uint32_t last_line = file.design_units.back().first.back().range().end.line;
       const std::uint32_t first_line = comments.front().range.start.line;
       buffer.push_newlines(first_line > last_line ? first_line - last_line : 1);
     }

@@ -679,7 +679,7 @@ std::vector<std::string> unoffered_uses(const UnitTokens& tokens, VhdlStandard s
     if (text.rfind("d_", 0) == 0 || text.rfind("n_", 0) == 0) continue;
     if (is_predefined_attribute(tokens, t, text, standard)) continue;
     if (!offered.at[t]) {
-      missing.push_back(text + " at line " + std::to_string(tokens[t].range.start.line + 1));
+      missing.push_back(text + " at line " + std::to_string(tokens[t].range().start.line + 1));
     }
   }
   return missing;

@@ -30,7 +30,7 @@ class EntityFixture {
     for (std::uint32_t line = 0; line < kLines; ++line) {
       Token token;
       token.kind = Kind::Identifier;
-      token.range = pos(line).range;
+      token.set_range(pos(line).range);
       tokens_.push_back(token);
     }
     access_ = std::make_unique<TokenListAccess>(tokens_, source_);

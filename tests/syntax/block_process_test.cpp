@@ -116,7 +116,7 @@ TEST(BlockStatement, SpansOfTheHeaderParts) {
   EXPECT_EQ(span_text(p, b.header.generic_clause->span), "generic (n : natural);");
   EXPECT_EQ(span_text(p, b.header.generic_map->span), "generic map (n => 8)");
   ASSERT_TRUE(b.end_label_pos);
-  EXPECT_EQ(p.tokens[*b.end_label_pos].range.start.character, code.rfind('b'));
+  EXPECT_EQ(p.tokens[*b.end_label_pos].range().start.character, code.rfind('b'));
 }
 
 TEST(ProcessStatement, SensitivityLists) {

@@ -147,7 +147,7 @@ TEST(ConfigurationSpecification, SimpleAndCompoundForms) {
 
   auto compound = parse_with("for all : comp use entity work.e; end for;", parse_configuration_specification);
   ASSERT_TRUE(compound.ok());
-  EXPECT_EQ(compound.text_of(compound.tokens[*compound.value().end_token].range), "end");
+  EXPECT_EQ(compound.text_of(compound.tokens[*compound.value().end_token].range()), "end");
   EXPECT_EQ(span_text(compound, compound.value().bind_ind.span), "use entity work.e;");
   auto bare = parse_with("for u1 : comp generic map (n => 1);", parse_configuration_specification);
   ASSERT_TRUE(bare.ok());

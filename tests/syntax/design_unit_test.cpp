@@ -44,7 +44,7 @@ struct Parsed {
   /// The source text from a unit's token `first` to its token `last`.
   std::string text(std::size_t unit, TokenSpan span) const {
     const UnitTokens& tokens = file.design_units.at(unit).first;
-    const Range r{tokens.at(span.start_token).range.start, tokens.at(span.end_token).range.end};
+    const Range r{tokens.at(span.start_token).range().start, tokens.at(span.end_token).range().end};
     test_helpers::Parsed<int> helper;
     helper.code = code;
     return helper.text_of(r);

@@ -113,9 +113,9 @@ TEST(GenerateStatement, FieldsOfTheBodies) {
   EXPECT_EQ(first.alternative_label->tree.item.to_string(), "a1");
   EXPECT_FALSE(first.alternative_label->decl.is_set());
   ASSERT_TRUE(first.end_token && first.end_label);
-  EXPECT_EQ(p.text_of(p.tokens[*first.end_label].range), "a1");
+  EXPECT_EQ(p.text_of(p.tokens[*first.end_label].range()), "a1");
   const auto& else_value = *g.conditionals.else_value;
-  EXPECT_EQ(p.text_of(p.tokens[else_value.else_token].range), "else");
+  EXPECT_EQ(p.text_of(p.tokens[else_value.else_token].range()), "else");
   EXPECT_EQ(else_value.value.alternative_label->tree.item.to_string(), "a3");
   EXPECT_TRUE(else_value.value.end_token);
   EXPECT_FALSE(else_value.value.end_label);
@@ -137,8 +137,8 @@ TEST(GenerateStatement, FieldsOfTheBodies) {
   EXPECT_EQ(for_generate.index_name.tree.item.to_string(), "i");
   ASSERT_TRUE(for_generate.body.declarations);
   EXPECT_TRUE(for_generate.body.declarations->declarations.empty());
-  EXPECT_EQ(q.text_of(q.tokens[for_generate.generate_token].range), "generate");
-  EXPECT_EQ(q.text_of(q.tokens[for_generate.end_token].range), "end");
+  EXPECT_EQ(q.text_of(q.tokens[for_generate.generate_token].range()), "generate");
+  EXPECT_EQ(q.text_of(q.tokens[for_generate.end_token].range()), "end");
   EXPECT_FALSE(for_generate.end_label_pos);
 
   auto c = parse_with("g : case s generate when lbl : 0 | 1 => x <= 1; when others => end generate; end",
@@ -149,7 +149,7 @@ TEST(GenerateStatement, FieldsOfTheBodies) {
   EXPECT_EQ(case_generate.sels.alternatives[0].choices.size(), 2u);
   EXPECT_EQ(span_text(c, case_generate.sels.alternatives[0].span), "lbl : 0 | 1 => x <= 1;");
   EXPECT_EQ(span_text(c, case_generate.sels.alternatives[1].span), "others =>");
-  EXPECT_EQ(c.text_of(c.tokens[case_generate.end_token].range), "end");
+  EXPECT_EQ(c.text_of(c.tokens[case_generate.end_token].range()), "end");
 }
 
 TEST(GenerateStatement, DeclarativePartStart) {

@@ -500,7 +500,7 @@ inline void expect_diagnostics(std::string_view code, const std::vector<Diagnost
 template <typename T>
 std::string span_text(const Parsed<T>& parsed, TokenSpan span) {
   return parsed.text_of(
-      Range{parsed.tokens.at(span.start_token).range.start, parsed.tokens.at(span.end_token).range.end});
+      Range{parsed.tokens.at(span.start_token).range().start, parsed.tokens.at(span.end_token).range().end});
 }
 
 /// The pushed diagnostics followed by the returned error, if any: everything a caller sees.

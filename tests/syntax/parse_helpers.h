@@ -45,7 +45,7 @@ struct Parsed {
   /// True when every token was consumed.
   bool at_end() const { return cursor >= tokens.size(); }
   /// The source text of the token at the cursor ("" at the end): where parsing stopped.
-  std::string cursor_text() const { return at_end() ? std::string() : text_of(tokens[cursor].range); }
+  std::string cursor_text() const { return at_end() ? std::string() : text_of(tokens[cursor].range()); }
   /// The source text of a range on one line of the snippet.
   std::string text_of(const Range& range) const {
     std::size_t offset = 0;

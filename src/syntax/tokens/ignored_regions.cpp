@@ -166,7 +166,7 @@ void Tokenizer::keep_directive_text(const Token& directive, Position end) {
   if (const TokenComments* comments = store_->comments(directive)) {
     carried_.insert(carried_.end(), comments->leading.begin(), comments->leading.end());
   }
-  carried_.push_back(verbatim_text(directive.range.start, end));
+  carried_.push_back(verbatim_text(directive.range().start, end));
 }
 
 Result<Token, Diagnostic> Tokenizer::rest_of_line() {
@@ -220,14 +220,14 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
       break;
     } else if (name.value()->kind != Kind::Identifier) {
       diagnostics.push(Diagnostic(name.value()->pos(tokenizer.source()), "Expecting identifier", ErrorCode::SyntaxError));
-      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->range.end);
+      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->range().end);
       continue;
     }
     auto rest = tokenizer.rest_of_line();
     if (!rest) {
       diagnostics.push(std::move(rest).error());
     } else {
-      tokenizer.keep_directive_text(directive, rest->range.end);
+      tokenizer.keep_directive_text(directive, rest->range().end);
     }
   }
   // The tokens live as long as the project: slack left by the estimate or by growth would be

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "data/internal_error.h"
+
 namespace zevrik {
 namespace {
 
@@ -222,7 +224,7 @@ bool value_eq(const Value& a, const Value& b) {
 
 Value Token::value() const {
   if (const Symbol* s = symbol()) return IdentifierValue{*s};
-  if (payload == nullptr || value_index == value_index_of<NoValue>()) return NoValue{};
+  if (value_payload() == nullptr || value_index == value_index_of<NoValue>()) return NoValue{};
   if (const auto* v = get_if<StringValue>()) return *v;
   if (const auto* v = get_if<BitStringValue>()) return *v;
   if (const auto* v = get_if<AbstractLiteralValue>()) return *v;
@@ -235,7 +237,7 @@ bool Token::eq(const Token& other) const {
   if (kind != other.kind || value_index != other.value_index) return false;
   if (value_index == value_index_of<NoValue>()) return true;
   if (value_index == value_index_of<IdentifierValue>()) return symbol()->id == other.symbol()->id;
-  if (payload == other.payload) return true;
+  if (value_payload() == other.value_payload()) return true;
   return value_eq(value(), other.value());
 }
 
@@ -253,7 +255,7 @@ constexpr std::array<CharacterValue, 256> kCharacters = character_values();
 Token TokenStore::make(Kind kind, Value&& value, Range range, std::optional<TokenComments> comments) {
   Token token;
   token.kind = kind;
-  token.range = range;
+  token.set_range(range);
   token.value_index = static_cast<std::uint8_t>(value.index());
   struct Store {
     TokenStore& store;
@@ -272,27 +274,38 @@ Token TokenStore::make(Kind kind, Value&& value, Range range, std::optional<Toke
 }
 
 void TokenStore::attach(Token& token, TokenComments&& comments) {
-  if (token.comments_ref != 0) {
-    comments_[token.comments_ref - 1] = std::move(comments);
+  if (TokenComments* existing = comments_mut(token)) {
+    *existing = std::move(comments);
     return;
   }
-  comments_.push_back(std::move(comments));
-  token.comments_ref = static_cast<std::uint32_t>(comments_.size());
+  token.payload = &extras_.emplace_back(TokenExtra{token.payload, std::move(comments)});
+  token.has_extra = true;
 }
 
 TokenComments& TokenStore::ensure_comments(Token& token) {
-  if (token.comments_ref == 0) attach(token, TokenComments{});
-  return comments_[token.comments_ref - 1];
+  if (!token.has_extra) attach(token, TokenComments{});
+  return *comments_mut(token);
 }
 
 void TokenStore::drop_comments(Token& token) {
-  if (token.comments_ref == 0) return;
-  if (token.comments_ref == comments_.size()) {
-    comments_.pop_back();
+  if (!token.has_extra) return;
+  const auto* extra = static_cast<const TokenExtra*>(token.payload);
+  token.payload = extra->value;
+  token.has_extra = false;
+  if (extra == &extras_.back()) {
+    extras_.pop_back();
   } else {
-    comments_[token.comments_ref - 1] = TokenComments{};
+    // Not the last attached: its room stays, empty.
+    const_cast<TokenExtra*>(extra)->comments = TokenComments{};
   }
-  token.comments_ref = 0;
+}
+
+void Token::set_range(Range range) {
+  check(range.end.line >= range.start.line && range.end.line - range.start.line <= 0xff, "token spans too many lines");
+  line = range.start.line;
+  extra_lines = static_cast<std::uint8_t>(range.end.line - range.start.line);
+  start_character = range.start.character;
+  end_character = range.end.character;
 }
 
 Diagnostic kinds_error(SrcPos pos, std::span<const Kind> kinds) {

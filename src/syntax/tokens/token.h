@@ -131,34 +131,56 @@ constexpr std::uint8_t value_index_of() {
 /// and number.
 bool value_eq(const Value& a, const Value& b);
 
-/// One token: 32 bytes, trivially copyable. What a token does not hold inline (a literal's
+/// What the store keeps for a token with comments: the comments, and the value the token
+/// would otherwise point at.
+struct TokenExtra {
+  const void* value = nullptr;
+  TokenComments comments;
+};
+
+/// One token: 24 bytes, trivially copyable. What a token does not hold inline (a literal's
 /// value, its comments) lives in the `TokenStore` of its file, and its source is the file's;
 /// tokens point into the store, so they are valid while that store lives.
 struct Token {
   Kind kind = Kind::SemiColon;
   /// Which `Value` alternative the token carries (6: none).
   std::uint8_t value_index = value_index_of<NoValue>();
-  /// 0 without comments, else 1 + the index of its comments in the file's store.
-  std::uint32_t comments_ref = 0;
-  /// From the token's first character to just after its last.
-  Range range;
+  /// Set when `payload` is the token's `TokenExtra`: a token with comments.
+  bool has_extra = false;
+  /// The lines the token spans beyond its first (none of the language's tokens spans any).
+  std::uint8_t extra_lines = 0;
+  /// The first line and the characters from the first to just after the last.
+  std::uint32_t line = 0;
+  std::uint32_t start_character = 0;
+  std::uint32_t end_character = 0;
   /// The interned `Symbol` of an identifier, else the stored alternative of `Value` that
-  /// `value_index` names, or null for none.
+  /// `value_index` names, or null for none; behind a `TokenExtra` when `has_extra`.
   const void* payload = nullptr;
 
+  /// From the token's first character to just after its last.
+  Range range() const {
+    return Range{Position{line, start_character}, Position{line + extra_lines, end_character}};
+  }
+  void set_range(Range range);
+
   /// Whether the token has comments (their text is in the store).
-  bool has_comments() const { return comments_ref != 0; }
+  bool has_comments() const { return has_extra; }
+
+  /// The stored value the token carries, past its comments.
+  const void* value_payload() const {
+    return has_extra ? static_cast<const TokenExtra*>(payload)->value : payload;
+  }
 
   /// The symbol of an identifier token, or null.
   const Symbol* symbol() const {
-    return value_index == value_index_of<IdentifierValue>() ? static_cast<const Symbol*>(payload) : nullptr;
+    return value_index == value_index_of<IdentifierValue>() ? static_cast<const Symbol*>(value_payload()) : nullptr;
   }
   /// The payload when the token carries this alternative (not `IdentifierValue`: see `symbol`).
   template <typename V>
   const V* get_if() const {
     static_assert(!std::is_same_v<V, IdentifierValue>, "identifiers hold a symbol: use symbol()");
-    if (value_index != value_index_of<V>() || payload == nullptr) return nullptr;
-    return static_cast<const V*>(payload);
+    if (value_index != value_index_of<V>()) return nullptr;
+    return static_cast<const V*>(value_payload());
   }
   /// A copy of the value as a `Value` (tests and debug text).
   Value value() const;
@@ -167,7 +189,7 @@ struct Token {
   bool eq(const Token& other) const;
 
   /// The token's position in its file.
-  SrcPos pos(const Source& source) const { return SrcPos(source, range); }
+  SrcPos pos(const Source& source) const { return SrcPos(source, range()); }
 
   /// "Expected {kinds}" at the token's position in `source`.
   Diagnostic kinds_error(const Source& source, std::span<const Kind> kinds) const;
@@ -187,7 +209,7 @@ struct Token {
   /// The multi-line debug text, one field per indented line.
   std::string debug_pretty(const Source& source, const TokenComments* comments) const;
 };
-static_assert(sizeof(Token) == 32, "tokens are kept compact: the parser and the analysis read each many times");
+static_assert(sizeof(Token) == 24, "tokens are kept compact: the parser and the analysis read each many times");
 static_assert(std::is_trivially_copyable_v<Token>);
 
 /// The values and comments of one file's tokens, at addresses that never change, so tokens
@@ -206,7 +228,7 @@ class TokenStore {
     Token token;
     token.kind = Kind::Identifier;
     token.value_index = value_index_of<IdentifierValue>();
-    token.range = range;
+    token.set_range(range);
     token.payload = record;
     return token;
   }
@@ -214,11 +236,13 @@ class TokenStore {
   void attach(Token& token, TokenComments&& comments);
   /// The comments of a token made through this store, or null.
   const TokenComments* comments(const Token& token) const {
-    return token.comments_ref == 0 ? nullptr : &comments_[token.comments_ref - 1];
+    return token.has_extra ? &static_cast<const TokenExtra*>(token.payload)->comments : nullptr;
   }
   /// The comments of a token made through this store, to change them, or null.
   TokenComments* comments_mut(const Token& token) {
-    return token.comments_ref == 0 ? nullptr : &comments_[token.comments_ref - 1];
+    // The extra record is this store's own, made mutable.
+    return token.has_extra ? &const_cast<TokenExtra*>(static_cast<const TokenExtra*>(token.payload))->comments
+                           : nullptr;
   }
   /// The token's comments, made empty first when it has none.
   TokenComments& ensure_comments(Token& token);
@@ -232,7 +256,7 @@ class TokenStore {
   std::deque<AbstractLiteralValue> literals_;
   std::deque<TextValue> texts_;
   std::deque<Symbol> symbols_;
-  std::deque<TokenComments> comments_;
+  std::deque<TokenExtra> extras_;
 };
 
 /// A syntax error "Expected {kinds}" at the given position (taken over).

@@ -94,8 +94,8 @@ SrcPos TokenStream::pos_after_previous(const Token& token) const {
   const auto index = static_cast<std::size_t>(&token - tokens_.data());
   if (index > 0) {
     const Token& previous = tokens_[index - 1];
-    if (previous.range.end.line != token.range.start.line) {
-      return SrcPos(source(), Range{previous.range.end, previous.range.end});
+    if (previous.range().end.line != token.range().start.line) {
+      return SrcPos(source(), Range{previous.range().end, previous.range().end});
     }
   }
   return token.pos(source());

@@ -46,8 +46,8 @@ class TokenAccess {
   /// The position from the start of the first token to the end of the last.
   SrcPos get_span(TokenId first, TokenId last) const {
     // The range of both tokens, made with one copy of the source.
-    const Range& a = index_token(first).range;
-    const Range& b = index_token(last).range;
+    const Range a = index_token(first).range();
+    const Range b = index_token(last).range();
     return SrcPos(source(), Range{std::min(a.start, b.start), std::max(a.end, b.end)});
   }
   SrcPos get_span(TokenSpan span) const { return get_span(span.start_token, span.end_token); }

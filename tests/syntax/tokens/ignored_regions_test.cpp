@@ -155,7 +155,7 @@ TEST(IgnoredRegions, RestOfLine) {
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text.value().kind, Kind::Text);
   EXPECT_EQ((*text.value().get_if<TextValue>()).text, Latin1String(" begin \"x\" -- y"));
-  EXPECT_EQ(text.value().range, (Range{{0, 8}, {0, 23}}));
+  EXPECT_EQ(text.value().range(), (Range{{0, 8}, {0, 23}}));
   EXPECT_FALSE(text.value().has_comments());
 
   // A character above U+00FF stops the read and stays for the next pop.

@@ -316,14 +316,14 @@ TEST(Tokenizer, Comments) {
 TEST(Tokenizer, TokenPositions) {
   const Lexed a = lex("ab  cd\n  \"s\"\n16#F#");
   ASSERT_EQ(a.tokens.size(), 4u);
-  EXPECT_EQ(a.tokens[0].range, (Range{{0, 0}, {0, 2}}));
-  EXPECT_EQ(a.tokens[1].range, (Range{{0, 4}, {0, 6}}));
-  EXPECT_EQ(a.tokens[2].range, (Range{{1, 2}, {1, 5}}));
-  EXPECT_EQ(a.tokens[3].range, (Range{{2, 0}, {2, 5}}));
+  EXPECT_EQ(a.tokens[0].range(), (Range{{0, 0}, {0, 2}}));
+  EXPECT_EQ(a.tokens[1].range(), (Range{{0, 4}, {0, 6}}));
+  EXPECT_EQ(a.tokens[2].range(), (Range{{1, 2}, {1, 5}}));
+  EXPECT_EQ(a.tokens[3].range(), (Range{{2, 0}, {2, 5}}));
   // After a line with a character above U+FFFF, columns count UTF-16 units.
   const Lexed b = lex("-- \xf0\x9f\x98\x80\n\xc3\xa9 x -- \xc3\xa9");
   EXPECT_EQ(b.items.back(), "Identifier(x)");
-  EXPECT_EQ(b.tokens.back().range, (Range{{1, 2}, {1, 3}}));
+  EXPECT_EQ(b.tokens.back().range(), (Range{{1, 2}, {1, 3}}));
 }
 
 TEST(Tokenizer, IeeeSourcesTokenizeWithoutDiagnostics) {
