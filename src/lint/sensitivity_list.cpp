@@ -338,6 +338,15 @@ void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSe
   }
 }
 
+namespace {
+
+bool holds_statements(const AnyKind& kind) {
+  if (const auto* primary = std::get_if<PrimaryKind>(&kind)) return *primary == PrimaryKind::Entity;
+  return std::get<SecondaryKind>(kind) == SecondaryKind::Architecture;
+}
+
+}  // namespace
+
 void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& libraries,
                                std::span<const UnitId> analyzed, DiagnosticHandler& diagnostics) {
   for (const UnitId& id : analyzed) cache_.erase(LibraryUnitKey{id.library_name, id.key});
@@ -353,6 +362,12 @@ void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& lib
     const Library* library = root.get_library(id.library_name);
     if (library == nullptr || !reports_library(libraries, id.library_name)) continue;
     LibraryUnitKey key{id.library_name, id.key};
+    // Only entities and architectures hold statements: searching a package for processes
+    // would only walk its whole tree.
+    if (!holds_statements(id.kind)) {
+      cache_.insert_or_assign(std::move(key), std::vector<Diagnostic>{});
+      continue;
+    }
     if (cache_.contains(key)) continue;
     const LibraryUnit* unit = library->get_unit(id.key);
     if (unit == nullptr) continue;

@@ -18,13 +18,21 @@
 namespace zevrik {
 
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
-  const std::optional<EntityId> id = reference.get();
-  if (!id) return;
-  const AnyEnt* ent = find_entity(root_, *id);
-  if (ent == nullptr) return;
-  used_.insert(ent->id);
-  // Using a body or a full constant uses the declaration it completes.
-  if (ent->related.kind == Relation::Kind::DeclaredBy) used_.insert(ent->related.entity->id);
+  // Only the id: looking at the entity of every reference would read most of the arenas.
+  if (const std::optional<EntityId> id = reference.get()) used_.insert(*id);
+}
+
+void UnusedDeclarationsVisitor::use_completed_declarations() {
+  // Using a body or a full constant uses the declaration it completes. Both are declared in
+  // the units searched together; the uses are taken from the references alone, as if each
+  // had been counted when its reference was seen.
+  std::vector<EntityId> completed;
+  for (const AnyEnt* ent : declared_) {
+    if (ent->related.kind == Relation::Kind::DeclaredBy && used_.contains(ent->id)) {
+      completed.push_back(ent->related.entity->id);
+    }
+  }
+  for (const EntityId id : completed) used_.insert(id);
 }
 
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
@@ -110,6 +118,7 @@ std::vector<Diagnostic> find_group_unused(const DesignRoot& root, const LibraryU
   UnusedDeclarationsVisitor visitor(root);
   if (primary != nullptr) walk_unit(*primary, visitor);
   for (const LibraryUnit* secondary : secondaries) walk_unit(*secondary, visitor);
+  visitor.use_completed_declarations();
   const std::vector<const AnyEnt*> unused =
       unused_entities(visitor.declared(), visitor.used(), visitor.used(), can_be_unused);
   return collect_unused_declarations(unused);

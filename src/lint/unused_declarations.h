@@ -46,10 +46,13 @@ class UnusedDeclarationsVisitor : public SearcherBase {
     return SearchState::NotFinished;
   }
 
-  /// Records a use of the referenced entity and of the declaration it completes.
+  /// Records a use of the referenced entity.
   void record_reference(const Reference& reference);
   /// Records the entity of the node's declaration slot as declared.
   void record_declaration_reference(const ConstSearchNode& node);
+  /// Once every unit is searched: a used completion (a body, a full constant) uses the
+  /// declaration it completes.
+  void use_completed_declarations();
 
   /// The declared entities, each once, in the order first seen.
   const std::vector<const AnyEnt*>& declared() const { return declared_; }
