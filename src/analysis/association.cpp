@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include <map>
+#include <optional>
 
 #include "analysis/expression.h"
 #include "analysis/names.h"
@@ -404,28 +404,32 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
                                                                        DiagnosticHandler& diagnostics) {
   bool failed = false;
   std::vector<ResolvedFormal> resolved;
-  std::map<std::size_t, std::pair<TokenSpan, bool>> associated;
+  resolved.reserve(entries.size());
+  // By formal index: where each formal was last associated, and whether partially. Every call
+  // resolution checks this, so it is one array rather than a tree.
+  std::vector<std::optional<std::pair<TokenSpan, bool>>> associated(formals.size());
   for (MappingEntry& entry : entries) {
     if (!entry.formal) {
       failed = true;
       continue;
     }
     const ResolvedFormal& formal = *entry.formal;
-    if (const auto earlier = associated.find(formal.index); earlier != associated.end()) {
-      if (!formal.is_partial || !earlier->second.second) {
+    if (formal.index >= associated.size()) associated.resize(formal.index + 1);
+    if (const auto& earlier = associated[formal.index]) {
+      if (!formal.is_partial || !earlier->second) {
         diagnostics.push(
             Diagnostic(ctx.pos(entry.pos),
                        capitalize(fmt::format("{} has already been associated", formal.iface.ent().describe())),
                        ErrorCode::AlreadyAssociated)
-                .add_related(ctx.pos(earlier->second.first), "Previously associated here"));
+                .add_related(ctx.pos(earlier->first), "Previously associated here"));
         failed = true;
       }
     }
-    associated[formal.index] = {entry.pos, formal.is_partial};
+    associated[formal.index] = std::pair<TokenSpan, bool>{entry.pos, formal.is_partial};
     resolved.push_back(formal);
   }
   for (std::size_t i = 0; i < formals.size(); ++i) {
-    if (associated.contains(i)) continue;
+    if (associated[i]) continue;
     const InterfaceEnt& formal = formals[i];
     if (is_defaulted_object(formal)) continue;
     if (formals.list_kind() == InterfaceListKind::Port && formal.is_output_signal()) continue;
