@@ -19,12 +19,27 @@ namespace zevrik {
 
 namespace {
 
+// A checking run reads only the positions of a parsed file's tokens: its units keep their
+// places, which take half the room of the tokens, and the tokens go.
+DesignFile keep_token_places(DesignFile file) {
+  if (file.design_units.empty()) return file;
+  const std::shared_ptr<const TokenBuffer>& buffer = file.design_units.front().first.buffer();
+  if (!buffer) return file;
+  std::shared_ptr<const TokenBuffer> places = token_places_of(*buffer);
+  if (!places) return file;
+  for (auto& [tokens, unit] : file.design_units) {
+    if (tokens.buffer() != buffer) return file;  // every unit of a file shares one buffer
+  }
+  for (auto& [tokens, unit] : file.design_units) tokens = UnitTokens(places, tokens.offset(), tokens.size());
+  return file;
+}
+
 // Syntax trees own their children outright and have no copy operation. Parsing the file's
 // source again (it is held in memory) gives a tree equal to the first in every token and
 // symbol; its diagnostics were already kept with the file.
 DesignFile copy_design_file(const VhdlParser& parser, const Source& source) {
   NullDiagnostics discarded;
-  return parser.parse_design_source(source, discarded, KeepComments::No);
+  return keep_token_places(parser.parse_design_source(source, discarded, KeepComments::No));
 }
 
 }  // namespace
@@ -42,7 +57,7 @@ Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser
   if (!source) return make_err(source.error());
   DiagnosticList diagnostics;
   // A checking run never writes the file back: its comments would only take memory.
-  DesignFile design_file = parser.parse_design_source(*source, diagnostics, KeepComments::No);
+  DesignFile design_file = keep_token_places(parser.parse_design_source(*source, diagnostics, KeepComments::No));
   return ProjectFile{std::move(source).value(), std::move(library_names), std::move(design_file),
                      diagnostics.take()};
 }

@@ -95,6 +95,31 @@ TEST_F(ProjectTest, AFileListedByTwoLibrariesIsParsedOnceAndFiledInBoth) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
+// A checking run keeps only the places of a parsed file's tokens: positions must still be
+// right, and the names after `group` and a nested `package` still known.
+TEST_F(ProjectTest, ParsedUnitsKeepTheirTokenPlacesOnly) {
+  write("src/a.vhd",
+        "package p is\n"
+        "  package inner is\n"
+        "  end package;\n"
+        "end package;\n"
+        "entity e is\n"
+        "end entity;\n"
+        "architecture a of e is\n"
+        "  signal s : inner;\n"
+        "  signal t : nowhere;\n"
+        "begin\n"
+        "end architecture;\n");
+  Project project = Project::from_config(config_of({library("lib", {"src/a.vhd"})}), messages);
+  const std::vector<Diagnostic> diagnostics = project.analyze();
+  ASSERT_EQ(messages_of(diagnostics), (std::vector<std::string>{"No declaration of 'nowhere'"}));
+  EXPECT_EQ(diagnostics[0].pos.range, (Range{{8, 13}, {8, 20}}));
+  const LibraryUnit* entity = project.root().get_library(sym(project, "lib"))->get_unit(UnitKey::primary(sym(project, "e")));
+  ASSERT_NE(entity, nullptr);
+  EXPECT_TRUE(entity->tokens().holds_places_only());
+  EXPECT_EQ(entity->ident_pos().range, (Range{{4, 7}, {4, 8}}));
+}
+
 TEST_F(ProjectTest, ALibraryWithoutFilesExistsAfterTheAnalysis) {
   write("src/a.vhd", "entity a is end;");
   Project project =

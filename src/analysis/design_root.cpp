@@ -419,6 +419,19 @@ void DesignRoot::collect_unanalysed_names() {
     const UnitTokens& tokens = units[n]->tokens();
     // A package unit's own name follows its first `package`; every later one is nested.
     bool own_package_seen = units[n]->unit_id().kind != AnyKind(PrimaryKind::Package);
+    if (tokens.holds_places_only()) {
+      // The same scan, made when the file's tokens gave way to their places.
+      for (const NameAfterKeyword& name : tokens.names_after_keywords()) {
+        if (name.index == tokens.offset()) continue;  // as below: the unit's first token follows nothing of it
+        if (name.keyword == Kind::Group) {
+          found[n].push_back(name.symbol_id);
+        } else if (!name.instance) {
+          if (own_package_seen) found[n].push_back(name.symbol_id);
+          own_package_seen = true;
+        }
+      }
+      return;
+    }
     for (std::size_t i = 1; i < tokens.size(); ++i) {
       const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
       if (symbol == nullptr) continue;
@@ -592,7 +605,7 @@ std::vector<UnitId> collect_units_in_report_order(const Library& library) {
     file_units.clear();
     for (const UnitId& id : units) {
       const LibraryUnit& unit = unit_in_library(library, id);
-      file_units.emplace_back(unit.tokens()[unit.ident().token].range().start, &id);
+      file_units.emplace_back(unit.tokens().range(unit.ident().token).start, &id);
     }
     std::sort(file_units.begin(), file_units.end(), [](const auto& a, const auto& b) {
       return a.first.line < b.first.line || (a.first.line == b.first.line && a.first.character < b.first.character);

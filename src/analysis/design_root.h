@@ -57,7 +57,7 @@ class LibraryUnit {
   /// The unit's identifier (an architecture's own name, a package body's package name).
   const Ident& ident() const { return ident_; }
   /// The position of the identifier's token: the unit's position for duplicates and report order.
-  SrcPos ident_pos() const { return tokens_.pos(tokens_[ident_.token]); }
+  SrcPos ident_pos() const { return tokens_.pos_at(ident_.token); }
   /// The source the unit was parsed from: that of its identifier's token.
   const Source& source() const { return tokens_.source(); }
   /// The id every analysis of this unit gives its arena; drawn when the unit was filed.

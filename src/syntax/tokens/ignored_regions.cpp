@@ -239,7 +239,7 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
 std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
                                                      KeepComments keep) {
   std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
-  return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store()});
+  return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store(), {}, {}});
 }
 
 }  // namespace zevrik

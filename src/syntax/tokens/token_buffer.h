@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <utility>
@@ -14,27 +15,67 @@
 
 namespace zevrik {
 
+/// Where a token stands once its file is parsed: a line and the characters from its first
+/// to just after its last (no token of the language spans lines).
+struct TokenPlace {
+  std::uint32_t line = 0;
+  std::uint32_t start_character = 0;
+  std::uint32_t end_character = 0;
+
+  Range range() const { return Range{Position{line, start_character}, Position{line, end_character}}; }
+};
+
+/// An identifier right after `group` or `package`, kept with the places of a parsed file:
+/// groups and nested packages declare nothing yet, so the analysis must know their names.
+struct NameAfterKeyword {
+  /// The identifier's index in the file's tokens.
+  std::uint32_t index = 0;
+  Kind keyword = Kind::Group;
+  /// `package name is new`: an instance, which does declare its name.
+  bool instance = false;
+  std::size_t symbol_id = 0;
+};
+
 /// Every token of one file, the store its tokens point into, and the file. Built once by
 /// the tokenizer and never changed, so the file's units share it instead of copying.
+/// A checking run keeps only the places of a parsed file's tokens (`places`, with `tokens`
+/// empty): its analysis asks them for positions only, and they take half the room.
 struct TokenBuffer {
   Source source;
   std::vector<Token> tokens;
   std::shared_ptr<const TokenStore> store;
+  std::vector<TokenPlace> places;
+  /// With `places`: the names after `group` and `package`, by index.
+  std::vector<NameAfterKeyword> names_after_keywords;
+
+  bool holds_places_only() const { return tokens.empty() && !places.empty(); }
+  std::size_t size() const { return holds_places_only() ? places.size() : tokens.size(); }
+  Range range(std::size_t i) const { return holds_places_only() ? places[i].range() : tokens[i].range(); }
 };
 
-/// A design unit's own tokens: a run of its file's buffer, indexed from 0 by the unit's
-/// token ids. Copies share the buffer.
+/// The places of a buffer's tokens, in a buffer of their own; null when a token spans lines,
+/// which a place cannot hold.
+std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer);
+
+/// The tokens of one design unit: a run of its file's buffer, which it shares. Token ids of
+/// the unit's syntax tree index this run from 0.
 class UnitTokens {
  public:
   UnitTokens() = default;
   UnitTokens(std::shared_ptr<const TokenBuffer> buffer, std::size_t first, std::size_t count)
       : buffer_(std::move(buffer)), first_(first), count_(count) {
-    check(buffer_ != nullptr && first_ + count_ <= buffer_->tokens.size(), "unit tokens beyond their buffer");
+    check(buffer_ != nullptr && first_ + count_ <= buffer_->size(), "unit tokens beyond their buffer");
   }
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  const Token* data() const { return buffer_ ? buffer_->tokens.data() + first_ : nullptr; }
+  /// Whether only the places of the tokens are kept (see `TokenBuffer`): the tokens
+  /// themselves cannot be read then.
+  bool holds_places_only() const { return buffer_ && buffer_->holds_places_only(); }
+  const Token* data() const {
+    check(!holds_places_only(), "a parsed unit keeps the places of its tokens only");
+    return buffer_ ? buffer_->tokens.data() + first_ : nullptr;
+  }
   const Token* begin() const { return data(); }
   const Token* end() const { return data() + count_; }
   const Token& operator[](std::size_t i) const { return data()[i]; }
@@ -46,20 +87,31 @@ class UnitTokens {
   const Token& back() const { return data()[count_ - 1]; }
   std::span<const Token> span() const { return std::span<const Token>(data(), count_); }
   operator std::span<const Token>() const { return span(); }
+  /// The places of the tokens, when only they are kept (else empty).
+  std::span<const TokenPlace> places() const {
+    if (!holds_places_only()) return {};
+    return std::span<const TokenPlace>(buffer_->places.data() + first_, count_);
+  }
+  /// The names after `group` and `package` among the unit's tokens, when only places are
+  /// kept (indices count from the file's first token).
+  std::span<const NameAfterKeyword> names_after_keywords() const;
+  /// The range of the unit's token `i`, in either form.
+  Range range(std::size_t i) const {
+    check(i < count_, "token index out of range");
+    return buffer_->range(first_ + i);
+  }
 
-  /// The file the tokens come from; a unit always has one.
   const Source& source() const {
     check(buffer_ != nullptr, "unit tokens without a file");
     return buffer_->source;
   }
-  /// The comments of one of these tokens, or null.
   const TokenComments* comments(const Token& token) const {
     return buffer_ && buffer_->store ? buffer_->store->comments(token) : nullptr;
   }
-  /// The position of one of these tokens.
   SrcPos pos(const Token& token) const { return token.pos(source()); }
+  /// The position of the unit's token `i`, in either form.
+  SrcPos pos_at(std::size_t i) const { return SrcPos(source(), range(i)); }
   const std::shared_ptr<const TokenBuffer>& buffer() const { return buffer_; }
-  /// Index of the first token within the file's buffer.
   std::size_t offset() const { return first_; }
 
  private:

@@ -20,14 +20,25 @@ std::span<const Token> checked_slice(std::span<const Token> tokens, TokenId firs
 
 // ---- TokenListAccess ---------------------------------------------------------------------
 
-const Token* TokenListAccess::get_token(TokenId id) const { return id < tokens_.size() ? &tokens_[id] : nullptr; }
+const Token* TokenListAccess::get_token(TokenId id) const {
+  check(places_.empty(), "a parsed unit keeps the places of its tokens only");
+  return id < tokens_.size() ? &tokens_[id] : nullptr;
+}
 
 const Token& TokenListAccess::index_token(TokenId id) const {
+  check(places_.empty(), "a parsed unit keeps the places of its tokens only");
   check(id < tokens_.size(), "token id out of range");
   return tokens_[id];
 }
 
+Range TokenListAccess::token_range(TokenId id) const {
+  if (places_.empty()) return index_token(id).range();
+  check(id < places_.size(), "token id out of range");
+  return places_[id].range();
+}
+
 std::span<const Token> TokenListAccess::token_slice(TokenId first, TokenId last) const {
+  check(places_.empty(), "a parsed unit keeps the places of its tokens only");
   return checked_slice(tokens_, first, last);
 }
 

@@ -42,12 +42,14 @@ class TokenAccess {
   /// The file the tokens come from.
   virtual const Source& source() const = 0;
   /// The token's position.
-  SrcPos get_pos(TokenId id) const { return index_token(id).pos(source()); }
+  /// The range of a token; an id outside the list is an internal error.
+  virtual Range token_range(TokenId id) const { return index_token(id).range(); }
+  SrcPos get_pos(TokenId id) const { return SrcPos(source(), token_range(id)); }
   /// The position from the start of the first token to the end of the last.
   SrcPos get_span(TokenId first, TokenId last) const {
     // The range of both tokens, made with one copy of the source.
-    const Range a = index_token(first).range();
-    const Range b = index_token(last).range();
+    const Range a = token_range(first);
+    const Range b = token_range(last);
     return SrcPos(source(), Range{std::min(a.start, b.start), std::max(a.end, b.end)});
   }
   SrcPos get_span(TokenSpan span) const { return get_span(span.start_token, span.end_token); }
@@ -56,16 +58,23 @@ class TokenAccess {
 /// Token access over a design unit's own tokens: ids index them directly.
 class TokenListAccess final : public TokenAccess {
  public:
-  explicit TokenListAccess(const UnitTokens& tokens) : tokens_(tokens.span()), source_(tokens.source()) {}
+  /// Over a unit's tokens, or over their places only: then positions are all it gives, and
+  /// asking for a token is an internal error.
+  explicit TokenListAccess(const UnitTokens& tokens)
+      : tokens_(tokens.holds_places_only() ? std::span<const Token>() : tokens.span()),
+        places_(tokens.places()),
+        source_(tokens.source()) {}
   TokenListAccess(std::span<const Token> tokens, Source source) : tokens_(tokens), source_(std::move(source)) {}
 
   const Token* get_token(TokenId id) const override;
   const Token& index_token(TokenId id) const override;
   std::span<const Token> token_slice(TokenId first, TokenId last) const override;
+  Range token_range(TokenId id) const override;
   const Source& source() const override { return source_; }
 
  private:
   std::span<const Token> tokens_;
+  std::span<const TokenPlace> places_;
   Source source_;
 };
 
