@@ -24,7 +24,8 @@ std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer) {
   }
   if (places.empty()) return nullptr;
   return std::make_shared<const TokenBuffer>(
-      TokenBuffer{buffer.source, {}, buffer.store, std::move(places), std::move(names)});
+      // No store: the syntax trees hold their own copies of the literal values.
+      TokenBuffer{buffer.source, {}, nullptr, std::move(places), std::move(names)});
 }
 
 std::span<const NameAfterKeyword> UnitTokens::names_after_keywords() const {

@@ -39,7 +39,7 @@ struct NameAfterKeyword {
 /// Every token of one file, the store its tokens point into, and the file. Built once by
 /// the tokenizer and never changed, so the file's units share it instead of copying.
 /// A checking run keeps only the places of a parsed file's tokens (`places`, with `tokens`
-/// empty): its analysis asks them for positions only, and they take half the room.
+/// empty and no store): its analysis asks them for positions only, and they take half the room.
 struct TokenBuffer {
   Source source;
   std::vector<Token> tokens;
