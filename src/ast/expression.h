@@ -481,11 +481,12 @@ struct SubtypeConstraint {
 struct SubtypeIndication {
   ResolutionIndication resolution;
   WithTokenSpan<Name> type_mark;
-  std::optional<WithTokenSpan<SubtypeConstraint>> constraint;
+  // Boxed: most subtype indications are a bare type mark, and every declaration carries one.
+  std::unique_ptr<WithTokenSpan<SubtypeConstraint>> constraint;
 
   /// An unresolved, unconstrained subtype indication of a type mark.
   static SubtypeIndication of(WithTokenSpan<Name> type_mark) {
-    return SubtypeIndication{ResolutionIndication(), std::move(type_mark), std::nullopt};
+    return SubtypeIndication{ResolutionIndication(), std::move(type_mark), nullptr};
   }
 };
 

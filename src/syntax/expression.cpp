@@ -57,9 +57,10 @@ ExprResult parse_allocator(ParsingContext& ctx) {
     if (!constraint) return make_err(std::move(constraint).error());
     TokenSpan span = type_mark->span;
     if (constraint->has_value()) span = span.to((*constraint)->span);
-    allocator.emplace(WithTokenSpan<Allocator>{
-        Allocator(SubtypeIndication{ResolutionIndication(), std::move(type_mark).value(), std::move(constraint).value()}),
-        span});
+    allocator.emplace(
+        WithTokenSpan<Allocator>{Allocator(SubtypeIndication{ResolutionIndication(), std::move(type_mark).value(),
+                                                             box_optional(std::move(constraint).value())}),
+                                 span});
   }
   const TokenSpan span(*new_token, allocator->span.end_token);
   return with_span(Expression::allocator(std::move(*allocator)), span);

@@ -135,7 +135,7 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
   }
   auto constraint = parse_optional_constraint(ctx);
   if (!constraint) return make_err(std::move(constraint).error());
-  return SubtypeIndication{std::move(resolution), std::move(*type_mark), std::move(constraint).value()};
+  return SubtypeIndication{std::move(resolution), std::move(*type_mark), box_optional(std::move(constraint).value())};
 }
 
 ParseResult<ResolutionIndication> parse_element_resolution(ParsingContext& ctx) {

@@ -177,7 +177,8 @@ TEST(DisplayTest, AggregatesChoicesQualifiedAndAllocators) {
          SubtypeIndication s = SubtypeIndication::of(name("integer_vector"));
          SubtypeConstraint::Array array;
          array.ranges.push_back(with_span(DiscreteRange(range(integer(0), Direction::Ascending, integer(3))), kSpan));
-         s.constraint = with_span(SubtypeConstraint(std::move(array)), kSpan);
+         s.constraint =
+             std::make_unique<WithTokenSpan<SubtypeConstraint>>(with_span(SubtypeConstraint(std::move(array)), kSpan));
          return to_vhdl(Expression::allocator(with_span(Allocator(std::move(s)), kSpan)));
        }()},
   });
@@ -193,7 +194,7 @@ TEST(DisplayTest, RangesAndSubtypeIndications) {
   };
   auto indication = [](N type_mark, std::optional<WithTokenSpan<SubtypeConstraint>> constraint,
                        ResolutionIndication resolution = ResolutionIndication()) {
-    return to_vhdl(SubtypeIndication{std::move(resolution), std::move(type_mark), std::move(constraint)});
+    return to_vhdl(SubtypeIndication{std::move(resolution), std::move(type_mark), box_optional(std::move(constraint))});
   };
 
   std::vector<ElementConstraint> elements;

@@ -209,7 +209,7 @@ TEST(ExpressionPrimaries, Allocators) {
   EXPECT_EQ(allocator->span, TokenSpan(1, 6));
   const auto& subtype = std::get<SubtypeIndication>(allocator->item.value);
   EXPECT_TRUE(subtype.resolution.is_unresolved());
-  ASSERT_TRUE(subtype.constraint.has_value());
+  ASSERT_NE(subtype.constraint, nullptr);
   EXPECT_NE(subtype.constraint->item.as_array(), nullptr);
 
   // A qualified allocator's operand is a whole expression after the tick.
