@@ -475,7 +475,7 @@ void display(std::string& out, const ResolutionIndication& resolution) {
       display(out, element->name);
     }
     out += ')';
-  } else if (const auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
+  } else if (const auto* record = get_node_if<ResolutionIndication::Record>(&resolution.value)) {
     if (record->elements.empty()) return;
     out += '(';
     for (std::size_t i = 0; i < record->elements.size(); ++i) {

@@ -161,7 +161,7 @@ class NodeGraveyard {
     } else if (auto* element = get_node_if<ResolutionIndication::ArrayElement>(&resolution.value)) {
       if (element->nested) take_parts(*element->nested);
       take(element->name);
-    } else if (auto* record = std::get_if<ResolutionIndication::Record>(&resolution.value)) {
+    } else if (auto* record = get_node_if<ResolutionIndication::Record>(&resolution.value)) {
       for (auto& e : record->elements)
         if (e.resolution) take_parts(*e.resolution);
     }

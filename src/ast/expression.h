@@ -433,14 +433,14 @@ struct ResolutionIndication {
     TokenSpan span;
   };
   struct Unresolved {};
-  // Boxed: the name-holding forms; most subtype indications are unresolved, and every
-  // one carries this variant.
-  std::variant<std::unique_ptr<FunctionName>, std::unique_ptr<ArrayElement>, Record, Unresolved> value;
+  // Boxed: the forms with parts; most subtype indications are unresolved, and every one
+  // carries this variant.
+  std::variant<std::unique_ptr<FunctionName>, std::unique_ptr<ArrayElement>, std::unique_ptr<Record>, Unresolved> value;
 
   ResolutionIndication() : value(Unresolved{}) {}
   ResolutionIndication(FunctionName f) : value(std::make_unique<FunctionName>(std::move(f))) {}
   ResolutionIndication(ArrayElement a) : value(std::make_unique<ArrayElement>(std::move(a))) {}
-  ResolutionIndication(Record r) : value(std::move(r)) {}
+  ResolutionIndication(Record r) : value(std::make_unique<Record>(std::move(r))) {}
   ResolutionIndication(Unresolved u) : value(u) {}
 
   bool is_unresolved() const { return std::holds_alternative<Unresolved>(value); }

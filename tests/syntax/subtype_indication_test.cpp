@@ -98,7 +98,7 @@ TEST(SubtypeIndicationParse, NodeDetailsAndSpans) {
   EXPECT_EQ(record.value().constraint->span, TokenSpan(1, 13));
 
   auto resolution = parse_with("(a resolved_a, b (resolved_b)) rec_t", parse_subtype_indication);
-  const auto& rec = std::get<ResolutionIndication::Record>(resolution.value().resolution.value);
+  const auto& rec = *get_node_if<ResolutionIndication::Record>(&resolution.value().resolution.value);
   EXPECT_EQ(rec.span, TokenSpan(0, 8));
   ASSERT_EQ(rec.elements.size(), 2u);
   EXPECT_EQ(rec.elements[0].resolution->value.index(), 0u);
