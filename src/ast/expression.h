@@ -340,7 +340,8 @@ struct ActualPart {
 
 /// [formal =>] actual
 struct AssociationElement {
-  std::optional<WithTokenSpan<Name>> formal;
+  // Boxed: most actuals of calls and indexes are positional.
+  std::unique_ptr<WithTokenSpan<Name>> formal;
   WithTokenSpan<ActualPart> actual;
 };
 

@@ -28,7 +28,7 @@ ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   auto first = parse_actual_part(ctx);
   if (!first) return make_err(std::move(first).error());
-  if (!stream.skip_if_kind(Kind::RightArrow)) return AssociationElement{std::nullopt, std::move(first).value()};
+  if (!stream.skip_if_kind(Kind::RightArrow)) return AssociationElement{nullptr, std::move(first).value()};
 
   Expression* formal_expr = first->item.as_expression();
   if (formal_expr == nullptr) {
@@ -38,7 +38,8 @@ ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
   if (!formal) return make_err(std::move(formal).error());
   auto actual = parse_actual_part(ctx);
   if (!actual) return make_err(std::move(actual).error());
-  return AssociationElement{std::move(formal).value(), std::move(actual).value()};
+  return AssociationElement{std::make_unique<WithTokenSpan<Name>>(std::move(formal).value()),
+                            std::move(actual).value()};
 }
 
 ParseResult<WithTokenSpan<Name>> expression_to_name(ParsingContext& ctx, WithTokenSpan<Expression> expr) {

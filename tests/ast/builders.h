@@ -50,15 +50,15 @@ inline N selected(N prefix, const std::string& suffix) {
 
 /// A positional association element.
 inline AssociationElement actual(E value) {
-  return AssociationElement{std::nullopt, with_span(ActualPart(std::move(value.item)), kSpan)};
+  return AssociationElement{nullptr, with_span(ActualPart(std::move(value.item)), kSpan)};
 }
 /// formal => value
 inline AssociationElement named(const std::string& formal, E value) {
-  return AssociationElement{name(formal), with_span(ActualPart(std::move(value.item)), kSpan)};
+  return AssociationElement{std::make_unique<N>(name(formal)), with_span(ActualPart(std::move(value.item)), kSpan)};
 }
 /// formal => open
 inline AssociationElement open_actual(const std::string& formal) {
-  return AssociationElement{name(formal), with_span(ActualPart::open(), kSpan)};
+  return AssociationElement{std::make_unique<N>(name(formal)), with_span(ActualPart::open(), kSpan)};
 }
 
 inline CallOrIndexed call_of(N prefix, std::vector<AssociationElement> elements) {

@@ -29,7 +29,7 @@ TEST(PositionalActualsTest, AllPositionalCallListsItsActuals) {
 TEST(PositionalActualsTest, FormalsAndOpenGiveNone) {
   EXPECT_FALSE(positional_actuals(call_of(name("f"), list<AssociationElement>(named("x", integer(1))))).has_value());
   CallOrIndexed with_open = call_of(name("f"), {});
-  with_open.parameters.items.push_back(AssociationElement{std::nullopt, with_span(ActualPart::open(), kSpan)});
+  with_open.parameters.items.push_back(AssociationElement{nullptr, with_span(ActualPart::open(), kSpan)});
   EXPECT_FALSE(positional_actuals(with_open).has_value());
 }
 

@@ -124,14 +124,14 @@ TEST(AssociationList, FailuresAtTheEnd) {
 TEST(AssociationElement, FormalsAndActuals) {
   auto named = parse_with("x => open", parse_association_element);
   ASSERT_TRUE(named.ok());
-  ASSERT_TRUE(named.value().formal.has_value());
+  ASSERT_NE(named.value().formal, nullptr);
   EXPECT_EQ(named.value().formal->span, TokenSpan(0, 0));
   EXPECT_TRUE(named.value().actual.item.is_open());
   EXPECT_EQ(named.value().actual.span, TokenSpan(2, 2));
 
   auto positional = parse_with("a + b", parse_association_element);
   ASSERT_TRUE(positional.ok());
-  EXPECT_FALSE(positional.value().formal.has_value());
+  EXPECT_EQ(positional.value().formal, nullptr);
   EXPECT_EQ(positional.value().actual.span, TokenSpan(0, 2));
 
   auto op = parse_with("\"Or\" => x", parse_association_element);
