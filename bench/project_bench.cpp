@@ -4,7 +4,9 @@
 /// libraries (the first named ieee, which every copy uses), with 1 and with 8 threads, and
 /// generated projects of many small files and of one file of many units. Reports wall time,
 /// the CPU time of the whole process, its peak memory and that peak per byte of source; the
-/// read and parse alone are measured the same way, so the analysis's share shows.
+/// read and parse alone are measured the same way, so the analysis's share shows. As in the
+/// program, which leaves its project to the process's exit, tearing the project down is not
+/// part of the time.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -92,8 +95,9 @@ class LargeProject {
 using zevrik::bench::peak_rss_mib;
 using zevrik::bench::reset_peak_rss;
 
-// Runs `run` (which returns the number of diagnostics) once per iteration on the large
-// project with the benchmark's number of threads, and reports it.
+// Runs `run` once per iteration on the large project with the benchmark's number of threads,
+// and reports it. `run` returns the number of diagnostics and the project: the program leaves
+// its project to the process's exit, so its teardown is not timed.
 template <typename Run>
 void run_large_project(benchmark::State& state, Run run) {
   const LargeProject& project = LargeProject::get();
@@ -107,7 +111,11 @@ void run_large_project(benchmark::State& state, Run run) {
   std::size_t diagnostics = 0;
   for (auto _ : state) {
     DiscardMessages messages;
-    diagnostics = run(project.config, messages);
+    auto [count, ran] = run(project.config, messages);
+    diagnostics = count;
+    state.PauseTiming();
+    zevrik::run_with_large_stack([&ran = ran] { ran.reset(); });
+    state.ResumeTiming();
   }
   state.counters["files"] = static_cast<double>(project.files);
   state.counters["diagnostics"] = static_cast<double>(diagnostics);
@@ -120,7 +128,14 @@ void run_large_project(benchmark::State& state, Run run) {
 // Read, parse, analyse and collect every diagnostic, as the program does.
 void BM_WholeProject(benchmark::State& state) {
   run_large_project(state, [](const zevrik::Config& config, DiscardMessages& messages) {
-    return zevrik::analyze_configured_project(config, messages).size();
+    std::unique_ptr<zevrik::Project> project;
+    std::size_t count = 0;
+    zevrik::run_with_large_stack([&] {
+      project = zevrik::Project::boxed_from_config(config, messages);
+      project->enable_lints();
+      count = project->analyze().size();
+    });
+    return std::pair{count, std::move(project)};
   });
 }
 BENCHMARK(BM_WholeProject)
@@ -135,13 +150,9 @@ BENCHMARK(BM_WholeProject)
 // The same project read and parsed only: the whole run's time less this is the analysis's.
 void BM_ParseProject(benchmark::State& state) {
   run_large_project(state, [](const zevrik::Config& config, DiscardMessages& messages) {
-    std::size_t files = 0;
-    zevrik::run_with_large_stack([&] {
-      std::unique_ptr<zevrik::Project> parsed = zevrik::Project::boxed_from_config(config, messages);
-      files = parsed->project_files().size();
-    });
-    benchmark::DoNotOptimize(files);
-    return std::size_t{0};
+    std::unique_ptr<zevrik::Project> parsed;
+    zevrik::run_with_large_stack([&] { parsed = zevrik::Project::boxed_from_config(config, messages); });
+    return std::pair{std::size_t{0}, std::move(parsed)};
   });
 }
 BENCHMARK(BM_ParseProject)
