@@ -35,9 +35,10 @@ std::span<const NameAfterKeyword> UnitTokens::names_after_keywords() const {
     return std::lower_bound(names.begin(), names.end(), index,
                             [](const NameAfterKeyword& name, std::size_t i) { return name.index < i; });
   };
-  const auto first = at_or_after(first_);
-  const auto last = at_or_after(first_ + count_);
-  return std::span<const NameAfterKeyword>(&*first, static_cast<std::size_t>(last - first));
+  // By offset, not by dereferencing an iterator that may stand at the end.
+  const auto first = static_cast<std::size_t>(at_or_after(first_) - names.begin());
+  const auto last = static_cast<std::size_t>(at_or_after(first_ + count_) - names.begin());
+  return std::span<const NameAfterKeyword>(names.data() + first, last - first);
 }
 
 }  // namespace zevrik
