@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (!r.value()) break;
       const Token& token = *r.value();
-      if (!within(token.range, Position{end.line + 1, 0})) __builtin_trap();
+      if (!within(token.range(), Position{end.line + 1, 0})) __builtin_trap();
       if (!token.eq(token)) __builtin_trap();
       (void)token.debug(source, tokenizer.comments(token));
     }
