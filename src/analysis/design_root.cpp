@@ -419,29 +419,11 @@ void DesignRoot::collect_unanalysed_names() {
     const UnitTokens& tokens = units[n]->tokens();
     // A package unit's own name follows its first `package`; every later one is nested.
     bool own_package_seen = units[n]->unit_id().kind != AnyKind(PrimaryKind::Package);
-    if (tokens.holds_places_only()) {
-      // The same scan, made when the file's tokens gave way to their places.
-      for (const NameAfterKeyword& name : tokens.names_after_keywords()) {
-        if (name.index == tokens.offset()) continue;  // as below: the unit's first token follows nothing of it
-        if (name.keyword == Kind::Group) {
-          found[n].push_back(name.symbol_id);
-        } else if (!name.instance) {
-          if (own_package_seen) found[n].push_back(name.symbol_id);
-          own_package_seen = true;
-        }
-      }
-      return;
-    }
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-      const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
-      if (symbol == nullptr) continue;
-      const Kind before = tokens[i - 1].kind;
-      if (before == Kind::Group) {
-        found[n].push_back(symbol->id);
-      } else if (before == Kind::Package) {
-        const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
-        if (instance) continue;
-        if (own_package_seen) found[n].push_back(symbol->id);
+    for (const NameAfterKeyword& name : tokens.names_after_keywords()) {
+      if (name.keyword == Kind::Group) {
+        found[n].push_back(name.symbol_id);
+      } else if (!name.instance) {
+        if (own_package_seen) found[n].push_back(name.symbol_id);
         own_package_seen = true;
       }
     }

@@ -31,13 +31,13 @@ struct Unboxed<std::unique_ptr<T>> {
 template <typename T>
 using unboxed_t = typename detail::Unboxed<std::remove_cvref_t<T>>::type;
 
-/// The node of an alternative, with the constness of its holder.
 /// An optional node moved into a box of its own, or null.
 template <typename T>
 std::unique_ptr<T> box_optional(std::optional<T> node) {
   return node ? std::make_unique<T>(std::move(*node)) : nullptr;
 }
 
+/// The node of an alternative, with the constness of its holder.
 template <typename T>
 T& deref(T& node) {
   return node;

@@ -172,8 +172,6 @@ struct AnyEntKind {
   std::string describe() const;
 };
 
-/// The attribute specification recorded for an entity: the attribute declaration and the
-/// position of the specification's value.
 /// The implicit declarations that come with an entity, in the order added. Only types and
 /// some aliases have any, so the list takes one pointer until the first is added.
 class ImplicitList {
@@ -189,6 +187,8 @@ class ImplicitList {
   CopyBox<std::vector<const AnyEnt*>> list_;
 };
 
+/// The attribute specification recorded for an entity: the attribute declaration and the
+/// position of the specification's value.
 struct AttributeSpec {
   AttributeEnt attribute;
   SrcPos value_pos;

@@ -230,9 +230,6 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
       tokenizer.keep_directive_text(directive, rest->range().end);
     }
   }
-  // The tokens live as long as the project: slack left by the estimate or by growth would be
-  // kept with them (a comment-heavy file reserves about twice what it needs).
-  if (tokens.capacity() - tokens.size() > tokens.size() / 16) tokens.shrink_to_fit();
   return tokens;
 }
 

@@ -288,15 +288,15 @@ TokenComments& TokenStore::ensure_comments(Token& token) {
 }
 
 void TokenStore::drop_comments(Token& token) {
-  if (!token.has_extra) return;
+  TokenComments* comments = comments_mut(token);
+  if (comments == nullptr) return;
   const auto* extra = static_cast<const TokenExtra*>(token.payload);
   token.payload = extra->value;
   token.has_extra = false;
   if (extra == &extras_.back()) {
     extras_.pop_back();
   } else {
-    // Not the last attached: its room stays, empty.
-    const_cast<TokenExtra*>(extra)->comments = TokenComments{};
+    *comments = TokenComments{};  // not the last attached: its room stays, empty
   }
 }
 

@@ -28,7 +28,7 @@ struct TokenPlace {
 /// An identifier right after `group` or `package`, kept with the places of a parsed file:
 /// groups and nested packages declare nothing yet, so the analysis must know their names.
 struct NameAfterKeyword {
-  /// The identifier's index in the file's tokens.
+  /// The identifier's index in the tokens scanned (a file's, or a unit's).
   std::uint32_t index = 0;
   Kind keyword = Kind::Group;
   /// `package name is new`: an instance, which does declare its name.
@@ -52,6 +52,9 @@ struct TokenBuffer {
   std::size_t size() const { return holds_places_only() ? places.size() : tokens.size(); }
   Range range(std::size_t i) const { return holds_places_only() ? places[i].range() : tokens[i].range(); }
 };
+
+/// The identifiers right after `group` or `package` in a run of tokens, by index in the run.
+std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> tokens);
 
 /// The places of a buffer's tokens, in a buffer of their own; null when a token spans lines,
 /// which a place cannot hold.
@@ -92,9 +95,9 @@ class UnitTokens {
     if (!holds_places_only()) return {};
     return std::span<const TokenPlace>(buffer_->places.data() + first_, count_);
   }
-  /// The names after `group` and `package` among the unit's tokens, when only places are
-  /// kept (indices count from the file's first token).
-  std::span<const NameAfterKeyword> names_after_keywords() const;
+  /// The names after `group` and `package` among the unit's tokens, by index in the unit,
+  /// in either form (an identifier at index 0 follows no keyword of the unit).
+  std::vector<NameAfterKeyword> names_after_keywords() const;
   /// The range of the unit's token `i`, in either form.
   Range range(std::size_t i) const {
     check(i < count_, "token index out of range");
