@@ -11,7 +11,7 @@
 
 #include "data/diagnostic.h"
 #include "data/source.h"
-#include "format_mode.h"
+#include "driver/format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/parser.h"
 

@@ -21,10 +21,10 @@
 
 #include <unistd.h>
 
-#include "analysis_mode.h"
-#include "config.h"
+#include "driver/analysis_mode.h"
+#include "project/config.h"
 #include "data/large_stack.h"
-#include "project.h"
+#include "project/project.h"
 
 #include "peak_rss.h"
 

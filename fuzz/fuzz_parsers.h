@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "config.h"
+#include "project/config.h"
 #include "syntax/parser.h"
 
 namespace zevrik {

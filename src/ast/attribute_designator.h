@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "ast/token_span.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/symbol.h"
 
 namespace zevrik {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ast/attribute_designator.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/latin_1.h"
 #include "data/symbol.h"
 #include "syntax/tokens/kind.h"

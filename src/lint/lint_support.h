@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/design_root.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/symbol.h"
 #include "named_entity/any_ent.h"
 #include "named_entity/entity_id.h"

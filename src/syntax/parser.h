@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format_mode.h"
+#include "driver/format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/parse_helpers.h"
 #include "format_helpers.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "data/large_stack.h"
-#include "format_mode.h"
+#include "driver/format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/expression.h"
 #include "syntax/parse_helpers.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "format_mode.h"
+#include "driver/format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/declarative_part.h"
 #include "syntax/parse_helpers.h"

@@ -13,7 +13,7 @@
 
 #include "data/large_stack.h"
 #include "data/source.h"
-#include "format_mode.h"
+#include "driver/format_mode.h"
 #include "formatting/formatter.h"
 #include "syntax/parser.h"
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ast/display.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/source.h"
 #include "syntax/parser.h"

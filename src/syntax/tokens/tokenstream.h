@@ -13,7 +13,7 @@
 
 #include "ast/attribute_designator.h"
 #include "ast/token_span.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"

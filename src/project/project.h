@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/design_root.h"
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/message.h"
 #include "data/result.h"

@@ -1,7 +1,7 @@
 /// @file project.cpp
 /// @brief Pattern expansion into files, the parallel parse, and the filing and analysis of
 /// the parsed files.
-#include "project.h"
+#include "project/project.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,11 +9,11 @@
 
 #include <tbb/parallel_for.h>
 
-#include "analysis_mode.h"
+#include "driver/analysis_mode.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
 #include "data/latin_1.h"
-#include "file_patterns.h"
+#include "project/file_patterns.h"
 
 namespace zevrik {
 

@@ -1,6 +1,6 @@
 /// @file config.cpp
 /// @brief Reading configuration files into a Config, merging them, and finding the external ones.
-#include "config.h"
+#include "project/config.h"
 
 #include <fcntl.h>
 #include <pwd.h>

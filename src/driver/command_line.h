@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/message.h"
 #include "data/result.h"

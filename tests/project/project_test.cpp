@@ -2,7 +2,7 @@
 /// @brief The project: pattern expansion into files, one parse per file however many
 /// libraries list it, unreadable files, filing with empty libraries, the order of the
 /// diagnostics, the standard libraries, the lints, and output that does not depend on the thread count.
-#include "project.h"
+#include "project/project.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>

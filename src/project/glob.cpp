@@ -1,7 +1,7 @@
 /// @file glob.cpp
 /// @brief Compiling file patterns into components and expanding them by a walk that lists
 /// only the folders a wildcard needs.
-#include "glob.h"
+#include "project/glob.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 /// @file file_patterns.cpp
 /// @brief Expansion of file patterns through the file matcher, with their messages.
-#include "file_patterns.h"
+#include "project/file_patterns.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "data/source.h"
-#include "glob.h"
+#include "project/glob.h"
 
 namespace zevrik {
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 /// @file command_line.cpp
 /// @brief The command-line definition, the mode choice and the analysis mode's configuration.
-#include "command_line.h"
+#include "driver/command_line.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,9 +14,9 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-#include "analysis_mode.h"
+#include "driver/analysis_mode.h"
 #include "data/internal_error.h"
-#include "format_mode.h"
+#include "driver/format_mode.h"
 
 namespace zevrik {
 

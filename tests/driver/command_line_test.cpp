@@ -1,7 +1,7 @@
 /// @file command_line_test.cpp
 /// @brief Command lines to arguments or early exits, the mode choice, the printing of
 /// diagnostics and the configuration of the analysis mode.
-#include "command_line.h"
+#include "driver/command_line.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
+#include "project/config.h"
 #include "data/message.h"
 
 namespace zevrik {

@@ -1,7 +1,7 @@
 /// @file file_patterns_test.cpp
 /// @brief Pattern expansion over temporary trees: plain paths, wildcards, exclusions, order,
 /// and the messages for invalid patterns, missing files and unreadable folders.
-#include "file_patterns.h"
+#include "project/file_patterns.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "glob.h"
+#include "project/glob.h"
 
 #include "test_support.h"
 

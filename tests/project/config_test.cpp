@@ -1,7 +1,7 @@
 /// @file config_test.cpp
 /// @brief Configuration texts to values and errors, variables in patterns, reading files,
 /// merging, and the search for the external configuration files.
-#include "config.h"
+#include "project/config.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

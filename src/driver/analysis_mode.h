@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config.h"
+#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/message.h"
 

@@ -1,12 +1,12 @@
 /// @file format_mode.cpp
 /// @brief The format mode: parse one file, print it formatted, parse the output again and
 /// compare the two parses token by token.
-#include "format_mode.h"
+#include "driver/format_mode.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "command_line.h"
+#include "driver/command_line.h"
 #include "data/large_stack.h"
 #include "data/source.h"
 #include "formatting/formatter.h"

@@ -1,6 +1,6 @@
 /// @file analysis_mode_test.cpp
 /// @brief The exit status of the analysis mode, taken from the severities of the diagnostics.
-#include "analysis_mode.h"
+#include "driver/analysis_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 /// @file analysis_mode.cpp
 /// @brief The analysis mode: the diagnostics of the configured project, printed, and the exit
 /// status they give.
-#include "analysis_mode.h"
+#include "driver/analysis_mode.h"
 
 #include <tbb/global_control.h>
 
-#include "command_line.h"
+#include "driver/command_line.h"
 #include "data/large_stack.h"
 
 namespace zevrik {

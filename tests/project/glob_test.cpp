@@ -1,7 +1,7 @@
 /// @file glob_test.cpp
 /// @brief File patterns expanded over temporary trees: syntax, `**`, sorting, unreadable
 /// folders, link loops and malformed patterns.
-#include "glob.h"
+#include "project/glob.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
