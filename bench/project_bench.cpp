@@ -21,9 +21,9 @@
 
 #include <unistd.h>
 
+#include "data/large_stack.h"
 #include "driver/analysis_mode.h"
 #include "project/config.h"
-#include "data/large_stack.h"
 #include "project/project.h"
 
 #include "peak_rss.h"

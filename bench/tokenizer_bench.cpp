@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/source.h"
-#include "data/symbol_table.h"
 #include "syntax/parser.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenizer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "data/contents.h"
 #include "data/source.h"
-#include "data/symbol_table.h"
 #include "syntax/tokens/ignored_regions.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenizer.h"
 #include "syntax/tokens/tokenstream.h"
 

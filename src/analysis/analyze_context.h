@@ -9,11 +9,11 @@
 #include "analysis/analysis_error.h"
 #include "analysis/design_root.h"
 #include "analysis/scope.h"
-#include "analysis/unit_id.h"
 #include "ast/designator.h"
 #include "data/diagnostic.h"
 #include "data/source.h"
 #include "data/symbol.h"
+#include "data/unit_id.h"
 #include "named_entity/arena.h"
 #include "syntax/tokens/tokenstream.h"
 

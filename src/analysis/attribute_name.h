@@ -11,10 +11,10 @@
 #include "analysis/analyze_context.h"
 #include "analysis/resolved_name.h"
 #include "analysis/scope.h"
-#include "ast/attribute_designator.h"
 #include "ast/expression.h"
 #include "data/diagnostic.h"
 #include "named_entity/views.h"
+#include "syntax/tokens/attribute_designator.h"
 
 namespace zevrik {
 

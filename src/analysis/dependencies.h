@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/unit_id.h"
 #include "data/hash.h"
 #include "data/source.h"
 #include "data/symbol.h"
+#include "data/unit_id.h"
 
 namespace zevrik {
 

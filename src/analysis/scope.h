@@ -9,13 +9,13 @@
 #include <variant>
 
 #include "ast/designator.h"
-#include "ast/token_span.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"
 #include "named_entity/named_entities.h"
 #include "named_entity/region.h"
 #include "named_entity/visibility.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "named_entity/entity_id.h"
+#include "data/entity_id.h"
 
 namespace zevrik {
 

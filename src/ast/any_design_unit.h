@@ -6,13 +6,13 @@
 #include <string>
 #include <variant>
 
-#include "analysis/unit_id.h"
 #include "ast/configuration.h"
 #include "ast/context_clause.h"
 #include "ast/declarations.h"
 #include "ast/statements.h"
-#include "ast/token_span.h"
-#include "ast/unit_kind.h"
+#include "data/unit_id.h"
+#include "data/unit_kind.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

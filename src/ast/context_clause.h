@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ast/expression.h"
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -16,7 +16,7 @@
 #include "ast/context_clause.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "ast/operator.h"
 #include "data/hash.h"
 #include "data/symbol.h"
+#include "syntax/tokens/operator.h"
 
 namespace zevrik {
 

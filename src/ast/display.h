@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "ast/attribute_designator.h"
 #include "ast/declarations.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
-#include "ast/operator.h"
-#include "ast/token_span.h"
+#include "syntax/tokens/attribute_designator.h"
+#include "syntax/tokens/operator.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

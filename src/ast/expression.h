@@ -14,16 +14,16 @@
 #include <variant>
 #include <vector>
 
-#include "ast/attribute_designator.h"
 #include "ast/boxed.h"
 #include "ast/designator.h"
-#include "ast/operator.h"
 #include "ast/separated_list.h"
-#include "ast/token_span.h"
+#include "data/entity_id.h"
 #include "data/latin_1.h"
 #include "data/symbol.h"
-#include "named_entity/entity_id.h"
+#include "syntax/tokens/attribute_designator.h"
+#include "syntax/tokens/operator.h"
 #include "syntax/tokens/token.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

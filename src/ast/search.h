@@ -24,8 +24,8 @@
 #include "ast/declarations.h"
 #include "ast/expression.h"
 #include "ast/statements.h"
-#include "ast/token_span.h"
 #include "data/source.h"
+#include "syntax/tokens/token_span.h"
 #include "syntax/tokens/tokenstream.h"
 
 namespace zevrik {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -11,7 +11,7 @@
 #include "ast/boxed.h"
 #include "ast/declarations.h"
 #include "ast/expression.h"
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -5,8 +5,9 @@
 
 #include <tbb/global_control.h>
 
-#include "driver/command_line.h"
 #include "data/large_stack.h"
+#include "driver/report.h"
+#include "project/project.h"
 
 namespace zevrik {
 

@@ -14,8 +14,8 @@
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
-#include "driver/analysis_mode.h"
 #include "data/internal_error.h"
+#include "driver/analysis_mode.h"
 #include "driver/format_mode.h"
 
 namespace zevrik {
@@ -111,11 +111,6 @@ int run_analysis_mode(const Args& args, MessageHandler& all_messages) {
   return status == kExitSuccess && messages.saw_error() ? kExitFailure : status;
 }
 
-void write_all(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
 }  // namespace
 
 std::unique_ptr<CLI::App> define_options() {
@@ -164,20 +159,6 @@ RunMode choose_mode(const Args& args) {
   if (args.config) return RunMode::Analysis;
   if (args.format) return RunMode::Format;
   return RunMode::Nothing;
-}
-
-void print_diagnostics(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities) {
-  std::vector<std::string> shown;
-  for (const Diagnostic& diagnostic : diagnostics) {
-    if (std::optional<std::string> text = diagnostic.show(severities)) shown.push_back(std::move(*text));
-  }
-  std::string out;
-  for (const std::string& text : shown) {
-    out += text;
-    out += '\n';
-  }
-  if (!shown.empty()) out += fmt::format("Found {} diagnostics\n", shown.size());
-  write_all(stdout, out);
 }
 
 Config load_configuration(const Args& args, MessageHandler& messages) {

@@ -1,6 +1,6 @@
 /// @file command_line.h
 /// @brief The command line: its options, the choice between the analysis and the format mode,
-/// the merging of configuration files for the analysis, and the printing of diagnostics.
+/// and the merging of configuration files for the analysis.
 #pragma once
 
 #include <cstddef>
@@ -9,23 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/message.h"
 #include "data/result.h"
+#include "driver/report.h"
+#include "project/config.h"
 
 namespace CLI {
 class App;
 }  // namespace CLI
 
 namespace zevrik {
-
-/// Exit status of a run without errors (also help and version output).
-inline constexpr int kExitSuccess = 0;
-/// Exit status of a run that found errors, or of a format run that failed.
-inline constexpr int kExitFailure = 1;
-/// Exit status of a command-line usage error.
-inline constexpr int kExitUsage = 2;
 
 /// The parsed command line; every option is optional and takes one value.
 struct Args {
@@ -62,10 +56,6 @@ enum class RunMode { Analysis, Format, Nothing };
 /// `--config` chooses the analysis (and `--format` is then ignored), else `--format` the
 /// format mode; with neither the run does nothing.
 RunMode choose_mode(const Args& args);
-
-/// Prints each diagnostic that `severities` does not switch off, with its excerpts, then
-/// "Found {n} diagnostics" when any was printed. Everything is rendered before printing.
-void print_diagnostics(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities);
 
 /// The merged configuration of the analysis mode: the external files, then the `--config`
 /// file. A `--config` file that cannot be read or parsed ends the process with

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "driver/command_line.h"
 #include "data/large_stack.h"
 #include "data/source.h"
+#include "driver/report.h"
 #include "formatting/formatter.h"
 
 namespace zevrik {

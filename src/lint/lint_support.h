@@ -7,10 +7,10 @@
 #include <string>
 
 #include "analysis/design_root.h"
-#include "project/config.h"
+#include "data/entity_id.h"
+#include "data/library_config.h"
 #include "data/symbol.h"
 #include "named_entity/any_ent.h"
-#include "named_entity/entity_id.h"
 
 namespace zevrik {
 

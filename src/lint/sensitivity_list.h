@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "analysis/design_root.h"
-#include "analysis/unit_id.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
 #include "ast/search.h"
 #include "data/diagnostic.h"
 #include "data/hash.h"
+#include "data/unit_id.h"
 #include "lint/lint_support.h"
 #include "named_entity/any_ent.h"
 

@@ -17,13 +17,12 @@
 
 #include "ast/declarations.h"
 #include "ast/designator.h"
-#include "ast/token_span.h"
 #include "data/copy_box.h"
 #include "data/diagnostic.h"
+#include "data/entity_id.h"
 #include "data/source.h"
 #include "data/symbol.h"
 #include "named_entity/design.h"
-#include "named_entity/entity_id.h"
 #include "named_entity/entity_id_set.h"
 #include "named_entity/formal_region.h"
 #include "named_entity/named_entities.h"
@@ -34,6 +33,7 @@
 #include "named_entity/types.h"
 #include "named_entity/views.h"
 #include "named_entity/visibility.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

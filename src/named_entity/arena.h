@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ast/designator.h"
-#include "ast/token_span.h"
 #include "data/diagnostic.h"
+#include "data/entity_id.h"
 #include "data/source.h"
 #include "named_entity/any_ent.h"
-#include "named_entity/entity_id.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

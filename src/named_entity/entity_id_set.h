@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "named_entity/entity_id.h"
+#include "data/entity_id.h"
 
 namespace zevrik {
 

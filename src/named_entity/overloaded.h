@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "ast/token_span.h"
 #include "named_entity/formal_region.h"
 #include "named_entity/named_entities.h"
 #include "named_entity/region.h"
 #include "named_entity/signature_key.h"
 #include "named_entity/types.h"
 #include "named_entity/views.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "data/entity_id.h"
 #include "data/hash.h"
-#include "named_entity/entity_id.h"
 
 namespace zevrik {
 

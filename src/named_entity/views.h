@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "ast/designator.h"
-#include "ast/token_span.h"
 #include "data/diagnostic.h"
+#include "data/entity_id.h"
 #include "data/hash.h"
 #include "data/result.h"
-#include "named_entity/entity_id.h"
 #include "named_entity/signature_key.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

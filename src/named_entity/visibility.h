@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "ast/designator.h"
-#include "ast/token_span.h"
+#include "data/copy_box.h"
 #include "data/diagnostic.h"
+#include "data/entity_id.h"
 #include "data/result.h"
 #include "data/source.h"
-#include "named_entity/entity_id.h"
 #include "named_entity/named_entities.h"
-#include "data/copy_box.h"
 #include "named_entity/ordered_map.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -238,11 +238,6 @@ fs::path program_folder() {
 
 }  // namespace
 
-const std::vector<std::string>& LibraryConfig::patterns_for(VhdlStandard standard) const {
-  const auto chosen = patterns_by_standard.find(standard);
-  return chosen != patterns_by_standard.end() ? chosen->second : patterns;
-}
-
 std::optional<VhdlStandard> parse_standard(std::string_view text) {
   if (text == "1993" || text == "93") return VhdlStandard::VHDL1993;
   if (text == "2008" || text == "08") return VhdlStandard::VHDL2008;

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "data/diagnostic.h"
+#include "data/library_config.h"
 #include "data/message.h"
 #include "data/result.h"
+#include "data/vhdl_standard.h"
 
-// The TOML reader's node types, declared here so that the many users of VhdlStandard do not
+// The TOML reader's node types, declared here so that the users of the configuration do not
 // pay for the reader's header. A change of the reader's major version makes config.cpp fail
 // to compile, since the names then become ambiguous.
 namespace toml {
@@ -29,30 +31,8 @@ class array;
 
 namespace zevrik {
 
-/// The VHDL edition the sources are read as; 2008 unless configured.
-enum class VhdlStandard : std::uint8_t { VHDL1993, VHDL2008, VHDL2019 };
-
 /// The edition named by one of "1993", "93", "2008", "08", "2019", "19" (exact), else none.
 std::optional<VhdlStandard> parse_standard(std::string_view text);
-
-/// One configured design library.
-struct LibraryConfig {
-  /// The library name as written in the file.
-  std::string name;
-  /// File patterns of its sources, variables replaced and joined to the file's folder.
-  std::vector<std::string> patterns;
-  /// Patterns of files left out, prepared like `patterns`.
-  std::vector<std::string> exclude_patterns;
-  bool is_third_party = false;
-  /// Patterns that take the place of `patterns` under one edition (`files_by_standard`),
-  /// prepared like them. The edition is known only once every file is merged, so both are kept.
-  std::map<VhdlStandard, std::vector<std::string>> patterns_by_standard = {};
-
-  /// The file patterns in force under the edition.
-  const std::vector<std::string>& patterns_for(VhdlStandard standard) const;
-
-  friend bool operator==(const LibraryConfig&, const LibraryConfig&) = default;
-};
 
 /// The contents of one configuration file, or of several merged.
 struct Config {

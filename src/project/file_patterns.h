@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "project/config.h"
 #include "data/message.h"
+#include "project/config.h"
 
 namespace zevrik {
 

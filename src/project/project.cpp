@@ -9,7 +9,6 @@
 
 #include <tbb/parallel_for.h>
 
-#include "driver/analysis_mode.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
 #include "data/latin_1.h"

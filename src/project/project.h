@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "analysis/design_root.h"
-#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/message.h"
 #include "data/result.h"
@@ -20,6 +20,7 @@
 #include "data/symbol.h"
 #include "lint/sensitivity_list.h"
 #include "lint/unused_declarations.h"
+#include "project/config.h"
 #include "syntax/design_unit.h"
 #include "syntax/parser.h"
 
@@ -107,5 +108,15 @@ class Project {
   std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
   std::optional<SensitivityListLint> sensitivity_list_lint_;
 };
+
+/// Builds the project of the merged configuration (reading and parsing every file), enables
+/// the lints and analyses it; returns every diagnostic in report order. Messages go to
+/// `messages` as they arise. Runs on a large stack of its own.
+/// With `Teardown::AtExit` the project is not destroyed: the program is about to end, and
+/// the process's exit gives its memory back at once instead of node by node.
+/// A library std without a usable package standard is an error message.
+enum class Teardown : std::uint8_t { Free, AtExit };
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages,
+                                                   Teardown teardown = Teardown::Free);
 
 }  // namespace zevrik

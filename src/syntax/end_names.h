@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ast/designator.h"
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 #include "syntax/tokens/tokenstream.h"
 
 namespace zevrik {

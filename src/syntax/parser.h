@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"
-#include "data/symbol_table.h"
+#include "data/vhdl_standard.h"
 #include "syntax/design_unit.h"
 #include "syntax/tokens/ignored_regions.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenizer.h"
 #include "syntax/tokens/tokenstream.h"
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "driver/format_mode.h"
+#include "format_helpers.h"
 #include "formatting/formatter.h"
 #include "syntax/parse_helpers.h"
-#include "format_helpers.h"
 
 namespace zevrik {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "data/diagnostic.h"
 #include "data/source.h"
-#include "data/symbol_table.h"
 #include "named_entity/any_ent.h"
 #include "named_entity/arena.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenstream.h"
 
 namespace zevrik::testing {

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "ast/display.h"
-#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/source.h"
+#include "project/config.h"
 #include "syntax/parser.h"
 #include "syntax/tokens/tokenstream.h"
 

@@ -14,14 +14,14 @@
 #include <variant>
 #include <vector>
 
-#include "ast/operator.h"
-#include "ast/token_span.h"
 #include "data/diagnostic.h"
 #include "data/latin_1.h"
 #include "data/result.h"
 #include "data/source.h"
 #include "data/symbol.h"
 #include "syntax/tokens/kind.h"
+#include "syntax/tokens/operator.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

@@ -14,8 +14,8 @@
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"
-#include "data/symbol_table.h"
 #include "syntax/tokens/kind.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/token.h"
 
 namespace zevrik {

@@ -11,15 +11,15 @@
 #include <span>
 #include <vector>
 
-#include "ast/attribute_designator.h"
-#include "ast/token_span.h"
-#include "project/config.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
 #include "data/source.h"
-#include "data/symbol_table.h"
+#include "data/vhdl_standard.h"
+#include "syntax/tokens/attribute_designator.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/token.h"
 #include "syntax/tokens/token_buffer.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 

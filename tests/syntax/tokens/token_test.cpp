@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "data/symbol_table.h"
+#include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenizer.h"
 
 namespace zevrik {

@@ -1,6 +1,6 @@
 /// @file symbol_table.cpp
 /// @brief Interning of names under a reader-writer lock, and the per-edition reserved words.
-#include "data/symbol_table.h"
+#include "syntax/tokens/symbol_table.h"
 
 #include <array>
 #include <cstring>

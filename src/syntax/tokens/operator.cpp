@@ -1,6 +1,6 @@
 /// @file operator.cpp
 /// @brief Operator texts, precedence tables, the token-kind mapping and operator symbols.
-#include "ast/operator.h"
+#include "syntax/tokens/operator.h"
 
 #include <array>
 

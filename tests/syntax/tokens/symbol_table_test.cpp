@@ -1,7 +1,7 @@
 /// @file symbol_table_test.cpp
 /// @brief Reserved-word ids per edition, written forms sharing one id, extended identifiers,
 /// the predefined-attribute map and concurrent interning.
-#include "data/symbol_table.h"
+#include "syntax/tokens/symbol_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 /// @file operator_test.cpp
 /// @brief Operator texts, precedences, token kinds and operator symbols.
-#include "ast/operator.h"
+#include "syntax/tokens/operator.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <variant>
 
-#include "ast/unit_kind.h"
 #include "data/hash.h"
 #include "data/symbol.h"
+#include "data/unit_kind.h"
 
 namespace zevrik {
 

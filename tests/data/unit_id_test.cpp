@@ -1,6 +1,6 @@
 /// @file unit_id_test.cpp
 /// @brief Unit keys and ids: equality and the byte sequences they hash.
-#include "analysis/unit_id.h"
+#include "data/unit_id.h"
 
 #include <deque>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 /// @file token_span_test.cpp
 /// @brief Token spans and reference slots.
-#include "ast/token_span.h"
+#include "syntax/tokens/token_span.h"
 
 #include <gtest/gtest.h>
 

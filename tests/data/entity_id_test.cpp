@@ -1,6 +1,6 @@
 /// @file entity_id_test.cpp
 /// @brief Entity ids split into arena and local ids, and hash as their bytes.
-#include "named_entity/entity_id.h"
+#include "data/entity_id.h"
 
 #include <gtest/gtest.h>
 

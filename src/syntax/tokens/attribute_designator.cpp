@@ -1,6 +1,6 @@
 /// @file attribute_designator.cpp
 /// @brief Attribute words and the predefined attribute lists of each edition.
-#include "ast/attribute_designator.h"
+#include "syntax/tokens/attribute_designator.h"
 
 #include <array>
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "data/entity_id.h"
 #include "data/symbol.h"
-#include "named_entity/entity_id.h"
 
 namespace zevrik {
 

@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ast/attribute_designator.h"
-#include "project/config.h"
 #include "data/latin_1.h"
 #include "data/symbol.h"
+#include "data/vhdl_standard.h"
+#include "syntax/tokens/attribute_designator.h"
 #include "syntax/tokens/kind.h"
 
 namespace zevrik {

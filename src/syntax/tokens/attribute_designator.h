@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "ast/token_span.h"
-#include "project/config.h"
 #include "data/symbol.h"
+#include "data/vhdl_standard.h"
+#include "syntax/tokens/token_span.h"
 
 namespace zevrik {
 
