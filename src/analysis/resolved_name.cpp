@@ -262,7 +262,8 @@ std::vector<OverloadedEnt> collect_overload_candidates(const OverloadedName& nam
 std::optional<TypeSet> overloaded_return_types(const std::vector<OverloadedEnt>& candidates) {
   TypeSet types;
   for (const OverloadedEnt& candidate : candidates) {
-    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(*type);
+    // Base types, as every ambiguous set holds: a subtype of the type wanted must fit it.
+    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(type->base_type());
   }
   if (types.empty()) return std::nullopt;
   return types;

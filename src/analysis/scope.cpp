@@ -229,6 +229,11 @@ void Scope::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   cell_->region.add(ent, diagnostics);
 }
 
+void Scope::forget(const Designator& designator) {
+  WriteAccess access(*cell_);
+  cell_->cache.erase(designator);
+}
+
 namespace {
 
 /// Drops the answers that making `ent` visible can change: its own designator and those of

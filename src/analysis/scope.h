@@ -64,6 +64,9 @@ class Scope {
 
   /// Declares `ent` (drops the cache entry of its designator).
   void add(const AnyEnt& ent, DiagnosticHandler& diagnostics);
+  /// Drops the kept answer for `designator`: an enclosing scope declared it anew after this
+  /// scope was nested (a subprogram is declared after its body's scope is made).
+  void forget(const Designator& designator);
   /// Makes `ent` potentially visible under its own designator, with the implicit declarations
   /// of what it names (their cached answers are dropped too).
   void make_potentially_visible(std::optional<SrcPos> visible_pos, const AnyEnt& ent);

@@ -373,6 +373,9 @@ StepResult analyze_subprogram_body(AnalyzeContext& ctx, Scope& scope, const AnyE
                         : Overloaded{Overloaded::Subprogram{std::move(p.signature)}};
   const AnyEnt& done = complete_subprogram(ctx, parent, body.specification, p, std::move(kind), relation);
   scope.add(done, diagnostics);
+  // The body's scope was nested before the subprogram was declared: its copy of the answers
+  // for the designator lacks this overload.
+  p.scope.forget(done.designator);
   define_sequential_labels(ctx, p.scope, done, body.statements, diagnostics);
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, p.scope, done, body.declarations, diagnostics));
   return analyze_sequential_part(ctx, p.scope, done, body.statements, diagnostics);

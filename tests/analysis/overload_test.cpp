@@ -138,5 +138,133 @@ TEST(Calls, ManyActualsManyCandidatesAndDeepNestingResolve) {
   });
 }
 
+// The message of each diagnostic, without its place and notes.
+Strings messages_of(std::string_view text) {
+  AnalysisFixture fixture;
+  fixture.add("work", "t.vhd", text);
+  Strings messages;
+  for (const std::string& shown : fixture.analyze()) {
+    const std::size_t start = shown.find(": ") + 2;
+    messages.push_back(shown.substr(start, shown.find(" [", start) - start));
+  }
+  return messages;
+}
+
+struct DesignCase {
+  std::string_view name;
+  std::string_view text;
+  Strings messages;
+};
+
+void expect_design_cases(const std::vector<DesignCase>& cases) {
+  for (const DesignCase& c : cases) EXPECT_EQ(messages_of(c.text), c.messages) << c.name;
+}
+
+// A logic type with its vector and operators, as a package of its own.
+constexpr std::string_view kLogic = R"(package logic is
+  type sl is ('0', '1');
+  type slv is array (natural range <>) of sl;
+  function "xor" (a, b : sl) return sl;
+  function "xor" (a, b : slv) return slv;
+  function ite (c : boolean; a, b : sl) return sl;
+  function ite (c : boolean; a, b : slv) return slv;
+end package;
+)";
+
+TEST(Calls, ResultTypeOverloadsKeepEveryInterpretationThatFits) {
+  const std::string prelude = std::string(kLogic) + R"(use work.logic.all;
+package p is
+  function f (x : integer) return real;
+  function f (x : integer) return natural;
+  procedure chk (a, b : integer);
+  procedure chk (a, b : real);
+  procedure one (a : integer);
+)";
+  const auto with = [&](std::string_view line) { return prelude + std::string(line) + "\nend package;\n"; };
+  expect_design_cases({
+      {"natural result as an integer actual", with(R"(  signal s : sl;
+  signal t : sl := ite(true, '1', '0') xor s;
+  signal u : slv(0 to 1) := ite(true, "01", "10") xor "11";
+  constant i : integer := f(1) + 2;
+  constant r : real := f(1) + 2.0;)"), {}},
+      {"neither interpretation fits", with("  constant b : bit := f(1);"),
+       {"Could not resolve call to 'f'"}},
+  });
+  // In statements: a procedure call with an actual that is itself overloaded on its result.
+  expect_design_cases({
+      {"procedure call", prelude + R"(end package;
+use work.logic.all;
+use work.p.all;
+entity e is end entity;
+architecture a of e is
+begin
+  process
+    variable v : integer;
+  begin
+    chk(f(1), 2);
+    chk(f(1), v);
+    chk(f(1), 2.0);
+    one(f(1));
+    wait;
+  end process;
+end architecture;
+)", {}},
+      {"the other actual fits neither", prelude + R"(end package;
+use work.p.all;
+entity e is end entity;
+architecture a of e is
+begin
+  process
+  begin
+    chk(f(1), true);
+    wait;
+  end process;
+end architecture;
+)", {"Could not resolve call to 'chk'"}},
+  });
+}
+
+TEST(Calls, ASubprogramBodySeesEveryOverloadOfItsOwnDesignator) {
+  expect_design_cases({
+      {"two recursive overloads declared in the body", R"(package p is
+  procedure run;
+end package;
+package body p is
+  function g (x : integer) return integer is
+  begin
+    if x = 0 then return 0; end if;
+    return g(x - 1);
+  end function;
+  function g (x : bit) return bit is
+  begin
+    if x = '0' then return g('1'); end if;
+    if g(0) = 0 then return '1'; end if;
+    return x;
+  end function;
+  procedure run is
+    variable b : bit;
+  begin
+    b := g('0');
+  end procedure;
+end package body;
+)", {}},
+      {"a later overload is still unknown before its declaration", R"(package p is
+  procedure run;
+end package;
+package body p is
+  function g (x : integer) return integer is
+  begin
+    return g('1');
+  end function;
+  function g (x : bit) return integer is
+  begin
+    return 0;
+  end function;
+  procedure run is begin end procedure;
+end package body;
+)", {"character literal does not match integer type 'INTEGER'"}},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
