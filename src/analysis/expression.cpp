@@ -67,7 +67,11 @@ ExprResult<ExpressionType> name_type(AnalyzeContext& ctx, Scope& scope, TokenSpa
     case ResolvedName::Variant::Expression: {
       const TypeCandidates& types = denoted.as<ResolvedName::Expression>()->types;
       if (const TypeEnt* type = types.as_unambiguous()) return ExpressionType::unambiguous(*type);
-      return ExpressionType::ambiguous(*types.as_ambiguous());
+      // A name keeps the return types as declared; what an expression may be are base types,
+      // so that a call returning a subtype fits where its base type is wanted.
+      TypeSet bases;
+      for (TypeEnt type : *types.as_ambiguous()) bases.insert(type.base_type());
+      return ExpressionType::ambiguous(std::move(bases));
     }
     case ResolvedName::Variant::Overloaded: {
       const auto& overloaded = *denoted.as<ResolvedName::Overloaded>();

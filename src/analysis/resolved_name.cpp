@@ -262,8 +262,7 @@ std::vector<OverloadedEnt> collect_overload_candidates(const OverloadedName& nam
 std::optional<TypeSet> overloaded_return_types(const std::vector<OverloadedEnt>& candidates) {
   TypeSet types;
   for (const OverloadedEnt& candidate : candidates) {
-    // Base types, as every ambiguous set holds: a subtype of the type wanted must fit it.
-    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(type->base_type());
+    if (std::optional<TypeEnt> type = candidate.return_type()) types.insert(*type);
   }
   if (types.empty()) return std::nullopt;
   return types;
