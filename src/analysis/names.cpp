@@ -262,6 +262,38 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
   return ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(*types))});
 }
 
+// `f(i)` read as `f` called without actuals, then indexed, when that is the reading to take
+// (none otherwise: the name is a call).
+ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
+                                                            const ResolvedName::Overloaded& overloaded, Name& prefix,
+                                                            TokenSpan prefix_span, Name& name,
+                                                            std::optional<TypeEnt> expected,
+                                                            DiagnosticHandler& diagnostics) {
+  using Indexed = std::optional<ResolvedName>;
+  ExprResult<std::optional<std::vector<OverloadedEnt>>> found =
+      indexed_result_candidates(ctx, scope, ctx.pos(span), name.as_call()->parameters.items, expected,
+                                collect_overload_candidates(overloaded.names));
+  if (!found.ok()) return make_err(std::move(found).error());
+  if (!found.value()) return Indexed();
+  std::vector<OverloadedEnt>& indexed = *found.value();
+  if (expected && indexed.size() > 1) {
+    const TypeEnt expected_base = expected->base_type();
+    std::erase_if(indexed, [&](OverloadedEnt candidate) {
+      return !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(candidate.return_type()->array_type()->second),
+                                          expected_base);
+    });
+  }
+  // Several arrays to index leave the choice open: nothing is claimed.
+  if (indexed.size() != 1) return reported();
+  if (Reference* slot = designator_slot(prefix)) slot->set(indexed.front().id());
+  const TypeEnt type = *indexed.front().return_type();
+  ExprResult<ResolvedName> applied =
+      suffix_on_type(ctx, scope, prefix_span, span, ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(type)}),
+                     type, name, diagnostics);
+  if (!applied.ok()) return make_err(std::move(applied).error());
+  return Indexed(std::move(applied).value());
+}
+
 }  // namespace
 
 std::optional<OverloadResolution> overloaded_value_or_report(AnalyzeContext& ctx,
@@ -347,9 +379,16 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
                                     ErrorCode::Internal));
         return reported();
       }
-      return resolve_call(ctx, scope, span, *prefix.as<ResolvedName::Overloaded>(), prefix_name->item, prefix_span,
-                          *name.as_call(), is_prefix ? std::nullopt : target, is_prefix || target.has_value(),
-                          diagnostics);
+    {
+      const auto& overloaded = *prefix.as<ResolvedName::Overloaded>();
+      const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
+      ExprResult<std::optional<ResolvedName>> indexed = indexed_call_result(
+          ctx, scope, span, overloaded, prefix_name->item, prefix_span, name, expected, diagnostics);
+      if (!indexed.ok()) return make_err(std::move(indexed).error());
+      if (indexed.value()) return std::move(*indexed.value());
+      return resolve_call(ctx, scope, span, overloaded, prefix_name->item, prefix_span, *name.as_call(), expected,
+                          is_prefix || target.has_value(), diagnostics);
+    }
     case ResolvedName::Variant::ObjectName:
       return suffix_on_type(ctx, scope, prefix_span, span, prefix, prefix.as<ObjectName>()->type_mark(), name,
                             diagnostics);

@@ -215,6 +215,57 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
 
+ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
+    AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos, std::vector<AssociationElement>& elements,
+    std::optional<TypeEnt> expected, const std::vector<OverloadedEnt>& candidates) {
+  using Candidates = std::optional<std::vector<OverloadedEnt>>;
+  for (const AssociationElement& element : elements) {
+    if (element.formal || element.actual.item.is_open()) return Candidates();
+  }
+  const TypeMatcher matcher;
+  std::optional<TypeEnt> expected_base;
+  if (expected) expected_base = expected->base_type();
+  const auto fits_expected = [&](TypeEnt type) {
+    return matcher.can_be_target(ExpressionType::unambiguous(type), *expected_base);
+  };
+  std::vector<OverloadedEnt> indexed;
+  bool element_fits = false;
+  for (OverloadedEnt candidate : candidates) {
+    const std::optional<TypeEnt> returned = candidate.return_type();
+    if (!returned || value_state(candidate, std::nullopt).kind != ValueState::Kind::Callable) continue;
+    const auto array = returned->array_type();
+    if (!array || array->first->size() != elements.size()) continue;
+    indexed.push_back(candidate);
+    if (expected_base && fits_expected(array->second)) element_fits = true;
+  }
+  if (indexed.empty()) return Candidates();
+
+  bool callable = false;
+  bool result_fits = false;
+  for (OverloadedEnt candidate : candidates) {
+    const std::optional<TypeEnt> returned = candidate.return_type();
+    const auto* own = candidate->kind.as<Overloaded>();
+    if (!returned || (own != nullptr && own->is_uninstantiated())) continue;
+    NullDiagnostics discard;
+    const FormalRegion& formals = candidate.signature().formals;
+    ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
+    if (!mapped.ok()) {
+      if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
+      continue;
+    }
+    ExprResult<std::vector<ResolvedFormal>> complete =
+        check_association_completeness(ctx, call_pos, std::move(mapped).value(), formals, discard);
+    if (!complete.ok()) {
+      if (complete.error().is_fatal()) return make_err(std::move(complete).error());
+      continue;
+    }
+    callable = true;
+    if (expected_base && fits_expected(*returned)) result_fits = true;
+  }
+  if (!callable || (element_fits && !result_fits)) return Candidates(std::move(indexed));
+  return Candidates();
+}
+
 std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designator& designator, const SrcPos& pos,
                                                                    std::optional<TypeEnt> expected,
                                                                    const OverloadedName& names) {

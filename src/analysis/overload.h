@@ -63,6 +63,15 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
                                                        std::vector<OverloadedEnt> candidates,
                                                        DiagnosticHandler& diagnostics);
 
+/// `f(i, ...)` read as `f` called without actuals, then indexed: the functions among
+/// `candidates` that need no actual and return an array with one index per element, when
+/// that reading is the one to take. It is taken when no function can be called with the
+/// elements as actuals, or when `expected` fits an element of such an array but the result
+/// of no function that can. None otherwise: the name is a call.
+ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
+    AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos, std::vector<AssociationElement>& elements,
+    std::optional<TypeEnt> expected, const std::vector<OverloadedEnt>& candidates);
+
 /// Appends "{prefix} {candidate}" at each candidate's declaration, by declaration position;
 /// candidates without a position add nothing.
 void add_candidates(Diagnostic& diagnostic, std::string_view prefix, std::vector<OverloadedEnt> candidates);

@@ -266,5 +266,40 @@ end package body;
   });
 }
 
+TEST(Calls, AFunctionWithoutActualsMayBeCalledThenIndexed) {
+  const std::string prelude = R"(package p is
+  type pt is protected
+    impure function get return bit_vector;
+  end protected;
+  function f return bit_vector;
+  function h (n : integer := 3) return bit_vector;
+end package;
+package body p is
+  type pt is protected body
+    impure function get return bit_vector is begin return "01"; end function;
+  end protected body;
+  function f return bit_vector is begin return "01"; end function;
+  function h (n : integer := 3) return bit_vector is begin return "01"; end function;
+  procedure q is
+    variable v : pt;
+    variable b : bit;
+    variable i : integer;
+    variable w : bit_vector(0 to 1);
+  begin
+)";
+  const auto with = [&](std::string_view lines) {
+    return prelude + std::string(lines) + "\n  end procedure;\nend package body;\n";
+  };
+  expect_design_cases({
+      // h(2) is a call where an array is wanted and the element of h's result where a bit is.
+      {"indexed results", with("    b := f(1);\n    b := v.get(0);\n    b := h(2);\n    w := h(2);\n    w := f;"), {}},
+      {"the element is no integer", with("    i := f(1);"),
+       {"Expression of type 'BIT' does not match integer type 'INTEGER'"}},
+      {"the call's result is no bit", with("    b := f(1, 2);"),
+       {"Unexpected extra argument", "Unexpected extra argument",
+        "Expression of array type 'BIT_VECTOR' does not match type 'BIT'"}},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
