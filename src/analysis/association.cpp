@@ -69,6 +69,22 @@ bool all_positional(const CallOrIndexed& call) {
 ExprResult<ResolvedFormal> resolve_formal(AnalyzeContext& ctx, const FormalRegion& formals, Scope& scope,
                                           TokenSpan span, Name& name, DiagnosticHandler& diagnostics);
 
+// The object of an actual written as a conversion, f(s) or t(s): the one positional name
+// inside a call; none for any other actual.
+struct ConvertedActual {
+  TokenSpan span;
+  Expression* object;
+};
+std::optional<ConvertedActual> converted_actual(Expression& actual) {
+  Name* name = actual.as_name();
+  CallOrIndexed* call = name ? name->as_call() : nullptr;
+  if (call == nullptr || call->parameters.items.size() != 1 || !all_positional(*call)) return std::nullopt;
+  WithTokenSpan<ActualPart>& inner = call->parameters.items.front().actual;
+  Expression* object = inner.item.as_expression();
+  if (object == nullptr || object->as_name() == nullptr) return std::nullopt;
+  return ConvertedActual{inner.span, object};
+}
+
 ExprResult<ResolvedFormal> resolve_conversion(AnalyzeContext& ctx, const FormalRegion& formals, Scope& scope,
                                               TokenSpan span, CallOrIndexed& call, DiagnosticHandler& diagnostics) {
   const SrcPos pos = ctx.pos(span);
@@ -99,6 +115,7 @@ ExprResult<ResolvedFormal> resolve_conversion(AnalyzeContext& ctx, const FormalR
     }
     result.type = type->type;
     result.is_converted = true;
+    result.converted_from = from.value();
     return result;
   }
   const auto* overloaded = converter.value().as<ResolvedName::Overloaded>();
@@ -123,6 +140,7 @@ ExprResult<ResolvedFormal> resolve_conversion(AnalyzeContext& ctx, const FormalR
   if (Reference* slot = designator_slot(call.name.item)) slot->set(functions.front().id());
   result.type = functions.front().return_type();
   result.is_converted = true;
+  result.converted_from = from.value();
   return result;
 }
 
@@ -134,7 +152,7 @@ ExprResult<ResolvedFormal> resolve_formal(AnalyzeContext& ctx, const FormalRegio
     if (!found.ok()) return fail(diagnostics, std::move(found).error());
     const auto& [index, iface] = found.value();
     simple->reference.set(iface.id());
-    return ResolvedFormal{iface, index, iface.type_mark(), false, false};
+    return ResolvedFormal{iface, index, iface.type_mark(), false, false, std::nullopt};
   }
   if (auto* selected = std::get_if<SelectedName>(&name.value)) {
     ExprResult<ResolvedFormal> prefix =
@@ -378,7 +396,7 @@ ExprResult<std::vector<MappingEntry>> map_actuals_to_formals(AnalyzeContext& ctx
     if (!element.formal) {
       if (i < formals.size()) {
         const InterfaceEnt& iface = formals[i];
-        entries.push_back(MappingEntry{element.actual.span, ResolvedFormal{iface, i, iface.type_mark(), false, false}});
+        entries.push_back(MappingEntry{element.actual.span, ResolvedFormal{iface, i, iface.type_mark(), false, false, std::nullopt}});
       } else {
         diagnostics.push(
             Diagnostic(ctx.pos(element.actual.span), "Unexpected extra argument", ErrorCode::TooManyArguments));
@@ -467,6 +485,29 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
       case InterfaceEnt::Kind::Object:
       case InterfaceEnt::Kind::File: {
         if (!formal.type) internal_error("Object or file interface without type");
+        if (formal.converted_from) {
+          if (const std::optional<ConvertedActual> converted = converted_actual(*expression)) {
+            // Conversions on both sides: the formal's conversion yields the type of the
+            // actual's object, and the actual's conversion the formal's own type. One
+            // mismatch is enough: after the object's, the actual's is not reported.
+            NullDiagnostics discard;
+            ExprResult<ExpressionType> object = expression_type(ctx, scope, converted->span, *converted->object, discard);
+            if (!object.ok() && object.error().is_fatal()) return make_err(std::move(object).error());
+            const TypeEnt converted_type = map_instantiated_type(mapping, *formal.type);
+            const TypeEnt* object_type = object.ok() ? object.value().as_unambiguous() : nullptr;
+            const bool object_fits =
+                object_type == nullptr || is_unanalysed_type(*object_type) || is_unanalysed_type(converted_type) ||
+                TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*object_type), converted_type.base_type());
+            if (!object_fits) {
+              ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, converted_type, converted->span,
+                                                             *converted->object, diagnostics));
+            }
+            const TypeEnt own = map_instantiated_type(mapping, *formal.converted_from);
+            ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, own, actual.span, *expression,
+                                                           object_fits ? diagnostics : discard));
+            break;
+          }
+        }
         const TypeEnt target = map_instantiated_type(mapping, *formal.type);
         ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, target, actual.span, *expression, diagnostics));
         break;

@@ -43,6 +43,8 @@ struct ResolvedFormal {
   bool is_partial = false;
   /// The formal part converts the formal (a type conversion or a conversion function).
   bool is_converted = false;
+  /// The formal's own type, before the formal part converts it.
+  std::optional<TypeEnt> converted_from;
 };
 
 /// One element of an association list with the formal it was given, if any.

@@ -301,5 +301,31 @@ package body p is
   });
 }
 
+TEST(Calls, ConversionsOnBothSidesOfAPortAssociation) {
+  const auto design = [](std::string_view actuals) {
+    return R"(entity sub is port (f : inout integer; r : inout real); end entity;
+architecture a of sub is begin end architecture;
+entity top is end entity;
+architecture a of top is
+  function to_bool (x : integer) return boolean is begin return x /= 0; end function;
+  function to_int (x : boolean) return integer is begin if x then return 1; end if; return 0; end function;
+  signal s : boolean;
+  signal i : integer;
+begin
+  u : entity work.sub port map ()" +
+           std::string(actuals) + ");\nend architecture;\n";
+  };
+  expect_design_cases({
+      {"function and type conversions", design("to_bool(f) => to_int(s), integer(r) => real(i)"), {}},
+      {"the object is not what the formal converts to", design("to_bool(f) => to_int(i), integer(r) => real(i)"),
+       {"signal 'i' of integer type 'INTEGER' does not match type 'BOOLEAN'"}},
+      {"a conversion of the formal only", design("to_bool(f) => s, integer(r) => i"), {}},
+      // One mismatch is enough: the actual's own conversion is not reported after the object's.
+      {"neither side fits", design("to_bool(f) => to_bool(i), r => i"),
+       {"signal 'i' of integer type 'INTEGER' does not match type 'BOOLEAN'",
+        "signal 'i' of integer type 'INTEGER' does not match real type 'REAL'"}},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
