@@ -183,6 +183,17 @@ StepResult aggregate_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt targ
   return step_ok();
 }
 
+// The types a string literal can have: one-dimensional arrays of a character type, an
+// enumeration with at least one character literal.
+bool is_character_array(TypeEnt base) {
+  if (!base.is_string_like()) return false;
+  const auto* element = base.kind().as<Type::Array>()->elem_type.base_type().kind().as<Type::Enum>();
+  for (const Designator& literal : element->literals) {
+    if (literal.as_character() != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_unanalysed_type(TypeEnt type) { return type.base_type().kind().is<Type::Incomplete>(); }
@@ -210,7 +221,7 @@ bool ExpressionType::matches(TypeEnt base) const {
     case 1:
       return std::get<Ambiguous>(value).types.contains(base);
     case 2:
-      return base.is_string_like();
+      return is_character_array(base);
     case 3:
       return base.kind().is<Type::Access>();
     default:

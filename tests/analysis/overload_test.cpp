@@ -327,5 +327,36 @@ begin
   });
 }
 
+TEST(Calls, AStringLiteralFitsOnlyArraysOfACharacterType) {
+  const auto design = [](std::string_view call) {
+    return R"(package p is
+  type names is (aa, bb);
+  type chars is ('a', 'b');
+  type name_array is array (natural range <>) of names;
+  type char_array is array (natural range <>) of chars;
+  type other_chars is array (natural range <>) of chars;
+  procedure pr (x : name_array);
+  procedure pr (x : char_array);
+  procedure pn (x : name_array);
+  procedure pc (x : char_array);
+  procedure pc (x : other_chars);
+  procedure q;
+end package;
+package body p is
+  procedure q is
+  begin
+    )" + std::string(call) +
+           R"(;
+  end procedure;
+end package body;
+)";
+  };
+  expect_design_cases({
+      {"the array of names is no candidate", design("pr(\"ab\")"), {}},
+      {"two arrays of characters", design("pc(\"ab\")"), {"Ambiguous call to 'pc'"}},
+      {"an array of names alone", design("pn(\"ab\")"), {"Type 'names' does not define character 'a'"}},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
