@@ -327,8 +327,42 @@ Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& 
       is_call ? ErrorCode::InvalidCall : ErrorCode::MismatchedKinds);
 }
 
+namespace {
+
+// The overloads of a called prefix narrowed by the suffix selected from the call's value,
+// `f(1).a`: the functions whose result has an element (or method) of that name, when any has.
+void narrow_to_selection(AnalyzeContext& ctx, TokenSpan prefix_span, const WithToken<WithRef<Designator>>& suffix,
+                         ResolvedName::Overloaded& overloaded) {
+  std::vector<OverloadedEnt> candidates = collect_overload_candidates(overloaded.names);
+  const WithToken<Designator> selected{suffix.item.item, suffix.token};
+  std::vector<OverloadedEnt> kept;
+  for (OverloadedEnt candidate : candidates) {
+    const std::optional<TypeEnt> returned = candidate.return_type();
+    if (returned && returned->selected(ctx.token_access, prefix_span, selected).ok()) kept.push_back(candidate);
+  }
+  if (!kept.empty() && kept.size() < candidates.size()) overloaded.names = OverloadedName::create(kept);
+}
+
+ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
+                                                  std::optional<TypeEnt> target, bool is_prefix,
+                                                  const WithToken<WithRef<Designator>>* selection,
+                                                  DiagnosticHandler& diagnostics);
+
+}  // namespace
+
 ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
                                       std::optional<TypeEnt> target, bool is_prefix, DiagnosticHandler& diagnostics) {
+  return resolve_name_selected_by(ctx, scope, span, name, target, is_prefix, nullptr, diagnostics);
+}
+
+namespace {
+
+// `selection` is the suffix selected from this name's value, when the name is the prefix of
+// a selected name.
+ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& scope, TokenSpan span, Name& name,
+                                                  std::optional<TypeEnt> target, bool is_prefix,
+                                                  const WithToken<WithRef<Designator>>* selection,
+                                                  DiagnosticHandler& diagnostics) {
   if (WithRef<Designator>* simple = name.as_designator()) {
     return resolve_simple_name(ctx, scope, span, *simple, diagnostics);
   }
@@ -338,8 +372,10 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
   WithTokenSpan<Name>* prefix_name = prefix_of(name);
   if (prefix_name == nullptr) internal_error("A name without prefix that is neither simple nor external");
   const TokenSpan prefix_span = prefix_name->span;
+  const auto* selected_name = std::get_if<SelectedName>(&name.value);
   ExprResult<ResolvedName> resolved_prefix =
-      resolve_name(ctx, scope, prefix_span, prefix_name->item, std::nullopt, true, diagnostics);
+      resolve_name_selected_by(ctx, scope, prefix_span, prefix_name->item, std::nullopt, true,
+                               selected_name != nullptr ? &selected_name->suffix : nullptr, diagnostics);
   if (!resolved_prefix.ok()) return resolved_prefix;
   ResolvedName prefix = std::move(resolved_prefix).value();
   const bool is_call = name.as_call() != nullptr;
@@ -380,7 +416,8 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
         return reported();
       }
     {
-      const auto& overloaded = *prefix.as<ResolvedName::Overloaded>();
+      ResolvedName::Overloaded overloaded = *prefix.as<ResolvedName::Overloaded>();
+      if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
       ExprResult<std::optional<ResolvedName>> indexed = indexed_call_result(
           ctx, scope, span, overloaded, prefix_name->item, prefix_span, name, expected, diagnostics);
@@ -400,6 +437,8 @@ ExprResult<ResolvedName> resolve_name(AnalyzeContext& ctx, Scope& scope, TokenSp
   }
   return reported();
 }
+
+}  // namespace
 
 void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const ResolvedName& resolved, TypeEnt target,
                               Name& name, DiagnosticHandler& diagnostics) {

@@ -358,5 +358,34 @@ end package body;
   });
 }
 
+TEST(Calls, ACallPrefixingASelectionIsResolvedByTheSuffix) {
+  const auto design = [](std::string_view statement) {
+    return R"(package p is
+  type r1 is record a : integer; end record;
+  type r2 is record b : integer; end record;
+  type r3 is record a : integer; end record;
+  function f (x : integer) return r1;
+  function f (x : integer) return r2;
+  function g (x : integer) return r1;
+  function g (x : integer) return r3;
+  procedure q;
+end package;
+package body p is
+  procedure q is
+    variable i : integer;
+  begin
+    )" + std::string(statement) +
+           R"(;
+  end procedure;
+end package body;
+)";
+  };
+  expect_design_cases({
+      {"only one result has the element", design("i := f(1).a + f(1).b"), {}},
+      {"two results have it", design("i := g(1).a"), {"Ambiguous call to 'g'"}},
+      {"no result has it", design("i := f(1).c"), {"Ambiguous call to 'f'"}},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
