@@ -26,8 +26,10 @@ Diagnostic range_mismatch(const SrcPos& pos, std::string_view message) {
   return Diagnostic(pos, std::string(message), ErrorCode::TypeMismatch);
 }
 
+// `numeric_definition`: the range of an integer or floating type definition, whose bounds
+// may be of two integer (floating) types.
 ExprResult<TypeEnt> constraint_type(AnalyzeContext& ctx, Scope& scope, RangeConstraint& range,
-                                    DiagnosticHandler& diagnostics) {
+                                    DiagnosticHandler& diagnostics, bool numeric_definition = false) {
   ExprResult<RangeSideType> left = check_scalar_in_range(ctx, scope, *range.left_expr, diagnostics);
   if (!left.ok()) return make_err(std::move(left).error());
   ExprResult<RangeSideType> right = check_scalar_in_range(ctx, scope, *range.right_expr, diagnostics);
@@ -40,6 +42,10 @@ ExprResult<TypeEnt> constraint_type(AnalyzeContext& ctx, Scope& scope, RangeCons
     const TypeEnt l = left_type->base_type();
     const TypeEnt r = right_type->base_type();
     if (std::optional<TypeEnt> common = common_type(l, r)) return *common;
+    if (numeric_definition && ((l.is_universal_or_integer() && r.is_universal_or_integer()) ||
+                               (l.is_universal_or_real() && r.is_universal_or_real()))) {
+      return l.kind().is<Type::Universal>() ? r : l;
+    }
     diagnostics.push(
         range_mismatch(pos, fmt::format("Range type mismatch, left is {}, right is {}", l->describe(), r->describe())));
     return reported();
@@ -134,6 +140,14 @@ ExprResult<TypeEnt> range_type(AnalyzeContext& ctx, Scope& scope, RangeExpressio
     return constraint_type(ctx, scope, *constraint, diagnostics);
   }
   return range_attribute_prefix(ctx, scope, *std::get<std::unique_ptr<AttributeName>>(range.value), diagnostics);
+}
+
+ExprResult<TypeEnt> numeric_definition_range_type(AnalyzeContext& ctx, Scope& scope, RangeExpression& range,
+                                                  DiagnosticHandler& diagnostics) {
+  if (auto* constraint = std::get_if<RangeConstraint>(&range.value)) {
+    return constraint_type(ctx, scope, *constraint, diagnostics, true);
+  }
+  return range_type(ctx, scope, range, diagnostics);
 }
 
 ExprResult<TypeEnt> discrete_range_type(AnalyzeContext& ctx, Scope& scope, DiscreteRange& range,

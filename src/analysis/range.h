@@ -28,6 +28,10 @@ ExprResult<RangeSideType> check_scalar_in_range(AnalyzeContext& ctx, Scope& scop
 /// The type of a range (of its bounds, or of the prefix of a range attribute).
 ExprResult<TypeEnt> range_type(AnalyzeContext& ctx, Scope& scope, RangeExpression& range,
                                DiagnosticHandler& diagnostics);
+/// The same for the range of an integer or floating type definition, whose bounds may be of
+/// two integer (two floating) types: the type of one of them.
+ExprResult<TypeEnt> numeric_definition_range_type(AnalyzeContext& ctx, Scope& scope, RangeExpression& range,
+                                                  DiagnosticHandler& diagnostics);
 /// The type of an index of the array that the prefix of a range attribute denotes.
 ExprResult<TypeEnt> range_attribute_prefix(AnalyzeContext& ctx, Scope& scope, AttributeName& attribute,
                                            DiagnosticHandler& diagnostics);

@@ -152,7 +152,7 @@ class TypeAnalysis {
 
   StepResult analyze(TypeDefinition::Numeric& numeric) {
     CountingHandler counting(diagnostics_);
-    ExprResult<TypeEnt> range = range_type(ctx_, scope_, numeric.range, counting);
+    ExprResult<TypeEnt> range = numeric_definition_range_type(ctx_, scope_, numeric.range, counting);
     if (is_fatal(range)) return make_err(range.error().circular());
     bool integer = false;
     if (range.ok()) {

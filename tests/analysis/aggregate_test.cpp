@@ -123,6 +123,35 @@ TEST(Ranges, HaveOneDiscreteTypeForTheirBounds) {
   });
 }
 
+TEST(Ranges, TakeTheOneTypeBothBoundsCanHave) {
+  constexpr std::string_view kBounds = R"(package types is
+  type e1 is (x, y, z);
+  type e2 is (y, w);
+  constant c : e1 := z;
+  type i1 is range 0 to 10;
+  type i2 is range 0 to 10;
+  constant k1 : i1 := 1;
+  constant k2 : i2 := 5;
+  type f1 is range 0.0 to 1.0;
+  type f2 is range 0.0 to 1.0;
+  constant r1 : f1 := 0.0;
+  constant r2 : f2 := 1.0;
+end package;
+)";
+  analysis_test::expect_declaration_cases(
+      kBounds, {
+                   // y is a literal of both enumerations, c and z of one.
+                   {"type t is array (c downto y) of bit; type u is array (y to z) of bit;", "", "", ""},
+                   // The bounds of an integer or floating type definition may be of two types.
+                   {"type t is range k1 to k2; type u is range r1 to r2; type v is range 0 to k2;", "", "", ""},
+                   {"type t is range k1 to r2;", "k1 to r2",
+                    "Range type mismatch, left is integer type 'i1', right is real type 'f2'", "TypeMismatch"},
+                   {"type t is array (k1 to k2) of bit;", "k1 to k2",
+                    "Range type mismatch, left is integer type 'i1', right is integer type 'i2'", "TypeMismatch"},
+                   {"type t is array (y to y) of bit;", "y to y", "Range is ambiguous", "TypeMismatch"},
+               });
+}
+
 TEST(Aggregates, LongAndDeepAggregatesCostNoStack) {
   std::string wide = "(";
   for (int i = 0; i < 100000; ++i) wide += "'0', ";
