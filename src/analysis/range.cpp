@@ -22,6 +22,13 @@ bool is_discrete(TypeEnt base) {
   return kind.is<Type::Enum>() || kind.is<Type::Integer>();
 }
 
+Diagnostic not_a_range_prefix(AnalyzeContext& ctx, TokenSpan prefix_span, const ResolvedName& prefix) {
+  return Diagnostic(ctx.pos(prefix_span),
+                    fmt::format("{} cannot be prefix of range attribute, array type or object is required",
+                                capitalize(prefix.describe())),
+                    ErrorCode::MismatchedKinds);
+}
+
 Diagnostic range_mismatch(const SrcPos& pos, std::string_view message) {
   return Diagnostic(pos, std::string(message), ErrorCode::TypeMismatch);
 }
@@ -99,10 +106,7 @@ ExprResult<TypeEnt> range_attribute_prefix(AnalyzeContext& ctx, Scope& scope, At
   if (!resolved.ok()) return make_err(std::move(resolved).error());
   const ResolvedName& denoted = resolved.value();
   const auto refuse = [&]() -> ExprResult<TypeEnt> {
-    diagnostics.push(Diagnostic(ctx.pos(prefix.span),
-                                fmt::format("{} cannot be prefix of range attribute, array type or object is required",
-                                            capitalize(denoted.describe())),
-                                ErrorCode::MismatchedKinds));
+    diagnostics.push(not_a_range_prefix(ctx, prefix.span, denoted));
     return reported();
   };
   std::optional<TypeEnt> type;
@@ -206,7 +210,10 @@ StepResult analyze_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt 
   }
   if (!prefix_type || is_unanalysed_type(*prefix_type)) return step_ok();
   const auto array = prefix_type->array_type();
-  if (!array) return step_ok();
+  if (!array) {
+    diagnostics.push(not_a_range_prefix(ctx, prefix.span, resolved.value()));
+    return step_ok();
+  }
   ExprResult<TypeEnt> index = attribute_dimension(ctx, *array->first, attribute.expr.get(), diagnostics);
   if (!index.ok()) {
     if (index.error().is_fatal()) return make_err(index.error().circular());

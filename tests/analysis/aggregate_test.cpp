@@ -123,6 +123,22 @@ TEST(Ranges, HaveOneDiscreteTypeForTheirBounds) {
   });
 }
 
+TEST(Ranges, AnAttributeRangeNeedsAnArrayPrefixInSlicesAndIndexConstraints) {
+  constexpr std::string_view kRefused = " cannot be prefix of range attribute, array type or object is required";
+  const std::string integer_refused = "Constant 'i'" + std::string(kRefused);
+  const std::string record_refused = "Constant 'r'" + std::string(kRefused);
+  expect_cases({
+      {"constant w : word := \"0000\"; constant s : word := w(w'range); subtype t is bit_vector(w'reverse_range);", "",
+       "", ""},
+      {"constant i : integer := 0; subtype t is bit_vector(i'range);", "i'range", integer_refused, "MismatchedKinds"},
+      {"constant r : pair := (1, 2); subtype t is bit_vector(r'range);", "r'range", record_refused, "MismatchedKinds"},
+      {"constant w : word := \"0000\"; constant i : integer := 0; constant s : word := w(i'range);", "i'range",
+       integer_refused, "MismatchedKinds"},
+      // A prefix without a type is reported once, for itself.
+      {"subtype t is bit_vector(nothing'range);", "nothing", "No declaration of 'nothing'", "Unresolved"},
+  });
+}
+
 TEST(Ranges, TakeTheOneTypeBothBoundsCanHave) {
   constexpr std::string_view kBounds = R"(package types is
   type e1 is (x, y, z);
