@@ -329,6 +329,23 @@ Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& 
 
 namespace {
 
+// A user attribute of a function call or a type conversion: a value carries no attributes.
+// Only a name declared as an attribute is judged; any other may be a predefined attribute
+// that is not modelled. The attribute is still referenced, so it is not taken for unused.
+bool refuse_user_attribute_of_value(AnalyzeContext& ctx, Scope& scope, TokenSpan span, const ResolvedName& prefix,
+                                    WithToken<AttributeDesignator>& attribute, DiagnosticHandler& diagnostics) {
+  WithRef<Symbol>* ident = attribute.item.as_ident();
+  if (ident == nullptr || !prefix.is<ResolvedName::Expression>()) return false;
+  Result<NamedEntities, LookupError> found = scope.lookup(Designator(ident->item));
+  const AnyEnt* declared = found.ok() ? found.value().as_single() : nullptr;
+  if (declared == nullptr || !AttributeEnt::from_any(*declared)) return false;
+  ident->reference.set(declared->id);
+  diagnostics.push(Diagnostic(ctx.pos(span),
+                              fmt::format("{} may not be the prefix of a user defined attribute", prefix.describe()),
+                              ErrorCode::MismatchedKinds));
+  return true;
+}
+
 // The overloads of a called prefix narrowed by the suffix selected from the call's value,
 // `f(1).a`: the functions whose result has an element (or method) of that name, when any has.
 void narrow_to_selection(AnalyzeContext& ctx, TokenSpan prefix_span, const WithToken<WithRef<Designator>>& suffix,
@@ -389,6 +406,10 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
   }
   // Attribute names come with their own analysis.
   if (auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name.value)) {
+    if (prefix_name->item.as_call() != nullptr &&
+        refuse_user_attribute_of_value(ctx, scope, span, prefix, (*attribute)->attr, diagnostics)) {
+      return reported();
+    }
     return resolve_attribute_name(ctx, span, prefix_span, scope, prefix, (*attribute)->attr, (*attribute)->expr.get(),
                                   diagnostics);
   }

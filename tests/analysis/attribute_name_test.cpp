@@ -228,5 +228,21 @@ end package;
   EXPECT_EQ(fixture.analyze(), Strings{});
 }
 
+TEST(AttributeNames, OfUserAttributesNeedAnEntityNotAValue) {
+  constexpr std::string_view kDeclared =
+      "attribute att : integer; constant c : integer := 1; attribute att of c : constant is 5; "
+      "function f (x : bit) return integer; ";
+  const auto with = [&](std::string_view use) { return std::string(kDeclared) + std::string(use); };
+  const std::string call = with("constant n : integer := f('0')'att;");
+  const std::string conversion = with("constant n : integer := natural(c)'att;");
+  const std::string object = with("constant n : integer := c'att;");
+  expect_cases({
+      {call, "f('0')'att", "Expression may not be the prefix of a user defined attribute", "MismatchedKinds"},
+      {conversion, "natural(c)'att", "Expression may not be the prefix of a user defined attribute",
+       "MismatchedKinds"},
+      {object, "", "", ""},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
