@@ -329,6 +329,15 @@ Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& 
 
 namespace {
 
+// 'simple_name, 'instance_name and 'path_name name their prefix: a subprogram there is not called.
+bool names_its_prefix(const Name& name) {
+  const auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name.value);
+  if (attribute == nullptr) return false;
+  const AttributeDesignator::Tag tag = (*attribute)->attr.item.tag();
+  return tag == AttributeDesignator::Tag::SimpleName || tag == AttributeDesignator::Tag::InstanceName ||
+         tag == AttributeDesignator::Tag::PathName;
+}
+
 // A user attribute of a function call or a type conversion: a value carries no attributes.
 // Only a name declared as an attribute is judged; any other may be a predefined attribute
 // that is not modelled. The attribute is still referenced, so it is not taken for unused.
@@ -396,7 +405,7 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
   if (!resolved_prefix.ok()) return resolved_prefix;
   ResolvedName prefix = std::move(resolved_prefix).value();
   const bool is_call = name.as_call() != nullptr;
-  if (!is_call) {
+  if (!is_call && !names_its_prefix(name)) {
     if (const auto* overloaded = prefix.as<ResolvedName::Overloaded>()) {
       ExprResult<ResolvedName> value = overloaded_prefix_value(ctx, *overloaded, prefix_name->item, prefix_span,
                                                                target.has_value() || is_prefix, diagnostics);

@@ -244,5 +244,16 @@ TEST(AttributeNames, OfUserAttributesNeedAnEntityNotAValue) {
   });
 }
 
+TEST(AttributeNames, ThatNameTheirPrefixDoNotCallASubprogram) {
+  expect_cases({
+      {"procedure pr (x : bit); function f (x : bit) return bit; function f (x : integer) return bit; "
+       "constant a : string := pr'instance_name; constant b : string := f'simple_name; "
+       "constant c : string := pr'path_name;",
+       "", "", ""},
+      {"procedure pr (x : bit); constant a : integer := pr'simple_name;", "pr'simple_name",
+       "Expression of array type 'STRING' does not match integer type 'INTEGER'", "TypeMismatch"},
+  });
+}
+
 }  // namespace
 }  // namespace zevrik
