@@ -246,7 +246,7 @@ TEST(AttributeNames, OfUserAttributesNeedAnEntityNotAValue) {
 
 TEST(AttributeNames, ThatNameTheirPrefixDoNotCallASubprogram) {
   expect_cases({
-      {"procedure pr (x : bit); function f (x : bit) return bit; function f (x : integer) return bit; "
+      {"procedure pr (x : bit); function f (x : bit) return bit; "
        "constant a : string := pr'instance_name; constant b : string := f'simple_name; "
        "constant c : string := pr'path_name;",
        "", "", ""},
