@@ -396,7 +396,8 @@ ExprResult<std::vector<MappingEntry>> map_actuals_to_formals(AnalyzeContext& ctx
     if (!element.formal) {
       if (i < formals.size()) {
         const InterfaceEnt& iface = formals[i];
-        entries.push_back(MappingEntry{element.actual.span, ResolvedFormal{iface, i, iface.type_mark(), false, false, std::nullopt}});
+        entries.push_back(MappingEntry{element.actual.span,
+                                       ResolvedFormal{iface, i, iface.type_mark(), false, false, std::nullopt}});
       } else {
         diagnostics.push(
             Diagnostic(ctx.pos(element.actual.span), "Unexpected extra argument", ErrorCode::TooManyArguments));
@@ -491,7 +492,8 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
             // actual's object, and the actual's conversion the formal's own type. One
             // mismatch is enough: after the object's, the actual's is not reported.
             NullDiagnostics discard;
-            ExprResult<ExpressionType> object = expression_type(ctx, scope, converted->span, *converted->object, discard);
+            ExprResult<ExpressionType> object =
+                expression_type(ctx, scope, converted->span, *converted->object, discard);
             if (!object.ok() && object.error().is_fatal()) return make_err(std::move(object).error());
             const TypeEnt converted_type = map_instantiated_type(mapping, *formal.type);
             const TypeEnt* object_type = object.ok() ? object.value().as_unambiguous() : nullptr;

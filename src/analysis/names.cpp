@@ -287,9 +287,8 @@ ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx,
   if (indexed.size() != 1) return reported();
   if (Reference* slot = designator_slot(prefix)) slot->set(indexed.front().id());
   const TypeEnt type = *indexed.front().return_type();
-  ExprResult<ResolvedName> applied =
-      suffix_on_type(ctx, scope, prefix_span, span, ResolvedName(ResolvedName::Expression{TypeCandidates::unambiguous(type)}),
-                     type, name, diagnostics);
+  const ResolvedName called(ResolvedName::Expression{TypeCandidates::unambiguous(type)});
+  ExprResult<ResolvedName> applied = suffix_on_type(ctx, scope, prefix_span, span, called, type, name, diagnostics);
   if (!applied.ok()) return make_err(std::move(applied).error());
   return Indexed(std::move(applied).value());
 }
@@ -438,14 +437,13 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
     case ResolvedName::Variant::Type:
       return suffix_on_type_name(ctx, scope, prefix_span, span, prefix, prefix.as<ResolvedName::Type>()->type, name,
                                  diagnostics);
-    case ResolvedName::Variant::Overloaded:
+    case ResolvedName::Variant::Overloaded: {
       if (!is_call) {
         diagnostics.push(Diagnostic(ctx.pos(span),
                                     "Internal error, unreachable code CallOrIndexed should already be handled",
                                     ErrorCode::Internal));
         return reported();
       }
-    {
       ResolvedName::Overloaded overloaded = *prefix.as<ResolvedName::Overloaded>();
       if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
