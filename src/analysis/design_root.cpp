@@ -474,9 +474,11 @@ void DesignRoot::analyze_standard_package() {
       if (written == kStandardTypeNames[n]) standard_declarations[n] = type;
     }
   }
+  // VHDL-1993 has no BOOLEAN_VECTOR; every other edition needs all thirteen.
+  const bool vhdl1993 = symbols_->standard() == VhdlStandard::VHDL1993;
   std::string missing;
   for (std::size_t n = 0; n < kStandardTypeNames.size(); ++n) {
-    if (standard_declarations[n]) continue;
+    if (standard_declarations[n] || (vhdl1993 && n == kBooleanVectorIndex)) continue;
     missing += missing.empty() ? "" : ", ";
     missing += kStandardTypeNames[n];
   }
@@ -503,7 +505,7 @@ void DesignRoot::analyze_standard_package() {
 
   // Created before anything is analysed, so the analysis of every declaration can refer
   // to them; their declarations complete them in place.
-  std::array<EntityId, kStandardTypeNames.size()> type_ids;
+  std::array<std::optional<EntityId>, kStandardTypeNames.size()> type_ids;
   for (WithTokenSpan<Declaration>& declaration : package.declarations) {
     auto* type = get_node_if<TypeDeclaration>(&declaration.item.value);
     if (type == nullptr || type->ident.tree.item.name == nullptr) continue;

@@ -19,6 +19,11 @@ TypeEnt standard_type(const AnalyzeContext& ctx, EntityId StandardTypes::*field)
   return ctx.arena.get_type(standard_types_of(ctx).*field);
 }
 
+// MINIMUM, MAXIMUM, TO_STRING, the matching operators, the reduction and mixed array-scalar
+// forms of the logical operators and FLUSH came with VHDL-2008: a 1993 design may declare
+// its own of each name.
+bool has_2008_implicits(const AnalyzeContext& ctx) { return ctx.root.symbols()->standard() >= VhdlStandard::VHDL2008; }
+
 Designator identifier(const AnalyzeContext& ctx, std::string_view name) {
   return Designator(ctx.root.symbols()->insert_utf8(name));
 }
@@ -62,9 +67,11 @@ class Builder {
 
 // The arithmetic and TO_STRING shared by integer, real and universal types: rows one to ten.
 void scalar_arithmetic(AnalyzeContext& ctx, Builder& b, TypeEnt t) {
-  b.add(binary_function(ctx, "MINIMUM", t));
-  b.add(binary_function(ctx, "MAXIMUM", t));
-  b.add(to_string_function(ctx, "TO_STRING", t));
+  if (has_2008_implicits(ctx)) {
+    b.add(binary_function(ctx, "MINIMUM", t));
+    b.add(binary_function(ctx, "MAXIMUM", t));
+    b.add(to_string_function(ctx, "TO_STRING", t));
+  }
   b.unary(Operator::Minus, t, t);
   b.unary(Operator::Plus, t, t);
   b.binary(Operator::Plus, t, t, t);
@@ -175,11 +182,14 @@ bool is_bit_or_std_ulogic(const AnalyzeContext& ctx, TypeEnt type) {
 
 std::vector<const AnyEnt*> enum_type_implicits(AnalyzeContext& ctx, TypeEnt type) {
   Builder b(ctx, type);
-  b.add(to_string_function(ctx, "TO_STRING", type));
-  b.add(binary_function(ctx, "MINIMUM", type));
-  b.add(binary_function(ctx, "MAXIMUM", type));
+  const bool vhdl2008 = has_2008_implicits(ctx);
+  if (vhdl2008) {
+    b.add(to_string_function(ctx, "TO_STRING", type));
+    b.add(binary_function(ctx, "MINIMUM", type));
+    b.add(binary_function(ctx, "MAXIMUM", type));
+  }
   b.append(comparison_operators(ctx, type));
-  if (is_bit_or_std_ulogic(ctx, type)) {
+  if (vhdl2008 && is_bit_or_std_ulogic(ctx, type)) {
     for (Operator op : kMatchingOperators) b.binary(op, type, type, type);
   }
   return b.take();
@@ -198,8 +208,10 @@ std::vector<const AnyEnt*> physical_type_implicits(AnalyzeContext& ctx, TypeEnt 
   const TypeEnt integer = standard_type(ctx, &StandardTypes::integer);
   const TypeEnt real = standard_type(ctx, &StandardTypes::real);
   Builder b(ctx, t);
-  b.add(binary_function(ctx, "MINIMUM", t));
-  b.add(binary_function(ctx, "MAXIMUM", t));
+  if (has_2008_implicits(ctx)) {
+    b.add(binary_function(ctx, "MINIMUM", t));
+    b.add(binary_function(ctx, "MAXIMUM", t));
+  }
   b.unary(Operator::Minus, t, t);
   b.unary(Operator::Plus, t, t);
   b.unary(Operator::Abs, t, t);
@@ -225,6 +237,7 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
   const TypeEnt boolean = standard_type(ctx, &StandardTypes::boolean);
   const Type& elem_base = e.base_type().kind();
   const bool one_dimensional = index_count == 1;
+  const bool vhdl2008 = has_2008_implicits(ctx);
   Builder b(ctx, a);
 
   b.binary(Operator::EQ, a, a, boolean);
@@ -232,7 +245,7 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
 
   // At least one character literal, not all: CHARACTER has identifier literals (NUL ... DEL)
   // too, and this is the rule that gives STRING and BIT_VECTOR their TO_STRING.
-  if (const auto* literals = elem_base.as<Type::Enum>(); one_dimensional && literals != nullptr) {
+  if (const auto* literals = elem_base.as<Type::Enum>(); vhdl2008 && one_dimensional && literals != nullptr) {
     if (std::any_of(literals->literals.begin(), literals->literals.end(),
                     [](const Designator& d) { return d.as_character() != nullptr; })) {
       b.add(to_string_function(ctx, "TO_STRING", a));
@@ -250,13 +263,15 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
       elem_base.is<Type::Physical>()) {
     for (Operator op : {Operator::GT, Operator::GTE, Operator::LT, Operator::LTE}) b.binary(op, a, a, boolean);
     // The array forms reduce the one array operand to its smallest or largest element.
-    for (std::string_view name : {"MINIMUM", "MAXIMUM"}) {
-      b.add(implicit_subprogram(ctx, a, identifier(ctx, name), Builder::formals({named(ctx, "L", in_parameter(a))}),
-                                e));
+    if (vhdl2008) {
+      for (std::string_view name : {"MINIMUM", "MAXIMUM"}) {
+        b.add(implicit_subprogram(ctx, a, identifier(ctx, name),
+                                  Builder::formals({named(ctx, "L", in_parameter(a))}), e));
+      }
     }
   }
 
-  if (one_dimensional && is_bit_or_std_ulogic(ctx, e)) {
+  if (vhdl2008 && one_dimensional && is_bit_or_std_ulogic(ctx, e)) {
     for (Operator op : kMatchingOperators) b.binary(op, a, a, e);
   }
 
@@ -269,9 +284,11 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
     const TypeEnt element = e.base_type();
     for (Operator op : kLogicalOperators) {
       b.binary(op, a, a, a);
-      b.unary(op, a, element);
-      b.binary(op, a, element, a);
-      b.binary(op, element, a, a);
+      if (vhdl2008) {
+        b.unary(op, a, element);  // the reduction
+        b.binary(op, a, element, a);
+        b.binary(op, element, a, a);
+      }
     }
     b.unary(Operator::Not, a, a);
     append_shift_operators(ctx, b, a);
@@ -323,7 +340,7 @@ std::vector<const AnyEnt*> file_type_implicits(AnalyzeContext& ctx, TypeEnt type
   b.add(procedure("READ", Builder::formals({file(), named(ctx, "VALUE",
                                                            parameter(elem_type, ObjectClass::Variable, Mode::Out))})));
   b.add(procedure("WRITE", Builder::formals({file(), named(ctx, "VALUE", in_parameter(elem_type))})));
-  b.add(procedure("FLUSH", Builder::formals({file()})));
+  if (has_2008_implicits(ctx)) b.add(procedure("FLUSH", Builder::formals({file()})));
   b.add(implicit_subprogram(ctx, type, identifier(ctx, "ENDFILE"), Builder::formals({file()}), boolean));
   return b.take();
 }

@@ -103,7 +103,6 @@ TypeEnt universal_real_type(const AnalyzeContext& ctx) {
 void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticHandler& diagnostics) {
   const StandardTypes& ids = standard_types_of(ctx);
   const TypeEnt boolean = ctx.arena.get_type(ids.boolean);
-  const TypeEnt boolean_vector = ctx.arena.get_type(ids.boolean_vector);
   const TypeEnt bit = ctx.arena.get_type(ids.bit);
   const TypeEnt bit_vector = ctx.arena.get_type(ids.bit_vector);
   const TypeEnt string = ctx.arena.get_type(ids.string);
@@ -112,24 +111,33 @@ void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticH
   const TypeEnt real = ctx.arena.get_type(ids.real);
   const TypeEnt time = ctx.arena.get_type(ids.time);
   Declarer d(ctx, region, diagnostics);
+  // VHDL-1993 has none of TO_STRING and its kin, the reduction and mixed array-scalar forms
+  // of the logical operators, "??" and the edge functions.
+  const bool vhdl2008 = ctx.root.symbols()->standard() >= VhdlStandard::VHDL2008;
 
-  d.declare_function(time, "TO_STRING", {{"VALUE", time}}, string);
+  if (vhdl2008) d.declare_function(time, "TO_STRING", {{"VALUE", time}}, string);
 
   for (TypeEnt e : {bit, boolean}) {
     for (Operator op : kLogicalOperators) d.declare(e, op, {e, e}, e);
     d.declare(e, Operator::Not, {e}, e);
   }
 
-  for (auto [e, a] : {std::pair(boolean, boolean_vector), std::pair(bit, bit_vector)}) {
+  std::vector<std::pair<TypeEnt, TypeEnt>> vectors;
+  if (ids.boolean_vector) vectors.emplace_back(boolean, ctx.arena.get_type(*ids.boolean_vector));
+  vectors.emplace_back(bit, bit_vector);
+  for (auto [e, a] : vectors) {
     for (Operator op : kLogicalOperators) {
       d.declare(a, op, {a, a}, a);
-      d.declare(a, op, {a}, e);  // the reduction
-      d.declare(a, op, {a, e}, a);
-      d.declare(a, op, {e, a}, a);
+      if (vhdl2008) {
+        d.declare(a, op, {a}, e);  // the reduction
+        d.declare(a, op, {a, e}, a);
+        d.declare(a, op, {e, a}, a);
+      }
     }
     d.declare(a, Operator::Not, {a}, a);
     for (Operator op : kShiftOperators) d.declare(a, op, {a, integer}, a);
   }
+  if (!vhdl2008) return;
 
   d.declare_function(real, "TO_STRING", {{"VALUE", real}, {"DIGITS", natural}}, string);
   d.declare_function(real, "TO_STRING", {{"VALUE", real}, {"FORMAT", string}}, string);
@@ -148,15 +156,12 @@ void standard_package_implicits(AnalyzeContext& ctx, Region& region, DiagnosticH
 
   d.declare(bit, Operator::QueQue, {bit}, boolean);
 
-  // From 2008 on the edge functions of BIT and BOOLEAN are the standard's own; numeric_bit
-  // aliases them.
-  if (ctx.root.symbols()->standard() >= VhdlStandard::VHDL2008) {
-    for (TypeEnt e : {bit, boolean}) {
-      for (std::string_view name : {"RISING_EDGE", "FALLING_EDGE"}) {
-        std::vector<ImplicitFormal> formals;
-        formals.push_back(ImplicitFormal{d.identifier("S"), parameter(e, ObjectClass::Signal, Mode::In)});
-        d.declare(e, implicit_subprogram(ctx, e, d.identifier(name), std::move(formals), boolean));
-      }
+  // The edge functions of BIT and BOOLEAN are the standard's own; numeric_bit aliases them.
+  for (TypeEnt e : {bit, boolean}) {
+    for (std::string_view name : {"RISING_EDGE", "FALLING_EDGE"}) {
+      std::vector<ImplicitFormal> formals;
+      formals.push_back(ImplicitFormal{d.identifier("S"), parameter(e, ObjectClass::Signal, Mode::In)});
+      d.declare(e, implicit_subprogram(ctx, e, d.identifier(name), std::move(formals), boolean));
     }
   }
 }

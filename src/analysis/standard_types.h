@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "data/entity_id.h"
@@ -13,7 +14,8 @@ namespace zevrik {
 /// The standard package's types by role, in this fixed order.
 struct StandardTypes {
   EntityId boolean;
-  EntityId boolean_vector;
+  /// Absent under VHDL-1993, whose standard package has no BOOLEAN_VECTOR.
+  std::optional<EntityId> boolean_vector;
   EntityId bit;
   EntityId bit_vector;
   EntityId character;
@@ -34,10 +36,14 @@ inline constexpr std::array<std::string_view, 13> kStandardTypeNames = {
     "NATURAL", "REAL",           "TIME", "FILE_OPEN_KIND", "FILE_OPEN_STATUS", "SEVERITY_LEVEL",
 };
 
-/// The types in field order, from an array of ids in that order.
-inline StandardTypes standard_types_from(const std::array<EntityId, 13>& ids) {
-  return StandardTypes{ids[0], ids[1], ids[2], ids[3], ids[4],  ids[5],  ids[6],
-                       ids[7], ids[8], ids[9], ids[10], ids[11], ids[12]};
+/// The position of BOOLEAN_VECTOR among the names: the one type an edition may lack.
+inline constexpr std::size_t kBooleanVectorIndex = 1;
+
+/// The types in field order, from an array of ids in that order; only BOOLEAN_VECTOR may be
+/// absent.
+inline StandardTypes standard_types_from(const std::array<std::optional<EntityId>, 13>& ids) {
+  return StandardTypes{*ids[0], ids[1],  *ids[2],  *ids[3],  *ids[4], *ids[5], *ids[6],
+                       *ids[7], *ids[8], *ids[9], *ids[10], *ids[11], *ids[12]};
 }
 
 }  // namespace zevrik

@@ -499,7 +499,7 @@ TEST_F(StandardPackageImplicitsTest, AliasesNameTheSubprogramTheyStandFor) {
 // standard type is still the placeholder made before the package's declarations.
 TEST(StandardPackagePlaceholders, BuildsWhatNeedsNoCompleteTypeAndReportsNothing) {
   EntityFixture f;
-  std::array<EntityId, kStandardTypeNames.size()> ids;
+  std::array<std::optional<EntityId>, kStandardTypeNames.size()> ids;
   for (std::size_t n = 0; n < ids.size(); ++n) ids[n] = f.type(kStandardTypeNames[n], Type{Type::Incomplete{}}).id();
   DesignRoot root{f.symbols()};
   root.standard_types = standard_types_from(ids);

@@ -302,19 +302,28 @@ std::string read_latin1_file(const std::string& path) {
 }
 
 TEST(StandardLibrary, TheShippedStdAnalysesCleanAndCompletesEveryStandardType) {
-  for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
-    SCOPED_TRACE(static_cast<int>(standard));
-    AnalysisFixture f(standard, /*with_std=*/false);
-    for (std::string_view file : {"standard.vhd", "textio.vhd", "env.vhd"}) {
-      f.add("std", file, read_latin1_file(std::string(ZEVRIK_SOURCE_DIR) + "/vhdl_libraries/std/" + std::string(file)));
+  struct Edition {
+    VhdlStandard standard;
+    std::string folder;
+    std::vector<std::string_view> files;
+  };
+  for (const Edition& edition : {Edition{VhdlStandard::VHDL1993, "std/1993/", {"standard.vhd", "textio.vhd"}},
+                                 Edition{VhdlStandard::VHDL2008, "std/", {"standard.vhd", "textio.vhd", "env.vhd"}},
+                                 Edition{VhdlStandard::VHDL2019, "std/2019/", {"standard.vhd", "textio.vhd", "env.vhd"}}}) {
+    SCOPED_TRACE(edition.folder);
+    AnalysisFixture f(edition.standard, /*with_std=*/false);
+    for (std::string_view file : edition.files) {
+      f.add("std", file,
+            read_latin1_file(std::string(ZEVRIK_SOURCE_DIR) + "/vhdl_libraries/" + edition.folder + std::string(file)));
     }
     f.add("lib", "a.vhd", "use std.textio.all;\npackage p is\n  subtype t is line;\nend package;\n");
     EXPECT_EQ(f.analyze(), Strings{});
     ASSERT_TRUE(f.root().standard_types.has_value());
     const StandardTypes& ids = *f.root().standard_types;
-    for (EntityId id : {ids.boolean, ids.boolean_vector, ids.bit, ids.bit_vector, ids.character, ids.string,
-                        ids.integer, ids.natural, ids.real, ids.time, ids.file_open_kind, ids.file_open_status,
-                        ids.severity_level}) {
+    // Only VHDL-1993 lacks BOOLEAN_VECTOR.
+    EXPECT_EQ(ids.boolean_vector.has_value(), edition.standard != VhdlStandard::VHDL1993);
+    for (EntityId id : {ids.boolean, ids.bit, ids.bit_vector, ids.character, ids.string, ids.integer, ids.natural,
+                        ids.real, ids.time, ids.file_open_kind, ids.file_open_status, ids.severity_level}) {
       const AnyEnt& ent = f.root().arenas.get(id);
       SCOPED_TRACE(ent.designator.to_string());
       EXPECT_FALSE(ent.kind.as<Type>()->is<Type::Incomplete>());

@@ -217,17 +217,19 @@ TEST(ProjectStandardLibraries, TheInstalledStdAndIeeeSourcesGiveNoDiagnostic) {
 
 // The shipped installed-library file: under each edition its own IEEE sources, none of them
 // with a diagnostic (the 2008 context declarations do not parse as 1993).
-TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnIeeeSources) {
+TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnStdAndIeeeSources) {
   auto shipped = read_config_file(fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries/morvane.toml");
   ASSERT_TRUE(shipped.ok()) << shipped.error().describe();
   struct Case {
     VhdlStandard standard;
     std::vector<std::string> ieee_prefixes;
+    std::string std_folder;
   };
+  const std::string synopsys = "/usr/lib/ghdl/src/synopsys/";
   const std::vector<Case> cases = {
-      {VhdlStandard::VHDL1993, {"/usr/lib/ghdl/src/ieee/v93/", "/usr/lib/ghdl/src/ieee/math_"}},
-      {VhdlStandard::VHDL2008, {"/usr/lib/ghdl/src/ieee2008/"}},
-      {VhdlStandard::VHDL2019, {"/usr/lib/ghdl/src/ieee2008/"}},
+      {VhdlStandard::VHDL1993, {"/usr/lib/ghdl/src/ieee/v93/", "/usr/lib/ghdl/src/ieee/math_", synopsys}, "std/1993"},
+      {VhdlStandard::VHDL2008, {"/usr/lib/ghdl/src/ieee2008/", synopsys}, "std"},
+      {VhdlStandard::VHDL2019, {"/usr/lib/ghdl/src/ieee2008/", synopsys}, "std/2019"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.standard));
@@ -238,8 +240,15 @@ TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnIeeeSources) 
     EXPECT_TRUE(messages.messages.empty());
 
     const Symbol ieee = project.parser().symbols->insert("ieee");
+    const Symbol std_sym = project.parser().symbols->insert("std");
     std::size_t ieee_files = 0;
+    std::size_t std_files = 0;
     for (const auto& [path, file] : project.project_files()) {
+      if (file.library_names == std::vector<Symbol>{std_sym}) {
+        ++std_files;
+        EXPECT_EQ(fs::path(path.to_string()).parent_path().lexically_normal(),
+                  (fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries" / c.std_folder).lexically_normal());
+      }
       if (file.library_names != std::vector<Symbol>{ieee}) continue;
       ++ieee_files;
       const std::string text = path.to_string();
@@ -248,11 +257,14 @@ TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnIeeeSources) 
           << text;
     }
     EXPECT_GE(ieee_files, 10u);
+    EXPECT_EQ(std_files, c.standard == VhdlStandard::VHDL1993 ? 2u : 3u);
 
     const std::vector<Diagnostic> diagnostics = project.analyze();
     EXPECT_TRUE(diagnostics.empty()) << diagnostics.front().show(SeverityMap()).value_or("");
     const Library& ieee_library = *project.root().get_library(ieee);
-    for (const char* unit : {"std_logic_1164", "numeric_std", "numeric_bit", "math_real", "math_complex"}) {
+    for (const char* unit : {"std_logic_1164", "numeric_std", "numeric_bit", "math_real", "math_complex",
+                             "std_logic_arith", "std_logic_unsigned", "std_logic_signed", "std_logic_misc",
+                             "std_logic_textio"}) {
       EXPECT_NE(ieee_library.get_primary_unit(project.parser().symbols->insert(unit)), nullptr) << unit;
     }
   }

@@ -1,5 +1,5 @@
--- Package STANDARD of library STD: the types and objects that the language
--- itself refers to.
+-- Package STANDARD of library STD, VHDL-2008: the types and objects that the
+-- language itself refers to.
 --
 -- The universal types and every predefined operation (relational, logical,
 -- arithmetic and matching operators, MINIMUM, MAXIMUM, TO_STRING and the
@@ -91,15 +91,9 @@ package STANDARD is
 
   type TIME_VECTOR is array (NATURAL range <>) of TIME;
 
-  -- READ_WRITE_MODE, FILE_OPEN_STATE and FILE_ORIGIN_KIND come from the 2019
-  -- edition; one package serves every edition, so they are always declared.
-  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE, READ_WRITE_MODE);
+  type FILE_OPEN_KIND is (READ_MODE, WRITE_MODE, APPEND_MODE);
 
   type FILE_OPEN_STATUS is (OPEN_OK, STATUS_ERROR, NAME_ERROR, MODE_ERROR);
-
-  type FILE_OPEN_STATE is (STATE_OPEN, STATE_CLOSED);
-
-  type FILE_ORIGIN_KIND is (FILE_ORIGIN_BEGIN, FILE_ORIGIN_CURRENT, FILE_ORIGIN_END);
 
   attribute FOREIGN : STRING;
 

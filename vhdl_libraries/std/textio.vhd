@@ -1,4 +1,4 @@
--- Package TEXTIO of library STD: reading and writing lines of text.
+-- Package TEXTIO of library STD, VHDL-2008: reading and writing lines of text.
 --
 -- Declarations only. The file operations of TEXT (FILE_OPEN, FILE_CLOSE,
 -- READ, WRITE, FLUSH, ENDFILE) and DEALLOCATE of LINE are implicit in their
@@ -8,9 +8,6 @@ package TEXTIO is
 
   -- Types of text I/O.
   type LINE is access STRING;
-
-  -- From the 2019 edition; harmless to earlier ones.
-  type LINE_VECTOR is array (NATURAL range <>) of LINE;
 
   type TEXT is file of STRING;
 
