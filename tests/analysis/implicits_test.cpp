@@ -66,6 +66,15 @@ std::vector<std::string> lines(const ImplicitList& ents) {
 
 class ImplicitsTest : public ::testing::Test {
  protected:
+  explicit ImplicitsTest(VhdlStandard standard = VhdlStandard::VHDL2008)
+      : f(ArenaId{1}, "/zevrik/tests/fixture.vhd", SymbolTable::create(standard)) {
+    root.standard_types = StandardTypes{boolean.id(), boolean_vector.id(), bit.id(),         bit_vector.id(),
+                                        character.id(), string.id(),       integer.id(),     natural.id(),
+                                        real.id(),      time.id(),         file_open_kind.id(), file_open_status.id(),
+                                        severity_level.id()};
+    root.universal_types = std::pair(universal_integer.id(), universal_real.id());
+  }
+
   EntityFixture f;
   const AnyEnt& package = f.make(f.id("STANDARD"), Design{Design::Package{}}, 1);
   std::uint32_t next_line = 2;
@@ -104,14 +113,6 @@ class ImplicitsTest : public ::testing::Test {
 
   DesignRoot root{f.symbols()};
   UnitId unit_id{f.sym("work"), PrimaryKind::Package, UnitKey::primary(f.sym("pkg"))};
-
-  ImplicitsTest() {
-    root.standard_types = StandardTypes{boolean.id(), boolean_vector.id(), bit.id(),         bit_vector.id(),
-                                        character.id(), string.id(),       integer.id(),     natural.id(),
-                                        real.id(),      time.id(),         file_open_kind.id(), file_open_status.id(),
-                                        severity_level.id()};
-    root.universal_types = std::pair(universal_integer.id(), universal_real.id());
-  }
 
   AnalyzeContext context(const UnitId& unit) { return AnalyzeContext(root, unit, f.source(), f.arena, f.tokens()); }
 
@@ -354,6 +355,8 @@ TEST_F(ImplicitsTest, ToStringFormalIsNamedValueAndOperatorFormalsAreAnonymous) 
 
 class StandardPackageImplicitsTest : public ImplicitsTest {
  protected:
+  explicit StandardPackageImplicitsTest(VhdlStandard standard = VhdlStandard::VHDL2008) : ImplicitsTest(standard) {}
+
   Region region{RegionKind::PackageDeclaration};
   DiagnosticList diagnostics;
 
@@ -520,6 +523,90 @@ TEST_F(StandardPackageImplicitsTest, BitVectorArrayWithoutItsToStringIsAnInterna
   AnalyzeContext ctx = context(unit_id);
   EXPECT_EXIT(standard_package_implicits(ctx, region, diagnostics), ::testing::ExitedWithCode(101),
               "BIT_VECTOR has no implicit TO_STRING");
+}
+
+// Under VHDL-1993, whose standard package has no BOOLEAN_VECTOR.
+class Vhdl1993ImplicitsTest : public StandardPackageImplicitsTest {
+ protected:
+  Vhdl1993ImplicitsTest() : StandardPackageImplicitsTest(VhdlStandard::VHDL1993) {
+    root.standard_types->boolean_vector.reset();
+  }
+};
+
+// A 1993 design may declare its own TO_STRING, MINIMUM, FLUSH and the rest that 2008 added:
+// no type brings them along.
+TEST_F(Vhdl1993ImplicitsTest, TypesGetNoneOfWhat2008Added) {
+  AnalyzeContext ctx = context(unit_id);
+  const TypeEnt color = enumeration("COLOR", {f.id("RED"), f.id("GREEN")});
+  const TypeEnt my_int = type("MY_INT", Type{Type::Integer{}});
+  const TypeEnt distance = type("DISTANCE", Type{Type::Physical{}});
+  const TypeEnt flags = array("FLAGS", {natural}, boolean);
+  const TypeEnt text = type("TEXT", Type{Type::File{}});
+
+  const auto has = [](const std::vector<const AnyEnt*>& ents, std::string_view name) {
+    return std::any_of(ents.begin(), ents.end(), [&](const AnyEnt* ent) { return ent->designator.to_string() == name; });
+  };
+  struct Case {
+    std::string name;
+    std::vector<const AnyEnt*> built;
+    std::vector<std::string_view> absent;
+    std::vector<std::string_view> present;
+  };
+  const std::vector<Case> cases = {
+      {"enumeration", enum_type_implicits(ctx, color), {"TO_STRING", "MINIMUM", "MAXIMUM"}, {"\"<\""}},
+      {"BIT", enum_type_implicits(ctx, bit), {"TO_STRING", "\"?=\""}, {"\"=\""}},
+      {"integer", integer_type_implicits(ctx, my_int), {"TO_STRING", "MINIMUM", "MAXIMUM"}, {"\"mod\"", "\"**\""}},
+      {"universal_real", universal_type_implicits(ctx, false, universal_real.ent()), {"TO_STRING", "MINIMUM"},
+       {"\"*\""}},
+      {"physical", physical_type_implicits(ctx, distance), {"MINIMUM", "MAXIMUM"}, {"\"/\""}},
+      {"array of BIT", array_type_implicits(ctx, bit_vector, bit, 1), {"TO_STRING", "MINIMUM", "\"?=\""},
+       {"\"&\"", "\"<\""}},
+      {"array of characters", array_type_implicits(ctx, string, character, 1), {"TO_STRING", "MAXIMUM"}, {"\"<=\""}},
+      {"file", file_type_implicits(ctx, text, string), {"FLUSH"}, {"FILE_OPEN", "READ", "ENDFILE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::string_view name : c.absent) EXPECT_FALSE(has(c.built, name)) << name;
+    for (std::string_view name : c.present) EXPECT_TRUE(has(c.built, name)) << name;
+  }
+
+  // An array of BOOLEAN has the logical operators on two arrays, "not" and the shifts, but
+  // neither the reduction nor the mixed array-scalar forms.
+  std::vector<std::string> logic;
+  for (const std::string& l : lines(array_type_implicits(ctx, flags, boolean, 1))) {
+    if (l.starts_with("\"and\"") || l.starts_with("\"not\"") || l.starts_with("\"sll\"")) logic.push_back(l);
+  }
+  EXPECT_EQ(logic, (std::vector<std::string>{"\"and\" (FLAGS; FLAGS) return FLAGS", "\"not\" (FLAGS) return FLAGS",
+                                             "\"sll\" (FLAGS; INTEGER) return FLAGS"}));
+}
+
+TEST_F(Vhdl1993ImplicitsTest, TheStandardPackageAddsOnlyTheLogicalAndShiftOperators) {
+  AnalyzeContext ctx = context(unit_id);
+  declare_own(bit, enum_type_implicits(ctx, bit));
+  declare_own(bit_vector, array_type_implicits(ctx, bit_vector, bit, 1));
+  declare_own(time, physical_type_implicits(ctx, time));
+  const std::size_t own_bit_vector = bit_vector->implicits.size();
+
+  standard_package_implicits(ctx, region, diagnostics);
+  EXPECT_EQ(testing::messages(diagnostics), std::vector<std::string>{});
+
+  for (std::string_view name : {"TO_STRING", "TO_HSTRING", "TO_BSTRING", "RISING_EDGE"}) {
+    EXPECT_EQ(declared(name), std::vector<std::string>{}) << name;
+  }
+  EXPECT_EQ(region.lookup_immediate(Designator(Operator::QueQue)), nullptr);
+  EXPECT_EQ(declared(Operator::And),
+            (std::vector<std::string>{"\"and\" (BIT; BIT) return BIT",
+                                      "\"and\" (BIT_VECTOR; BIT_VECTOR) return BIT_VECTOR",
+                                      "\"and\" (BOOLEAN; BOOLEAN) return BOOLEAN"}));
+  std::vector<std::string> vector_ops;
+  for (std::string_view op : {"and", "or", "nand", "nor", "xor", "xnor"}) {
+    vector_ops.push_back(fmt::format("\"{}\" (BIT_VECTOR; BIT_VECTOR) return BIT_VECTOR", op));
+  }
+  vector_ops.push_back("\"not\" (BIT_VECTOR) return BIT_VECTOR");
+  for (std::string_view op : {"sll", "srl", "sla", "sra", "rol", "ror"}) {
+    vector_ops.push_back(fmt::format("\"{}\" (BIT_VECTOR; INTEGER) return BIT_VECTOR", op));
+  }
+  EXPECT_EQ(lines({bit_vector->implicits.begin() + own_bit_vector, bit_vector->implicits.end()}), vector_ops);
 }
 
 }  // namespace
