@@ -166,12 +166,13 @@ void OutputBuffer::push_token_text(const Token& token) {
         if constexpr (std::is_same_v<T, IdentifierValue>) {
           if (value.symbol.name) push_identifier(value.symbol.name->bytes());
         } else if constexpr (std::is_same_v<T, StringValue>) {
-          text_.push_back('"');
+          const char quote = value.percent ? '%' : '"';
+          text_.push_back(quote);
           for (const char byte : value.text.bytes()) {
-            if (byte == '"') text_.push_back('"');
+            if (byte == quote) text_.push_back(quote);
             text_.push_back(byte);
           }
-          text_.push_back('"');
+          text_.push_back(quote);
         } else if constexpr (std::is_same_v<T, BitStringValue> || std::is_same_v<T, AbstractLiteralValue> ||
                              std::is_same_v<T, TextValue>) {
           text_ += value.text.bytes();

@@ -71,6 +71,11 @@ TEST(FormatExpressions, OperatorsAggregatesAndLiterals) {
       {"new t'(1, 2)", "new t'(1, 2)"},
       {"new bit_vector ( 0 to 3 )", "new bit_vector(0 to 3)"},
       {"a ?= b", "a ?= b"},
+      // The replacement characters stand as written.
+      {"(a=>1,b!c=>2)", "(a => 1, b ! c => 2)"},
+      {"16:FF:", "16:FF:"},
+      {"X%0f%", "X%0f%"},
+      {"%say 100%% sure%", "%say 100%% sure%"},
   };
   for (const Case& c : cases) EXPECT_EQ(format_expression_text(c.code), c.expected) << c.code;
 }

@@ -59,7 +59,7 @@ TEST(VhdlParser, TokenLoop) {
   const Row rows[] = {
       {"", "", ""},
       {"-- morvane off\nentity e is\n-- morvane on\n", "", ""},
-      {"a ! b", "a b", "Illegal token @0:2"},
+      {"a $ b", "a b", "Illegal token @0:2"},
       // A directive line leaves no token and no diagnostic.
       {"begin\n`protect begin_protected\nend", "Begin End", ""},
       {"a\n`define x = \"1\" then -- c\nb", "a b", ""},
@@ -70,7 +70,7 @@ TEST(VhdlParser, TokenLoop) {
       {"`if x\nnxt", "nxt", "Expecting identifier @0:1"},
       {"` ; x\ny", "y", "Expecting identifier @0:2"},
       // A tokenizer error right after the grave accent is pushed; the line is dropped.
-      {"`! x\ny", "y", "Illegal token @0:1"},
+      {"`$ x\ny", "y", "Illegal token @0:1"},
       // A character above U+00FF in the directive text: the text after it is read as tokens.
       {"`tool ab\xe2\x82\xac z\ny", "z y",
        "Found invalid latin-1 character '\xe2\x82\xac' @0:8; Found invalid latin-1 character '\xe2\x82\xac' @0:8"},

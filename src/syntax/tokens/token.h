@@ -93,6 +93,9 @@ struct IdentifierValue {
 };
 struct StringValue {
   Latin1String text;
+  /// Written between percent signs, VHDL-1993's replacement for the quotes; the formatter
+  /// writes it back so.
+  bool percent = false;
 };
 struct BitStringValue {
   /// The literal as written, from its length or base through the closing quote.

@@ -290,9 +290,11 @@ Tokenizer::Step Tokenizer::read_token() {
   if (is_digit(c)) return read_number();
   pop_char();
   switch (c) {
-    case '"': {
-      if (auto err = read_quoted('"')) return make_err(std::move(*err));
-      return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_)});
+    case '"':
+    case '%': {
+      // "%" is the replacement for the quotes; a "%" inside is then written twice.
+      if (auto err = read_quoted(static_cast<std::uint8_t>(c))) return make_err(std::move(*err));
+      return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_), c == '%'});
     }
     case '\\': {
       if (auto err = read_quoted('\\')) return make_err(std::move(*err));
@@ -335,12 +337,13 @@ Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier(
   }
   const int quote = pop_char();
   if (quote == kBad) return make_err(latin1_error());
-  if (quote != '"') return Found();
+  if (quote != '"' && quote != '%') return Found();
+  bit_string_delimiter_ = static_cast<std::uint8_t>(quote);
   return base;
 }
 
 Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
-  if (auto err = read_quoted('"')) return make_err(std::move(*err));
+  if (auto err = read_quoted(bit_string_delimiter_)) return make_err(std::move(*err));
   const Position end = pos();
   auto text = reader_.value_at(token_start_.pos.line, token_start_.pos.character, end.character);
   if (!text) internal_error("bit-string literal text is not on one line");
@@ -493,6 +496,8 @@ Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
     case '+': return simple(Kind::Plus);
     case '-': return simple(Kind::Minus);
     case '|': return simple(Kind::Bar);
+    // The replacement for "|" keeps its text, so the formatter writes it back as it stands.
+    case '!': return valued(Kind::Bar, TextValue{Latin1String("!")});
     case '`': return simple(Kind::GraveAccent);
     case '*':
       ZEVRIK_NEXT('*', Kind::Pow);
@@ -705,9 +710,14 @@ Tokenizer::Step Tokenizer::read_number() {
       if (!base.value()) return make_err(error("Invalid bit string literal", token_start_.pos));
       return read_bit_string(static_cast<std::uint32_t>(digits.value), *base.value());
     }
+    case ':':
+      // ":" replaces both "#" of a based literal; one not followed by a digit is a delimiter.
+      if (!is_based_digit_after_colon()) return decimal_integer(std::move(digits));
+      [[fallthrough]];
     case '#': {
       if (auto err = digits_error(digits)) return make_err(std::move(*err));
       const Position base_end = pos();
+      const auto sharp = static_cast<char>(next);
       pop_char();
       const std::uint64_t base = digits.value;
       Digits based = read_digits(base, false);
@@ -725,7 +735,7 @@ Tokenizer::Step Tokenizer::read_number() {
         pop_char();
         return make_err(latin1_error());
       }
-      if (close != '#') return make_err(error("Based integer did not end with #", token_start_.pos));
+      if (close != sharp) return make_err(error("Based integer did not end with #", token_start_.pos));
       pop_char();
       // A real's digits may run past 64 bits: they only lose precision there.
       if (fraction) based.overflow = fraction->overflow = false;
@@ -737,12 +747,12 @@ Tokenizer::Step Tokenizer::read_number() {
         return make_err(error(fmt::format("Base must be at least 2 and at most 16, got {}", base), token_start_.pos,
                               base_end));
       }
-      Latin1String text(digits.text + "#" + based.text);
+      Latin1String text(digits.text + sharp + based.text);
       if (fraction) {
         text.push_back('.');
         for (char c : fraction->text) text.push_back(static_cast<std::uint8_t>(c));
       }
-      text.push_back('#');
+      text.push_back(static_cast<std::uint8_t>(sharp));
 
       // The exponent counts powers of the base: 16#FF#E2 is 255 * 16**2.
       auto read = read_optional_exponent(text);
@@ -788,13 +798,22 @@ Tokenizer::Step Tokenizer::read_number() {
       return valued(Kind::AbstractLiteral,
                                     AbstractLiteralValue{std::move(text), AbstractLiteral::integer(value)});
     }
-    default: {
-      if (auto err = digits_error(digits)) return make_err(std::move(*err));
-      return valued(
-          Kind::AbstractLiteral,
-          AbstractLiteralValue{Latin1String(std::move(digits.text)), AbstractLiteral::integer(digits.value)});
-    }
+    default:
+      return decimal_integer(std::move(digits));
   }
+}
+
+Tokenizer::Step Tokenizer::decimal_integer(Digits digits) {
+  if (auto err = digits_error(digits)) return make_err(std::move(*err));
+  return valued(Kind::AbstractLiteral,
+                AbstractLiteralValue{Latin1String(std::move(digits.text)), AbstractLiteral::integer(digits.value)});
+}
+
+bool Tokenizer::is_based_digit_after_colon() const {
+  const std::string_view bytes = rest();
+  if (bytes.size() < 2) return false;
+  const auto c = static_cast<std::uint8_t>(bytes[1]);
+  return is_digit(c) || is_ascii_letter(c);
 }
 
 }  // namespace zevrik

@@ -170,6 +170,10 @@ class Tokenizer {
   // An exponent when "e" or "E" follows (its letter and digits go to `text`), else 0.
   Result<std::int32_t, TokenError> read_optional_exponent(Latin1String& text);
   Step read_real();
+  // The integer literal of a digit run read in decimal mode.
+  Step decimal_integer(Digits digits);
+  // Whether the ":" at the cursor opens a based literal (a digit or letter follows it).
+  bool is_based_digit_after_colon() const;
 
   std::shared_ptr<SymbolTable> symbols_;
   Source source_;
@@ -191,6 +195,8 @@ class Tokenizer {
   std::vector<Comment> carried_;
   ReaderState token_start_;
   std::optional<Kind> previous_kind_;
+  // The quote of the bit-string literal being read: '"', or its replacement '%'.
+  std::uint8_t bit_string_delimiter_ = '"';
   Utf8ToLatin1Error bad_char_;
 };
 

@@ -76,7 +76,7 @@ TEST(IgnoredRegions, HiddenTokens) {
       // A further off after the on in the same list does not reopen a region.
       {"-- morvane off\nx\n-- morvane on\n-- morvane off\ny z", "y z"},
       // Errors outside regions are reported as diagnostics.
-      {"a ! b", "a error(Illegal token) b"},
+      {"a $ b", "a error(Illegal token) b"},
   };
   for (const Row& row : rows) EXPECT_EQ(filtered(row.text), row.expected) << row.text;
 }

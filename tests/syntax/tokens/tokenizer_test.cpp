@@ -252,13 +252,34 @@ TEST(Tokenizer, Delimiters) {
       {"? ?? ?= ?/= ?< ?<= ?> ?>=", "Que QueQue QueEQ QueNE QueLT QueLTE QueGT QueGTE"},
       {"a<=b", "Identifier(a) LTE Identifier(b)"},
       {"?/x", "error(Illegal token @0:0-0:2) Identifier(x)"},
-      {"!", "error(Illegal token @0:0-0:1)"},
       {"a # b", "Identifier(a) error(Illegal token @0:2-0:3) Identifier(b)"},
       {"\f", "error(Illegal token @0:0-0:1)"},
       {"\xc3\xa9", "error(Illegal token @0:0-0:1)"},
       {"a - b", "Identifier(a) Minus Identifier(b)"},
       {"a/b", "Identifier(a) Div Identifier(b)"},
   });
+}
+
+// VHDL-1993's replacement characters read as the characters they replace.
+TEST(Tokenizer, ReplacementCharacters) {
+  run_cases({
+      {"16:FF:", "AbstractLiteral(16:FF: int=255)"},
+      {"2:1010_1010:", "AbstractLiteral(2:1010_1010: int=170)"},
+      {"16:F.8:E1", "AbstractLiteral(16:F.8:E1 real=248.0)"},
+      {"16:FF#", "error(Based integer did not end with # @0:0-0:5) error(Illegal token @0:5-0:6)"},
+      // A colon that no digit follows stays a delimiter.
+      {"16:=x", "AbstractLiteral(16 int=16) ColonEq Identifier(x)"},
+      {"16 :FF:", "AbstractLiteral(16 int=16) Colon Identifier(FF) Colon"},
+      {"%abc%", "StringLiteral(abc)"},
+      {"%100%% sure%", "StringLiteral(100% sure)"},
+      {"%\"%", "StringLiteral(\")"},
+      {"%no end", "error(Reached EOF before end quote @0:0-0:7)"},
+      {"X%0F%", "BitString(X%0F% len=none base=X value=0F)"},
+      {"8ux%f%", "BitString(8ux%f% len=8 base=UX value=f)"},
+      {"1 ! 2", "AbstractLiteral(1 int=1) Bar AbstractLiteral(2 int=2)"},
+  });
+  EXPECT_TRUE(lex("%a%").tokens[0].get_if<StringValue>()->percent);
+  EXPECT_FALSE(lex("\"a\"").tokens[0].get_if<StringValue>()->percent);
 }
 
 TEST(Tokenizer, CharactersAboveLatin1) {
