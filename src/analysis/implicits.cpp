@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "analysis/standard.h"
 #include "data/internal_error.h"
+#include "named_entity/design.h"
 
 namespace zevrik {
 
@@ -85,6 +88,18 @@ void scalar_arithmetic(AnalyzeContext& ctx, Builder& b, TypeEnt t) {
 void append_shift_operators(AnalyzeContext& ctx, Builder& b, TypeEnt array) {
   const TypeEnt integer = standard_type(ctx, &StandardTypes::integer);
   for (Operator op : kShiftOperators) b.binary(op, array, integer, array);
+}
+
+// A type of the standard package beyond the thirteen, by its name; none when the package
+// declares no such type (that of an earlier edition) or there is no standard package.
+std::optional<TypeEnt> standard_package_type(const AnalyzeContext& ctx, std::string_view name) {
+  if (!ctx.root.standard_pkg_id) return std::nullopt;
+  const auto* design = ctx.arena.get(*ctx.root.standard_pkg_id).kind.as<Design>();
+  const auto* package = design != nullptr ? design->as<Design::Package>() : nullptr;
+  if (package == nullptr) return std::nullopt;
+  const NamedEntities* found = package->region.lookup_immediate(identifier(ctx, name));
+  const AnyEnt* single = found != nullptr ? found->as_single() : nullptr;
+  return single != nullptr ? TypeEnt::from_any(*single) : std::nullopt;
 }
 
 constexpr std::array kMatchingOperators = {Operator::QueEQ, Operator::QueNE,  Operator::QueGT,
@@ -331,17 +346,37 @@ std::vector<const AnyEnt*> file_type_implicits(AnalyzeContext& ctx, TypeEnt type
     return implicit_subprogram(ctx, type, identifier(ctx, name), std::move(formals), std::nullopt);
   };
 
+  const auto function = [&](std::string_view name, std::vector<ImplicitFormal> formals, TypeEnt result) {
+    return implicit_subprogram(ctx, type, identifier(ctx, name), std::move(formals), result);
+  };
+
   Builder b(ctx, type);
   b.add(procedure("FILE_OPEN", name_and_kind(Builder::formals({file()}))));
   b.add(procedure("FILE_OPEN", name_and_kind(Builder::formals(
                                    {named(ctx, "Status", parameter(open_status, ObjectClass::Variable, Mode::Out)),
                                     file()}))));
+  // VHDL-2019's positioning and state of a file; its standard package declares the two types.
+  const std::optional<TypeEnt> open_state = standard_package_type(ctx, "FILE_OPEN_STATE");
+  const std::optional<TypeEnt> origin_kind = standard_package_type(ctx, "FILE_ORIGIN_KIND");
+  if (ctx.root.symbols()->standard() >= VhdlStandard::VHDL2019 && open_state && origin_kind) {
+    const TypeEnt integer = standard_type(ctx, &StandardTypes::integer);
+    const auto origin = [&] { return named(ctx, "Origin", in_parameter(*origin_kind, true)); };
+    b.add(function("FILE_OPEN", name_and_kind(Builder::formals({file()})), open_status));
+    b.add(procedure("FILE_REWIND", Builder::formals({file()})));
+    b.add(procedure("FILE_SEEK", Builder::formals({file(), named(ctx, "Offset", in_parameter(integer)), origin()})));
+    b.add(procedure("FILE_TRUNCATE", Builder::formals({file(), named(ctx, "Size", in_parameter(integer)), origin()})));
+    b.add(function("FILE_STATE", Builder::formals({file()}), *open_state));
+    b.add(function("FILE_MODE", Builder::formals({file()}), open_kind));
+    b.add(function("FILE_POSITION", Builder::formals({file(), origin()}), integer));
+    b.add(function("FILE_SIZE", Builder::formals({file()}), integer));
+    b.add(function("FILE_CANSEEK", Builder::formals({file()}), boolean));
+  }
   b.add(procedure("FILE_CLOSE", Builder::formals({file()})));
   b.add(procedure("READ", Builder::formals({file(), named(ctx, "VALUE",
                                                            parameter(elem_type, ObjectClass::Variable, Mode::Out))})));
   b.add(procedure("WRITE", Builder::formals({file(), named(ctx, "VALUE", in_parameter(elem_type))})));
   if (has_2008_implicits(ctx)) b.add(procedure("FLUSH", Builder::formals({file()})));
-  b.add(implicit_subprogram(ctx, type, identifier(ctx, "ENDFILE"), Builder::formals({file()}), boolean));
+  b.add(function("ENDFILE", Builder::formals({file()}), boolean));
   return b.take();
 }
 

@@ -78,7 +78,8 @@ std::vector<const AnyEnt*> record_type_implicits(AnalyzeContext& ctx, TypeEnt ty
 /// Access type `type`: DEALLOCATE, "=" and "/=".
 std::vector<const AnyEnt*> access_type_implicits(AnalyzeContext& ctx, TypeEnt type);
 /// File type `type` of elements of type mark `elem_type`: FILE_OPEN (twice), FILE_CLOSE,
-/// READ, WRITE, FLUSH, ENDFILE.
+/// READ, WRITE, FLUSH (from VHDL-2008 on), ENDFILE; under VHDL-2019 also the FILE_OPEN
+/// function and the positioning and state operations (FILE_REWIND ... FILE_CANSEEK).
 std::vector<const AnyEnt*> file_type_implicits(AnalyzeContext& ctx, TypeEnt type, TypeEnt elem_type);
 
 }  // namespace zevrik
