@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/attribute.h"
 #include "analysis/concurrent.h"
 #include "analysis/declarative.h"
 #include "analysis/names.h"
@@ -32,8 +33,7 @@ const AnyEnt& define_unit(AnalyzeContext& ctx, WithDecl<Ident>& ident, const Any
 
 // Completes a unit entity in place, under the same id, with its final kind.
 void complete_unit(AnalyzeContext& ctx, const AnyEnt& ent, Design design) {
-  ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related, AnyEntKind(std::move(design)), ent.decl_pos,
-                   ent.src_span, ent.source);
+  complete_keeping_attributes(ctx, ent, AnyEntKind(std::move(design)));
 }
 
 // A root scope that starts from what a primary unit's context made visible.
@@ -52,6 +52,7 @@ StepResult analyze_entity(AnalyzeContext& ctx, EntityDeclaration& entity, Diagno
   ZEVRIK_TRY_STEP(analyze_context_clause(ctx, root, entity.context_clause, diagnostics));
   root.add(ent, diagnostics);
   Scope scope = root.nested();
+  scope.add_owner(ent.id);
   if (entity.generic_clause) {
     ZEVRIK_TRY_STEP(analyze_interface_list(ctx, scope, ent, *entity.generic_clause, diagnostics));
   }
@@ -81,6 +82,7 @@ StepResult analyze_package(AnalyzeContext& ctx, PackageDeclaration& package, Dia
   ZEVRIK_TRY_STEP(analyze_context_clause(ctx, root, package.context_clause, diagnostics));
   root.add(ent, diagnostics);
   Scope scope = Scope::in_package_declaration(root.nested());
+  scope.add_owner(ent.id);
   if (package.generic_clause) {
     ZEVRIK_TRY_STEP(analyze_interface_list(ctx, scope, ent, *package.generic_clause, diagnostics));
   }
@@ -238,13 +240,19 @@ StepResult analyze_architecture(AnalyzeContext& ctx, ArchitectureBody& architect
   const AnyEnt& ent = define_unit(ctx, architecture.ident, &entity, Relation::none(),
                                   AnyEntKind(Design{Design::Architecture{{}, {}, entity_view}}), architecture.span);
   root.add(ent, diagnostics);
-  Scope scope = Scope::extend(stored->region, root);
-  scope.make_potentially_visible(entity.decl_pos, entity);
+  // The entity's name is declared around its architecture, as it is around the entity
+  // itself: no use-visible homograph (a component of that name) can hide it.
+  Scope unit = root.nested();
+  unit.add(entity, diagnostics);
+  Scope scope = Scope::extend(stored->region, unit);
+  scope.add_owner(entity.id);
+  scope.add_owner(ent.id);
   define_concurrent_labels(ctx, scope, ent, architecture.statements, diagnostics);
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, scope, ent, architecture.declarations, diagnostics));
   ZEVRIK_TRY_STEP(analyze_concurrent_part(ctx, scope, ent, architecture.statements, diagnostics));
   scope.close(diagnostics);
   Region region = Scope::into_region(std::move(scope));
+  unit = Scope();
   complete_unit(ctx, ent,
                 Design{Design::Architecture{Scope::into_visibility(std::move(root)), std::move(region), entity_view}});
   return step_ok();
@@ -278,11 +286,14 @@ StepResult analyze_package_body(AnalyzeContext& ctx, PackageBody& body, Diagnost
   check_declared_before(ctx, package, name_pos, diagnostics);
   Scope root = scope_with_visibility(*visibility);
   ZEVRIK_TRY_STEP(analyze_context_clause(ctx, root, body.context_clause, diagnostics));
-  Scope scope = Scope::extend(*region, root);
-  scope.make_potentially_visible(package.decl_pos, package);
+  Scope unit = root.nested();
+  unit.add(package, diagnostics);
+  Scope scope = Scope::extend(*region, unit);
+  scope.add_owner(package.id);
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, scope, ent, body.declarations, diagnostics));
   scope.close(diagnostics);
   Region own_region = Scope::into_region(std::move(scope));
+  unit = Scope();
   complete_unit(ctx, ent,
                 Design{Design::PackageBody{Scope::into_visibility(std::move(root)), std::move(own_region)}});
   return step_ok();

@@ -158,4 +158,16 @@ ExprResult<const AnyEnt*> AnalyzeContext::get_architecture(const SrcPos& pos, co
   return design_entity_or_report(arena.get(*id), pos, library, diagnostics);
 }
 
+void AnalyzeContext::add_foreign_attribute(EntityId target, AttributeEnt attribute) {
+  foreign_attributes_.emplace_back(target, attribute);
+}
+
+std::optional<AttributeEnt> AnalyzeContext::foreign_attribute(EntityId target, const Symbol& name) const {
+  for (const auto& [id, attribute] : foreign_attributes_) {
+    const Symbol* designator = attribute.ent().designator.as_identifier();
+    if (id == target && designator != nullptr && *designator == name) return attribute;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zevrik

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis_error.h"
 #include "analysis/design_root.h"
@@ -15,6 +17,7 @@
 #include "data/symbol.h"
 #include "data/unit_id.h"
 #include "named_entity/arena.h"
+#include "named_entity/views.h"
 #include "syntax/tokens/tokenstream.h"
 
 namespace zevrik {
@@ -64,6 +67,12 @@ class AnalyzeContext {
   /// The library's entity with its arena linked, or none when there is no such library.
   const AnyEnt* library_entity(const Symbol& name);
 
+  /// Records a value of `attribute` for an entity of another unit (a port of the entity,
+  /// specified in its architecture); it holds for this unit's analysis only.
+  void add_foreign_attribute(EntityId target, AttributeEnt attribute);
+  /// The attribute of that name recorded for an entity of another unit by this unit.
+  std::optional<AttributeEnt> foreign_attribute(EntityId target, const Symbol& name) const;
+
   /// The position of one token of the unit.
   SrcPos pos(TokenId token) const { return token_access.get_pos(token); }
   /// The position of a span of the unit's tokens.
@@ -73,6 +82,8 @@ class AnalyzeContext {
   std::unordered_set<UnitId, FnvHash> used_units_;
   std::unordered_set<MissingUnitKey, FnvHash> used_missing_units_;
   std::unordered_set<Symbol, FnvHash> used_libraries_;
+  // Few, and only in architectures that specify their entity's ports: a list serves.
+  std::vector<std::pair<EntityId, AttributeEnt>> foreign_attributes_;
 };
 
 }  // namespace zevrik

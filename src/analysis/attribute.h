@@ -20,4 +20,8 @@ StepResult analyze_attribute_declaration(AnalyzeContext& ctx, Scope& scope, cons
 StepResult analyze_attribute_specification(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
                                            AttributeSpecification& specification, DiagnosticHandler& diagnostics);
 
+/// Completes an entity in place (Arena::update) and keeps the attribute specifications it
+/// took while it was being built: a unit's or a label's own specifications stand inside it.
+const AnyEnt& complete_keeping_attributes(AnalyzeContext& ctx, const AnyEnt& ent, AnyEntKind kind);
+
 }  // namespace zevrik

@@ -185,8 +185,13 @@ std::vector<const AnyEnt*> attribute_holders(const ResolvedName& prefix) {
       const AnyEnt* ent = prefix.as<ResolvedName::OtherEntity>()->ent;
       return {ent, &ent->unaliased()};
     }
+    case ResolvedName::Variant::Overloaded: {
+      // Subprograms and literals of the name, any of which may carry the attribute.
+      std::vector<const AnyEnt*> members;
+      for (const auto& entry : prefix.as<ResolvedName::Overloaded>()->names) members.push_back(&entry.second.ent());
+      return members;
+    }
     case ResolvedName::Variant::Library:
-    case ResolvedName::Variant::Overloaded:
     case ResolvedName::Variant::Expression:
       break;
   }
@@ -207,7 +212,9 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, TokenSpan span, con
     return reported();
   }
   for (const AnyEnt* holder : holders) {
-    if (std::optional<AttributeEnt> found = holder->get_attribute(name.item)) {
+    std::optional<AttributeEnt> found = holder->get_attribute(name.item);
+    if (!found) found = ctx.foreign_attribute(holder->id, name.item);
+    if (found) {
       name.reference.set(found->id());
       return value_of(found->typ());
     }

@@ -2,11 +2,14 @@
 /// @brief The analysis of concurrent statements.
 #include "analysis/concurrent.h"
 
+#include "analysis/attribute.h"
+
 #include <fmt/format.h>
 
 #include "analysis/analyze.h"
 #include "analysis/assignment.h"
 #include "analysis/association.h"
+#include "analysis/attribute.h"
 #include "analysis/condition.h"
 #include "analysis/declarative.h"
 #include "analysis/expression.h"
@@ -41,9 +44,8 @@ std::pair<ConcurrentKind, bool> label_kind(const ConcurrentStatement& statement)
 
 // The label entity takes the statement's region once the statement is analysed.
 void complete_label(AnalyzeContext& ctx, const AnyEnt& label, Scope scope, ConcurrentKind kind) {
-  ctx.arena.update(label.id, label.designator, label.parent, label.related,
-                   AnyEntKind(AnyEntKind::Concurrent{Scope::into_region(std::move(scope)), kind}), label.decl_pos,
-                   label.src_span, ctx.source);
+  complete_keeping_attributes(ctx, label,
+                              AnyEntKind(AnyEntKind::Concurrent{Scope::into_region(std::move(scope)), kind}));
 }
 
 StepResult type_map_actuals(AnalyzeContext& ctx, Scope& scope, std::optional<MapAspect>& map,
@@ -163,6 +165,7 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
   if (auto* block = get_node_if<BlockStatement>(&value)) {
     if (block->guard_condition) ZEVRIK_TRY_STEP(analyze_condition(ctx, scope, *block->guard_condition, diagnostics));
     Scope nested = scope.nested();
+    if (label) nested.add_owner(label->id);
     BlockHeader& header = block->header;
     if (header.generic_clause) {
       Result<FormalRegion, CircularDependencyError> list =
@@ -189,6 +192,7 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
       }
     }
     Scope nested = scope.nested();
+    if (label) nested.add_owner(label->id);
     define_sequential_labels(ctx, nested, owner, process->statements, diagnostics);
     ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, nested, owner, process->declarations, diagnostics));
     ZEVRIK_TRY_STEP(analyze_sequential_part(ctx, nested, owner, process->statements, diagnostics));
@@ -224,6 +228,7 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
       return make_err(range.error().circular());
     }
     Scope nested = scope.nested();
+    if (label) nested.add_owner(label->id);
     const Ident& index = for_generate->index_name.tree;
     const AnyEnt& parameter =
         ctx.arena.alloc(Designator(index.item), &owner, Relation::none(), AnyEntKind(AnyEntKind::LoopParameter{type}),
@@ -238,10 +243,12 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
     for (ConditionalBranch<GenerateBody>& branch : if_generate->conditionals.branches) {
       ZEVRIK_TRY_STEP(analyze_condition(ctx, scope, branch.condition, diagnostics));
       Scope nested = scope.nested();
+      if (label) nested.add_owner(label->id);
       ZEVRIK_TRY_STEP(analyze_generate_body(ctx, nested, owner, branch.value, if_generate->span, diagnostics));
     }
     if (if_generate->conditionals.else_value) {
       Scope nested = scope.nested();
+      if (label) nested.add_owner(label->id);
       ZEVRIK_TRY_STEP(analyze_generate_body(ctx, nested, owner, if_generate->conditionals.else_value->value,
                                             if_generate->span, diagnostics));
     }
@@ -259,6 +266,7 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
   for (ChoiceAlternative<GenerateBody>& alternative : case_generate.sels.alternatives) {
     ZEVRIK_TRY_STEP(analyze_choices(ctx, scope, type, alternative.choices, diagnostics));
     Scope nested = scope.nested();
+    if (label) nested.add_owner(label->id);
     ZEVRIK_TRY_STEP(analyze_generate_body(ctx, nested, owner, alternative.value, case_generate.span, diagnostics));
   }
   return step_ok();

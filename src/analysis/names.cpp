@@ -13,6 +13,7 @@
 #include "analysis/overload.h"
 #include "analysis/subtype_indication.h"
 #include "ast/display.h"
+#include "named_entity/entity_diagnostics.h"
 
 namespace zevrik {
 
@@ -100,6 +101,33 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
     return ResolvedName(ResolvedName::Overloaded{suffix.item, ctx.pos(suffix.token), *entities.as_overloaded()});
   }
   return std::nullopt;
+}
+
+// An expanded name whose prefix is the unit, statement or loop enclosing it: what that
+// region declares; none when the prefix encloses no scope here.
+std::optional<ExprResult<ResolvedName>> select_in_enclosing(AnalyzeContext& ctx, Scope& scope,
+                                                            const ResolvedName& prefix, SelectedName& selected,
+                                                            DiagnosticHandler& diagnostics) {
+  const AnyEnt* owner = nullptr;
+  if (const auto* design = prefix.as<ResolvedName::Design>()) owner = &design->ent.ent();
+  if (const auto* other = prefix.as<ResolvedName::OtherEntity>()) owner = other->ent;
+  if (owner == nullptr) return std::nullopt;
+  const Designator& designator = selected.suffix.item.item;
+  std::optional<std::optional<NamedEntities>> found = scope.lookup_in_owner(owner->id, designator);
+  if (!found) return std::nullopt;
+  const SrcPos pos = ctx.pos(selected.suffix.token);
+  if (!*found) {
+    if (!may_declare_unanalysed(ctx.root, designator)) {
+      diagnostics.push(no_declaration_within(*owner, pos, designator));
+    }
+    return reported();
+  }
+  const NamedEntities& entities = **found;
+  if (const AnyEnt* single = entities.as_single()) {
+    selected.suffix.item.reference.set(single->id);
+    return from_entity_or_report(ResolvedName::from_scope_entity(*single), pos, diagnostics);
+  }
+  return ResolvedName(ResolvedName::Overloaded{designator, pos, *entities.as_overloaded()});
 }
 
 // An overloaded prefix used as a value: the function called without actuals, or the
@@ -328,13 +356,14 @@ Diagnostic cannot_be(const SrcPos& pos, const ResolvedName& prefix, const Name& 
 
 namespace {
 
-// 'simple_name, 'instance_name and 'path_name name their prefix: a subprogram there is not called.
+// 'simple_name, 'instance_name, 'path_name and user attributes name their prefix: a
+// subprogram or literal there is not called, it is the entity that carries the attribute.
 bool names_its_prefix(const Name& name) {
   const auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name.value);
   if (attribute == nullptr) return false;
   const AttributeDesignator::Tag tag = (*attribute)->attr.item.tag();
   return tag == AttributeDesignator::Tag::SimpleName || tag == AttributeDesignator::Tag::InstanceName ||
-         tag == AttributeDesignator::Tag::PathName;
+         tag == AttributeDesignator::Tag::PathName || tag == AttributeDesignator::Tag::Ident;
 }
 
 // A user attribute of a function call or a type conversion: a value carries no attributes.
@@ -418,11 +447,21 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
         refuse_user_attribute_of_value(ctx, scope, span, prefix, (*attribute)->attr, diagnostics)) {
       return reported();
     }
+    if (const auto* overloaded = prefix.as<ResolvedName::Overloaded>()) {
+      Reference* slot = designator_slot(prefix_name->item);
+      if (std::optional<OverloadedEnt> unique = overloaded->names.as_unique(); unique && slot != nullptr) {
+        slot->set(unique->id());
+      }
+    }
     return resolve_attribute_name(ctx, span, prefix_span, scope, prefix, (*attribute)->attr, (*attribute)->expr.get(),
                                   diagnostics);
   }
 
   if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+    if (std::optional<ExprResult<ResolvedName>> in_enclosing =
+            select_in_enclosing(ctx, scope, prefix, *selected, diagnostics)) {
+      return std::move(*in_enclosing);
+    }
     if (std::optional<ExprResult<ResolvedName>> in_unit =
             select_in_unit(ctx, prefix, prefix_span, *selected, diagnostics)) {
       return std::move(*in_unit);

@@ -2,6 +2,7 @@
 /// @brief Scope cells, the shared lookup cache and the visibility rules of lookup.
 #include "analysis/scope.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -92,6 +93,8 @@ struct Scope::Cell {
   // of a lookup. Mutable for the same reason as `cache`.
   mutable std::unordered_map<Designator, VisibleAnswer, FnvHash> visible_answers;
   std::optional<Scope> parent;
+  // The entities whose region this is (an architecture's scope continues its entity's).
+  std::vector<EntityId> owners;
   std::uint64_t anon_idx = 0;
   // Re-entrancy guard of the one thread that uses the scope: readers, or one writer.
   std::uint32_t readers = 0;
@@ -274,6 +277,11 @@ void Scope::add_context_visibility(std::optional<SrcPos> visible_pos, const Visi
   cell_->region.visibility().add_context_visibility(std::move(visible_pos), visibility);
 }
 
+void Scope::add_owner(EntityId owner) {
+  WriteAccess access(*cell_);
+  cell_->owners.push_back(owner);
+}
+
 Designator Scope::anonymous_designator() {
   WriteAccess access(*cell_);
   return Designator::anonymous(cell_->anon_idx++);
@@ -322,6 +330,32 @@ Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
 std::optional<NamedEntities> Scope::lookup_immediate(const Designator& designator) const {
   ReadAccess access(*cell_);
   if (const NamedEntities* found = cell_->region.lookup_immediate(designator)) return *found;
+  return std::nullopt;
+}
+
+std::vector<const AnyEnt*> Scope::declared_entities() const {
+  ReadAccess access(*cell_);
+  std::vector<const AnyEnt*> declared;
+  for (const auto& [designator, entities] : cell_->region.entities()) {
+    if (const AnyEnt* single = entities.as_single()) {
+      declared.push_back(single);
+      continue;
+    }
+    for (const auto& entry : *entities.as_overloaded()) declared.push_back(&entry.second.ent());
+  }
+  return declared;
+}
+
+std::optional<std::optional<NamedEntities>> Scope::lookup_in_owner(EntityId owner,
+                                                                  const Designator& designator) const {
+  for (const Cell* cell = cell_.get(); cell != nullptr; cell = cell->parent ? cell->parent->cell_.get() : nullptr) {
+    ReadAccess access(*cell);
+    if (std::find(cell->owners.begin(), cell->owners.end(), owner) == cell->owners.end()) continue;
+    if (const NamedEntities* found = cell->region.lookup_immediate(designator)) {
+      return std::optional<NamedEntities>(*found);
+    }
+    return std::optional<NamedEntities>();
+  }
   return std::nullopt;
 }
 

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "ast/designator.h"
 #include "data/diagnostic.h"
+#include "data/entity_id.h"
 #include "data/result.h"
 #include "data/source.h"
 #include "named_entity/named_entities.h"
@@ -77,6 +79,9 @@ class Scope {
   void make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region);
   /// Takes over another visibility (a context reference; empties the cache).
   void add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& visibility);
+  /// Marks this scope as the region of `owner` (a unit, a labelled statement), so that
+  /// expanded names with that prefix find what the region declares.
+  void add_owner(EntityId owner);
   /// The next anonymous designator of this scope (names for unlabelled statements).
   Designator anonymous_designator();
 
@@ -86,6 +91,13 @@ class Scope {
   Result<NamedEntities, LookupError> lookup(const Designator& designator);
   /// What this scope's own region declares under `designator`.
   std::optional<NamedEntities> lookup_immediate(const Designator& designator) const;
+  /// Every entity this scope's own region declares, overloads one by one, in the order of
+  /// their designators' first declaration.
+  std::vector<const AnyEnt*> declared_entities() const;
+  /// The answer of an expanded name `owner.designator` whose prefix is this scope or one
+  /// enclosing it: what that region declares under the designator (empty when nothing);
+  /// none when no enclosing scope belongs to `owner`.
+  std::optional<std::optional<NamedEntities>> lookup_in_owner(EntityId owner, const Designator& designator) const;
   /// Region::close on this scope's region.
   void close(DiagnosticHandler& diagnostics) const;
 

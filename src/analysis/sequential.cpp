@@ -143,6 +143,7 @@ StepResult analyze_loop(AnalyzeContext& ctx, Scope& scope, const AnyEnt& loop, L
     return make_err(range.error().circular());
   }
   Scope body = scope.nested();
+  if (loop.kind.is<AnyEntKind::Sequential>()) body.add_owner(loop.id);
   const Ident& name = for_loop.parameter.tree;
   const AnyEnt& parameter =
       ctx.arena.alloc(Designator(name.item), &loop, Relation::none(), AnyEntKind(AnyEntKind::LoopParameter{type}),

@@ -80,8 +80,7 @@ end package;
                                     "NoOverloadedWithSignature");
   EXPECT_EQ(f.analyze(),
             (Strings{
-                diag(f.at("p.vhd", "'1' :"), "Signature required for alias of subprogram and enum literals",
-                     "SignatureRequired"),
+                // '1' needs no signature: of its overloads only e3's is declared here.
                 // Notes by position: file p.vhd sorts before types.vhd.
                 with_note(with_note(with_note(no_match, f.at("p.vhd", "lit"), "Found lit[return e3]"),
                                     f.at("types.vhd", "lit"), "Found lit[return e1]"),
