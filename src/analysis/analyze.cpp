@@ -351,7 +351,12 @@ StepResult analyze_context_reference(AnalyzeContext& ctx, Scope& scope, ContextR
 // `.all` of a library other than the unit's own: every primary unit of it becomes visible,
 // each analysed first.
 StepResult use_all_of_library(AnalyzeContext& ctx, Scope& scope, const AnyEnt& library, const SrcPos& pos) {
-  if (library.id == ctx.work_library_entity().id) return step_ok();
+  if (library.id == ctx.work_library_entity().id) {
+    // Analysing every unit of the own library first would make each unit depend on all
+    // the others: its units are found by name when a lookup finds nothing else.
+    scope.use_library_whole(ctx.current_unit.library_name);
+    return step_ok();
+  }
   const Symbol& name = *library.designator.as_identifier();
   const Library* units = ctx.root.get_library(name);
   if (units == nullptr) return step_ok();

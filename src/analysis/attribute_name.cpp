@@ -198,8 +198,23 @@ std::vector<const AnyEnt*> attribute_holders(const ResolvedName& prefix) {
   return {};
 }
 
-ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, TokenSpan span, const ResolvedName& prefix,
-                                        WithToken<AttributeDesignator>& attribute, DiagnosticHandler& diagnostics) {
+// The value of a user attribute; with an argument, an element of its array value.
+ExprResult<ResolvedName> attribute_value(AnalyzeContext& ctx, Scope& scope, TypeEnt type, Argument* argument,
+                                         DiagnosticHandler& diagnostics) {
+  if (argument == nullptr) return value_of(type);
+  const std::vector<std::optional<TypeEnt>>* indexes = array_indexes(type);
+  if (indexes == nullptr || indexes->size() != 1 || !(*indexes)[0]) {
+    // Not a one-dimensional array with a known index type: nothing can be told.
+    ZEVRIK_TRY_FATAL(expression_type(ctx, scope, argument->span, argument->item, diagnostics));
+    return reported();
+  }
+  ZEVRIK_TRY_STEP(analyze_argument(ctx, scope, *(*indexes)[0], argument, diagnostics));
+  return value_of(type.array_type()->second);
+}
+
+ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, Scope& scope, TokenSpan span, const ResolvedName& prefix,
+                                        WithToken<AttributeDesignator>& attribute, Argument* argument,
+                                        DiagnosticHandler& diagnostics) {
   WithRef<Symbol>& name = *attribute.item.as_ident();
   // A subprogram or literal prefix reaches here as its value, no longer as its entity: what it carries cannot
   // be told, so nothing is said.
@@ -216,7 +231,7 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, TokenSpan span, con
     if (!found) found = ctx.foreign_attribute(holder->id, name.item);
     if (found) {
       name.reference.set(found->id());
-      return value_of(found->typ());
+      return attribute_value(ctx, scope, found->typ(), argument, diagnostics);
     }
   }
   if (is_unknown_predefined(name.item)) return reported();
@@ -415,7 +430,7 @@ ExprResult<ResolvedName> resolve_attribute_name(AnalyzeContext& ctx, TokenSpan s
     case AttributeDesignator::Tag::Range:
       return range_attribute(ctx, span, prefix, diagnostics);
     case AttributeDesignator::Tag::Ident:
-      return user_attribute(ctx, span, prefix, attribute, diagnostics);
+      return user_attribute(ctx, scope, span, prefix, attribute, argument, diagnostics);
     case AttributeDesignator::Tag::Signal:
       return signal_attribute(ctx, scope, span, prefix_span, prefix, *designator.as_signal(), argument, diagnostics);
     case AttributeDesignator::Tag::SimpleName:

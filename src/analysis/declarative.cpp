@@ -402,10 +402,36 @@ bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designat
   return may_declare_unanalysed(ctx.root, designator);
 }
 
+namespace {
+
+// What a failed lookup finds among library names: `work`, which a use-visible homograph
+// never hides, and the units of the own library once it is used as a whole.
+std::optional<NamedEntities> library_name_fallback(AnalyzeContext& ctx, const Scope& scope, const LookupError& error,
+                                                   TokenSpan span) {
+  if (const auto* conflict = error.as_conflict()) {
+    const Symbol* name = conflict->conflict.designator.as_identifier();
+    if (name != nullptr && *name == ctx.work_sym) return NamedEntities::single(ctx.work_library_entity());
+    return std::nullopt;
+  }
+  const Symbol* name = error.as_not_found()->designator.as_identifier();
+  const Symbol& own = ctx.current_unit.library_name;
+  if (name == nullptr || !scope.uses_library_whole(own)) return std::nullopt;
+  const Library* library = ctx.root.get_library(own);
+  if (library == nullptr || library->get_primary_unit(*name) == nullptr) return std::nullopt;
+  // A unit that closes a cycle is not taken: the name stays unresolved, silently.
+  NullDiagnostics ignored;
+  ExprResult<const AnyEnt*> unit = ctx.get_primary_unit(ctx.pos(span), own, Designator(*name), ignored);
+  if (!unit.ok()) return std::nullopt;
+  return NamedEntities::single(*unit.value());
+}
+
+}  // namespace
+
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
                                               TokenSpan span, DiagnosticHandler& diagnostics) {
   auto found = scope.lookup(designator);
   if (found.ok()) return std::move(found).value();
+  if (std::optional<NamedEntities> unit = library_name_fallback(ctx, scope, found.error(), span)) return unit;
   if (lookup_failure_is_known(ctx, found.error())) {
     diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
   }

@@ -297,6 +297,13 @@ ExprResult<InstanceRegion> analyze_instance_generic_map(AnalyzeContext& ctx, con
     for (const AnyEnt* implicit : ent->implicits) implicits.insert(implicit->id);
   }
   NullDiagnostics drop;
+  // The generic constants are declared in the instance too, for selection and `.all`.
+  for (const InterfaceEnt& generic : generics) {
+    if (!generic.ent().kind.is<Object>()) continue;
+    InstantiationResult<const AnyEnt*> copied =
+        instantiate_entity_with_implicits(ctx, &instance, mapping, generic.ent(), instance_scope);
+    if (copied.ok()) instance_scope.add(*copied.value(), drop);
+  }
   for (const AnyEnt* ent : others) {
     if (implicits.contains(ent->id)) continue;
     InstantiationResult<const AnyEnt*> copied =

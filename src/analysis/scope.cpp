@@ -277,6 +277,20 @@ void Scope::add_context_visibility(std::optional<SrcPos> visible_pos, const Visi
   cell_->region.visibility().add_context_visibility(std::move(visible_pos), visibility);
 }
 
+void Scope::use_library_whole(const Symbol& library) {
+  WriteAccess access(*cell_);
+  // No answer changes: such names are only looked for where a lookup found nothing.
+  cell_->region.visibility().use_library_whole(library);
+}
+
+bool Scope::uses_library_whole(const Symbol& library) const {
+  for (const Cell* cell = cell_.get(); cell != nullptr; cell = cell->parent ? cell->parent->cell_.get() : nullptr) {
+    ReadAccess access(*cell);
+    if (cell->region.visibility().uses_library_whole(library)) return true;
+  }
+  return false;
+}
+
 void Scope::add_owner(EntityId owner) {
   WriteAccess access(*cell_);
   cell_->owners.push_back(owner);

@@ -82,6 +82,10 @@ class Scope {
   /// Marks this scope as the region of `owner` (a unit, a labelled statement), so that
   /// expanded names with that prefix find what the region declares.
   void add_owner(EntityId owner);
+  /// Records `use lib.all` of a library whose units are found by name (the own library).
+  void use_library_whole(const Symbol& library);
+  /// Whether this scope or one enclosing it uses `library` as a whole that way.
+  bool uses_library_whole(const Symbol& library) const;
   /// The next anonymous designator of this scope (names for unlabelled statements).
   Designator anonymous_designator();
 

@@ -64,12 +64,22 @@ void Visibility::insert(const Designator& designator, VisibleDeclaration declara
   inner->insert_or_assign(declaration.entity->id, std::move(declaration));
 }
 
+void Visibility::use_library_whole(const Symbol& library) {
+  if (!uses_library_whole(library)) data_.ensure().whole_libraries.push_back(library);
+}
+
+bool Visibility::uses_library_whole(const Symbol& library) const {
+  const std::vector<Symbol>& libraries = data().whole_libraries;
+  return std::find(libraries.begin(), libraries.end(), library) != libraries.end();
+}
+
 void Visibility::add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& other) {
   if (&other == this) {
     Visibility copy = other;
     add_context_visibility(std::move(visible_pos), copy);
     return;
   }
+  for (const Symbol& library : other.data().whole_libraries) use_library_whole(library);
   for (const VisibleRegion& region : other.all_in_regions()) {
     VisibleRegion carried = region;
     carried.visible_pos.push_back(visible_pos);

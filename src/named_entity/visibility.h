@@ -83,6 +83,12 @@ class Visibility {
   /// one related note per conflict note.
   static Diagnostic conflict_error(const VisibilityConflict& conflict, const TokenAccess& tokens, TokenSpan span);
 
+  /// Records a `use lib.all` of a library whose units are found by name, not made visible
+  /// one by one (the unit's own library).
+  void use_library_whole(const Symbol& library);
+  /// Whether such a use of `library` stands here.
+  bool uses_library_whole(const Symbol& library) const;
+
   const std::vector<VisibleRegion>& all_in_regions() const { return data().all_in_regions; }
   /// Nothing was made visible here.
   bool empty() const { return data_.get() == nullptr; }
@@ -94,6 +100,7 @@ class Visibility {
   struct Data {
     std::vector<VisibleRegion> all_in_regions;
     OrderedMap<Designator, DeclarationMap> visible;
+    std::vector<Symbol> whole_libraries;
   };
   const Data& data() const;
 
