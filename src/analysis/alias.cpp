@@ -106,15 +106,29 @@ ExprResult<std::optional<AnyEntKind>> alias_kind(AnalyzeContext& ctx, Scope& sco
   return std::optional<AnyEntKind>();
 }
 
+// The library or design unit a name denotes; null for anything else.
+const AnyEnt* library_or_unit(AnalyzeContext& ctx, const ResolvedName& resolved) {
+  if (const auto* library = resolved.as<ResolvedName::Library>()) return ctx.library_entity(library->name);
+  if (const auto* design = resolved.as<ResolvedName::Design>()) return &design->ent.ent();
+  return nullptr;
+}
+
 // Aliasing a type makes its operations and literals visible under the alias's region too.
 void declare_implicit_aliases(AnalyzeContext& ctx, Scope& scope, const AnyEnt& alias,
                               DiagnosticHandler& diagnostics) {
   const AnyEnt& aliased = alias.unaliased();
   for (const AnyEnt* implicit : aliased.implicits) {
     std::optional<OverloadedEnt> overloaded = OverloadedEnt::from_any(*implicit);
-    // Physical units are implicit declarations of their type without being overloaded;
-    // they stay visible under their own names, so they need no alias.
-    if (!overloaded) continue;
+    if (!overloaded) {
+      // Physical units are implicit declarations of their type without being overloaded:
+      // declared again here unless this region has that name already (the type's own).
+      if (implicit->kind.is<AnyEntKind::PhysicalLiteral>() && !scope.lookup_immediate(implicit->designator)) {
+        scope.add(ctx.arena.alloc(implicit->designator, alias.parent, Relation::implicit_of(alias), implicit->kind,
+                                  alias.decl_pos, alias.src_span, alias.source),
+                  diagnostics);
+      }
+      continue;
+    }
     const AnyEnt& ent = ctx.arena.alloc(implicit->designator, alias.parent, Relation::implicit_of(alias),
                                         AnyEntKind(Overloaded{Overloaded::Alias{*overloaded}}), alias.decl_pos,
                                         alias.src_span, alias.source);
@@ -150,6 +164,14 @@ StepResult analyze_alias_declaration(AnalyzeContext& ctx, Scope& scope, const An
   }
   if (!resolved.ok()) {
     if (resolved.error().is_fatal()) return make_err(resolved.error().circular());
+    return step_ok();
+  }
+  if (const AnyEnt* unit = library_or_unit(ctx, resolved.value())) {
+    // A library or design unit goes by a second name the way `work` does: nothing new is
+    // declared, the entity itself becomes visible under the alias.
+    if (alias.signature) diagnostics.push(illegal_signature("Alias", ctx.pos(alias.signature->span)));
+    const WithToken<Designator>& name = alias.designator.tree;
+    scope.make_potentially_visible_with_name(ctx.pos(name.token), name.item, *unit);
     return step_ok();
   }
   ExprResult<std::optional<AnyEntKind>> kind = alias_kind(ctx, scope, alias, resolved.value(), diagnostics);

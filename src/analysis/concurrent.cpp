@@ -166,6 +166,14 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
     if (block->guard_condition) ZEVRIK_TRY_STEP(analyze_condition(ctx, scope, *block->guard_condition, diagnostics));
     Scope nested = scope.nested();
     if (label) nested.add_owner(label->id);
+    if (block->guard_condition) {
+      // A guarded block declares the signal GUARD, the value of its guard condition.
+      const AnyEnt& guard = ctx.arena.alloc(
+          Designator(ctx.root.symbols()->insert_utf8("GUARD")), &owner, Relation::none(),
+          AnyEntKind(Object{std::nullopt, standard_type_boolean(ctx), true, ObjectClass::Signal}), std::nullopt,
+          block->guard_condition->span, ctx.source);
+      nested.add(guard, diagnostics);
+    }
     BlockHeader& header = block->header;
     if (header.generic_clause) {
       Result<FormalRegion, CircularDependencyError> list =

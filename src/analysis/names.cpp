@@ -158,13 +158,31 @@ ExprResult<ResolvedName> overloaded_prefix_value(AnalyzeContext& ctx, const Reso
   return ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(*types))});
 }
 
+// Whether the package a package path names is in its library. A path is followed at
+// elaboration, so one to a unit that is not there yet is no error now.
+bool package_path_unit_exists(AnalyzeContext& ctx, Name& path) {
+  const Designator* package = nullptr;
+  Name* current = &path;
+  while (auto* selected = std::get_if<SelectedName>(&current->value)) {
+    package = &selected->suffix.item.item;
+    current = &selected->prefix->item;
+  }
+  const WithRef<Designator>* first = current->as_designator();
+  const Symbol* library = first != nullptr ? first->item.as_identifier() : nullptr;
+  const Symbol* unit = package != nullptr ? package->as_identifier() : nullptr;
+  if (library == nullptr || unit == nullptr) return true;
+  const Library* units = ctx.root.get_library(*library == ctx.work_sym ? ctx.current_unit.library_name : *library);
+  return units == nullptr || units->get_primary_unit(*unit) != nullptr;
+}
+
 ExprResult<ResolvedName> resolve_external_name(AnalyzeContext& ctx, Scope& scope, ExternalName& external,
                                                DiagnosticHandler& diagnostics) {
   ExprResult<TypeEnt> subtype = analyze_subtype_indication(ctx, scope, external.subtype, diagnostics);
   if (!subtype.ok()) return make_err(std::move(subtype).error());
   const TypeEnt declared = subtype.value();
   // Only a package path can be followed before elaboration.
-  if (auto* package = std::get_if<ExternalPath::Package>(&external.path.item.value)) {
+  auto* package = std::get_if<ExternalPath::Package>(&external.path.item.value);
+  if (package != nullptr && package_path_unit_exists(ctx, package->name.item)) {
     ExprResult<ResolvedName> path =
         resolve_name(ctx, scope, package->name.span, package->name.item, std::nullopt, false, diagnostics);
     if (!path.ok()) return path;

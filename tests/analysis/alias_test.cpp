@@ -111,8 +111,13 @@ TEST(AliasDeclarations, RefuseWhatCannotBeAliasedAndSignaturesOfWhatIsNotOverloa
        "IllegalSignature"},
       {"alias a is vec [return e1];", "[return e1]",
        "Alias should only have a signature for subprograms and enum literals", "IllegalSignature"},
-      {"alias a is work;", "work", "Library work cannot be aliased", "MismatchedKinds"},
-      {"alias a is work.types;", "work.types", "Package 'types' cannot be aliased", "MismatchedKinds"},
+      // Libraries and design units go by the alias's name; they take no signature.
+      {"alias a is work; constant c : e1 := a.types.x1;", "", "", ""},
+      {"alias a is work.types; constant c : e1 := a.x1;", "", "", ""},
+      {"alias a is work.types [return e1];", "[return e1]",
+       "Alias should only have a signature for subprograms and enum literals", "IllegalSignature"},
+      {"alias a is vec'length;", "vec'length", "Expression of type universal_integer cannot be aliased",
+       "MismatchedKinds"},
       // A deferred constant declares nothing (`a` is free again) and says nothing.
       {"constant dc : integer; alias a is dc; constant a : integer := 1;", "dc",
        "Deferred constant 'dc' lacks corresponding full constant declaration in package body",
