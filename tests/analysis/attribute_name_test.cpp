@@ -255,5 +255,67 @@ TEST(AttributeNames, ThatNameTheirPrefixDoNotCallASubprogram) {
   });
 }
 
+// The attributes of units, labels and subprograms belong to the named entity: a subprogram
+// prefix is no call, and an array value can be indexed.
+TEST(AttributeNames, OfUnitsLabelsAndSubprogramsAreTheirEntitiesOwn) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+  attribute latency : integer;
+  attribute latency of e : entity is 3;
+end;
+architecture a of e is
+  constant l1 : integer := e'latency;
+  constant l2 : integer := work.e'latency;
+  attribute mark : string;
+  attribute mark of blk : label is " ";
+  attribute mark of proc : label is " ";
+  type iarr is array (0 to 3) of integer;
+  attribute at : iarr;
+  signal s : bit;
+  attribute at of s : signal is (1, 2, 3, 4);
+  constant c : integer := s'at(2);
+  function f (x : integer) return integer is begin return x; end;
+  procedure pr is begin end;
+  attribute mark of f : function is " ";
+  constant c1 : string := f'path_name & f'simple_name & f'instance_name & pr'path_name & f'mark;
+begin
+  blk : block
+    constant b : string := blk'mark;
+  begin
+  end block;
+  proc : process
+  begin
+    report proc'mark & blk'mark;
+    wait;
+  end process;
+end;
+)");
+  EXPECT_EQ(fixture.analyze(), Strings{});
+}
+
+TEST(AttributeNames, OfUserAttributesStillNeedTheirSpecification) {
+  AnalysisFixture f;
+  f.add("work", "e.vhd", R"(entity e is
+end;
+architecture a of e is
+  attribute latency : integer;
+  type iarr is array (0 to 3) of integer;
+  attribute at : iarr;
+  signal s : bit;
+  attribute at of s : signal is (1, 2, 3, 4);
+  function f (x : integer) return integer is begin return x; end;
+  constant l1 : integer := e'latency;
+  constant l2 : integer := f'latency;
+  constant c : integer := s'at;
+begin
+end;
+)");
+  EXPECT_EQ(f.analyze(),
+            (Strings{diag(f.at("e.vhd", "latency;\n  constant l2"), "Unknown attribute 'latency", "Unresolved"),
+                     diag(f.at("e.vhd", "latency;\n  constant c"), "Unknown attribute 'latency", "Unresolved"),
+                     diag(f.at("e.vhd", "s'at;"), "Expression of array type 'iarr' does not match integer type 'INTEGER'",
+                          "TypeMismatch")}));
+}
+
 }  // namespace
 }  // namespace zevrik

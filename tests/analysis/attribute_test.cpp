@@ -140,6 +140,67 @@ end package;
   EXPECT_EQ(f.analyze(), Strings{});
 }
 
+TEST(AttributeSpecifications, WithAllAndOthersGiveTheValueToEveryEntityOfTheClass) {
+  AnalysisFixture f;
+  f.add("work", "types.vhd", kTypes);
+  f.add("work", "e.vhd", R"(use work.types.all;
+entity e is end;
+architecture a of e is
+  signal s1, s2 : bit;
+  attribute num of all : signal is 1;
+  constant c1, c2 : integer := 0;
+  attribute num of c1 : constant is 2;
+  attribute num of others : constant is 3;
+  constant sum : integer := s1'num + s2'num + c1'num + c2'num;
+begin
+end;
+)");
+  EXPECT_EQ(f.analyze(), Strings{});
+}
+
+// Class subtype fits a type declaration that declares a named subtype; a literal needs no
+// signature when only one enumeration of this region has it.
+TEST(AttributeSpecifications, NameConstrainedTypesAsSubtypesAndLiteralsWithoutSignature) {
+  expect_cases({
+      {"type bv4 is array (0 to 3) of bit; attribute num of bv4 : subtype is 1;", "", "", ""},
+      {"type i8 is range 0 to 7; attribute num of i8 : subtype is 1;", "", "", ""},
+      {"type r is record x : bit; end record; attribute num of r : subtype is 1;", "r : subtype",
+       "Record type 'r' is not of class subtype", "MismatchedEntityClass"},
+      {"type st is ('0', '1', 'Z'); attribute num of '1' : literal is 6;", "", "", ""},
+      {"type en is (idle, lit); attribute num of lit : literal is 7;", "", "", ""},
+      // Two literals of this region: each takes the value.
+      {"type t1 is (p, q); type t2 is (q, r); attribute num of q : literal is 1;", "", "", ""},
+      {"function f return bit; function f return integer; attribute num of f : function is 1;", "f : function",
+       "Signature required for alias of subprogram and enum literals", "SignatureRequired"},
+  });
+}
+
+// Other tools accept a port's or generic's specification in the architecture; the value
+// holds there.
+TEST(AttributeSpecifications, OfPortsAndGenericsInTheArchitectureAreWarnedAbout) {
+  AnalysisFixture f;
+  f.add("work", "types.vhd", kTypes);
+  f.add("work", "e.vhd", R"(use work.types.all;
+entity e is
+  generic (g : integer := 1);
+  port (p : in bit);
+end;
+architecture a of e is
+  attribute num of p : signal is 1;
+  attribute num of g : constant is 2;
+  constant k : integer := p'num + g'num;
+begin
+end;
+)");
+  EXPECT_EQ(f.analyze(),
+            (Strings{diag(f.at("e.vhd", "p : signal"),
+                          "Attribute specification for port 'p' : in belongs in the entity declaration",
+                          "UnassociatedContext"),
+                     diag(f.at("e.vhd", "g : constant"),
+                          "Attribute specification for generic 'g' belongs in the entity declaration",
+                          "UnassociatedContext")}));
+}
+
 TEST(AttributeDeclarations, NeedATypeMark) {
   expect_cases({
       {"attribute a : missing_t; constant k : integer := 1;", "missing_t",
