@@ -162,6 +162,12 @@ bool is_unknown_predefined(const Symbol& name) {
   return false;
 }
 
+bool is_base(const Symbol& name) {
+  const std::string text = name.to_string();
+  return text.size() == 4 && (text[0] | 0x20) == 'b' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 's' &&
+         (text[3] | 0x20) == 'e';
+}
+
 // The entities whose attribute specifications a user attribute of `prefix` is looked up in, the first that has
 // one winning; empty for a prefix that takes no user attribute.
 std::vector<const AnyEnt*> attribute_holders(const ResolvedName& prefix) {
@@ -233,6 +239,10 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, Scope& scope, Token
       name.reference.set(found->id());
       return attribute_value(ctx, scope, found->typ(), argument, diagnostics);
     }
+  }
+  // 'base of a type or subtype is its base type, which further attributes can take.
+  if (const auto* type = prefix.as<ResolvedName::Type>(); type != nullptr && is_base(name.item)) {
+    return ResolvedName(ResolvedName::Type{type->type.base_type()});
   }
   if (is_unknown_predefined(name.item)) return reported();
   diagnostics.push(Diagnostic(ctx.pos(attribute.token), fmt::format("Unknown attribute '{}", attribute.item),

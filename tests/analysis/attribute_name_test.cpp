@@ -293,6 +293,17 @@ end;
   EXPECT_EQ(fixture.analyze(), Strings{});
 }
 
+// 'base is a type that further attributes take; the declaration it stands in is kept.
+TEST(AttributeNames, BaseGivesTheBaseType) {
+  expect_cases({
+      {"type ints8 is array (0 to 7) of integer; signal x : ints8'base'element; constant c : integer := x;", "", "",
+       ""},
+      {"subtype s8 is integer range 0 to 7; constant c : integer := s8'base'high;", "", "", ""},
+      {"subtype s8 is integer range 0 to 7; constant c : bit := s8'base'high;", "s8'base'high",
+       "Expression of integer type 'INTEGER' does not match type 'BIT'", "TypeMismatch"},
+  });
+}
+
 TEST(AttributeNames, OfUserAttributesStillNeedTheirSpecification) {
   AnalysisFixture f;
   f.add("work", "e.vhd", R"(entity e is
