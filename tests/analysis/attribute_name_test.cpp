@@ -324,8 +324,8 @@ end;
   EXPECT_EQ(f.analyze(),
             (Strings{diag(f.at("e.vhd", "latency;\n  constant l2"), "Unknown attribute 'latency", "Unresolved"),
                      diag(f.at("e.vhd", "latency;\n  constant c"), "Unknown attribute 'latency", "Unresolved"),
-                     diag(f.at("e.vhd", "s'at;"), "Expression of array type 'iarr' does not match integer type 'INTEGER'",
-                          "TypeMismatch")}));
+                     diag(f.at("e.vhd", "s'at;"),
+                          "Expression of array type 'iarr' does not match integer type 'INTEGER'", "TypeMismatch")}));
 }
 
 }  // namespace

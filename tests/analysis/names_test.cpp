@@ -108,7 +108,8 @@ begin
 end;
 )",
                                     f);
-  EXPECT_EQ(found, (Strings{diag(f.at("d.vhd", "s;\n  end block"), "No declaration of 's' within block 'blk'", "Unresolved")}));
+  EXPECT_EQ(found, (Strings{diag(f.at("d.vhd", "s;\n  end block"), "No declaration of 's' within block 'blk'",
+                                 "Unresolved")}));
 }
 
 TEST(UnitNames, AnArchitecturesEntityAndABodysPackageAreNotHiddenByUseVisibleHomographs) {
