@@ -205,6 +205,18 @@ end;
   EXPECT_EQ(found, (Strings{diag(f.at("d.vhd", "nothing"), "No declaration of 'nothing'", "Unresolved")}));
 }
 
+TEST(UseClauses, AllOfAnotherLibraryMakesItsUnitsVisible) {
+  AnalysisFixture f;
+  f.add("other", "pk.vhd", "package pk is constant c : integer := 1; end package;\n");
+  f.add("work", "d.vhd", R"(library other;
+use other.all;
+package user is
+  constant k : integer := pk.c;
+end package;
+)");
+  EXPECT_EQ(f.analyze(), Strings{});
+}
+
 TEST(PackageInstances, DeclareTheirGenericConstants) {
   expect_clean({
       {"by selection and through .all", R"(
