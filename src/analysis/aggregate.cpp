@@ -8,6 +8,7 @@
 
 #include "analysis/expression.h"
 #include "analysis/indexed.h"
+#include "analysis/literals.h"
 #include "analysis/range.h"
 #include "named_entity/entity_diagnostics.h"
 
@@ -143,42 +144,63 @@ StepResult analyze_record_aggregate(AnalyzeContext& ctx, Scope& scope, TypeEnt r
       ZEVRIK_TRY_STEP(type_only(ctx, scope, named.expr, diagnostics));
       continue;
     }
-    if (named.choices.size() >= 2) {
-      not_simple(named.choices.front().span.to(named.choices.back().span));
-      ZEVRIK_TRY_STEP(type_only(ctx, scope, named.expr, diagnostics));
+    if (named.choices.size() == 1 && named.choices.front().item.is_others()) {
+      ZEVRIK_TRY_STEP(record_others(ctx, scope, record, elements, named.choices.front().span, named.expr, associated,
+                                    diagnostics));
       continue;
     }
-    WithTokenSpan<Choice>& choice = named.choices.front();
-    if (choice.item.is_others()) {
-      ZEVRIK_TRY_STEP(record_others(ctx, scope, record, elements, choice.span, named.expr, associated, diagnostics));
-      continue;
-    }
-    Expression* expression = std::get_if<Expression>(&choice.item.value);
-    Name* name = expression ? expression->as_name() : nullptr;
-    WithRef<Designator>* simple = name ? name->as_designator() : nullptr;
-    const Symbol* identifier = simple ? simple->item.as_identifier() : nullptr;
-    if (identifier == nullptr) {
-      not_simple(choice.span);
-      ZEVRIK_TRY_STEP(type_only(ctx, scope, named.expr, diagnostics));
-      continue;
-    }
-    const AnyEnt* found = nullptr;
-    for (const AnyEnt* element : elements) {
-      if (element->designator == simple->item) {
-        found = element;
-        break;
+    // Each choice of a list names one element; the value is the value of each of them, so
+    // they must share one type.
+    std::optional<TypeEnt> type;
+    bool one_type = true;
+    std::vector<const AnyEnt*> named_elements;
+    for (WithTokenSpan<Choice>& choice : named.choices) {
+      Expression* expression = std::get_if<Expression>(&choice.item.value);
+      Name* name = expression ? expression->as_name() : nullptr;
+      WithRef<Designator>* simple = name ? name->as_designator() : nullptr;
+      const Symbol* identifier = simple ? simple->item.as_identifier() : nullptr;
+      if (identifier == nullptr) {
+        not_simple(choice.span);
+        one_type = false;
+        continue;
       }
+      const AnyEnt* found = nullptr;
+      for (const AnyEnt* element : elements) {
+        if (element->designator == simple->item) {
+          found = element;
+          break;
+        }
+      }
+      if (found == nullptr) {
+        diagnostics.push(no_declaration_within(record.ent(), ctx.pos(choice.span), simple->item));
+        check_missing = false;
+        one_type = false;
+        continue;
+      }
+      simple->reference.set(found->id);
+      associated.mark(*found, choice.span);
+      named_elements.push_back(found);
+      const TypeEnt element_type = element_subtype(*found).base_type();
+      if (type && !(*type == element_type)) one_type = false;
+      type = element_type;
     }
-    if (found == nullptr) {
-      diagnostics.push(no_declaration_within(record.ent(), ctx.pos(choice.span), simple->item));
-      check_missing = false;
+    if (!one_type && named_elements.size() == named.choices.size()) {
+      Diagnostic diagnostic(ctx.pos(named.choices.front().span.to(named.choices.back().span)),
+                            fmt::format("Elements of record '{}' in one choice list are not of the same type",
+                                        designator_of(record)),
+                            ErrorCode::TypeMismatch);
+      for (const AnyEnt* element : named_elements) {
+        diagnostic.opt_related(element->decl_pos, fmt::format("Element '{}' has {}", element->designator.to_string(),
+                                                              element_subtype(*element).describe()));
+      }
+      diagnostics.push(std::move(diagnostic));
+    }
+    if (one_type && type) {
+      ZEVRIK_TRY_STEP(
+          analyze_expression_with_target(ctx, scope, *type, named.expr.span, named.expr.item, diagnostics));
+    } else {
       ZEVRIK_TRY_STEP(type_only(ctx, scope, named.expr, diagnostics));
-      continue;
     }
-    simple->reference.set(found->id);
-    associated.mark(*found, choice.span);
-    ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, element_subtype(*found).base_type(), named.expr.span,
-                                                   named.expr.item, diagnostics));
   }
   if (!check_missing) return step_ok();
   for (const AnyEnt* element : elements) {
@@ -234,6 +256,11 @@ ExprResult<std::monostate> analyze_array_aggregate(AnalyzeContext& ctx, Scope& s
     while (auto* parenthesized = std::get_if<ParenthesizedExpression>(&inner->value))
       inner = &parenthesized->expr->item;
     auto* sub_aggregate = std::get_if<Aggregate>(&inner->value);
+    const auto* literal = std::get_if<Literal>(&inner->value);
+    if (sub_aggregate == nullptr && literal != nullptr && indexes.size() == 2 &&
+        analyze_string_sub_aggregate(ctx, expression.span, *literal, element, diagnostics)) {
+      return std::monostate{};
+    }
     if (sub_aggregate == nullptr) {
       diagnostics.push(Diagnostic(ctx.pos(expression.span),
                                   fmt::format("Expected sub-aggregate for target {}", array.describe()),

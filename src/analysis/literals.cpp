@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "analysis/bit_string.h"
 #include "analysis/declarative.h"
 #include "analysis/expression.h"
@@ -70,7 +72,11 @@ void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1Str
                                 ErrorCode::TypeMismatch));
     return;
   }
-  const TypeEnt element = base.kind().as<Type::Array>()->elem_type;
+  check_string_characters(ctx, span, bytes, base.kind().as<Type::Array>()->elem_type, diagnostics);
+}
+
+void check_string_characters(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt element,
+                             DiagnosticHandler& diagnostics) {
   const TypeEnt element_base = element.base_type();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (enum_has_character(element_base, bytes[i])) continue;
@@ -80,6 +86,30 @@ void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1Str
                                 ErrorCode::InvalidLiteral));
     return;
   }
+}
+
+bool analyze_string_sub_aggregate(AnalyzeContext& ctx, TokenSpan span, const Literal& literal, TypeEnt element,
+                                  DiagnosticHandler& diagnostics) {
+  if (literal.as_string() == nullptr && literal.as_bit_string() == nullptr) return false;
+  const TypeEnt element_base = element.base_type();
+  if (is_unanalysed_type(element_base)) return true;
+  const auto* literals = element_base.kind().as<Type::Enum>();
+  if (literals == nullptr) return false;
+  const bool is_character_type = std::any_of(literals->literals.begin(), literals->literals.end(),
+                                             [](const auto& literal) { return literal.as_character() != nullptr; });
+  if (!is_character_type) return false;
+  if (const Latin1String* string = literal.as_string()) {
+    check_string_characters(ctx, span, *string, element, diagnostics);
+    return true;
+  }
+  Result<Latin1String, BitStringExpansionError> expanded = bit_string_to_string(*literal.as_bit_string());
+  if (expanded.ok()) {
+    check_string_characters(ctx, span, expanded.value(), element, diagnostics);
+  } else {
+    diagnostics.push(Diagnostic(ctx.pos(span), expansion_message(expanded.error(), *literal.as_bit_string()),
+                                ErrorCode::InvalidLiteral));
+  }
+  return true;
 }
 
 StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,

@@ -30,4 +30,14 @@ StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEn
 void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt base,
                             TypeEnt target, DiagnosticHandler& diagnostics);
 
+/// Checks each character of `bytes` against `element`; at most one diagnostic.
+void check_string_characters(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt element,
+                             DiagnosticHandler& diagnostics);
+
+/// A string or bit-string literal standing for the one-dimensional sub-aggregate of the last
+/// dimension: checked when `element` is a character type. False, with nothing pushed, when
+/// the literal cannot stand there.
+bool analyze_string_sub_aggregate(AnalyzeContext& ctx, TokenSpan span, const Literal& literal, TypeEnt element,
+                                  DiagnosticHandler& diagnostics);
+
 }  // namespace zevrik

@@ -28,6 +28,12 @@ constexpr std::string_view kTypes = R"(package types is
   end record;
   type matrix is array (0 to 1, 0 to 1) of bit;
   type word is array (0 to 3) of bit;
+  type cube is array (0 to 1, 0 to 1, 0 to 1) of bit;
+  type int_matrix is array (0 to 1, 0 to 1) of integer;
+  type flags is record
+    p, q : bit;
+    n : integer;
+  end record;
   constant x : bit := '1';
   constant y : bit := '0';
 end package;
@@ -61,6 +67,46 @@ TEST(Aggregates, OfRecordsAndArraysAreAnalysedElementByElement) {
       {"constant w : bit_vector(0 to 3) := (\"01\", \"10\");", "", "", ""},
       {"constant m : matrix := (('0', '1'), (others => '1'));", "", "", ""},
   });
+}
+
+TEST(Aggregates, TakeStringRowsAndChoiceListsOfElements) {
+  expect_cases({
+      // A string or bit string is a row of the last dimension when the element is a character type.
+      {"constant m : matrix := (\"01\", b\"10\");", "", "", ""},
+      {"constant m : matrix := (0 => \"01\", 1 => (others => '1'));", "", "", ""},
+      {"constant c : cube := ((\"01\", \"10\"), (others => \"11\"));", "", "", ""},
+      {"constant m : matrix := (\"0a\", \"10\");", "\"0a\"", "Type 'BIT' does not define character 'a'",
+       "InvalidLiteral"},
+      {"constant m : int_matrix := (\"01\", (1, 2));", "\"01\"",
+       "Expected sub-aggregate for target array type 'int_matrix'", "ExpectedSubAggregate"},
+      {"constant c : cube := (\"01\", ((others => '0'), (others => '0')));", "\"01\"",
+       "Expected sub-aggregate for target array type 'cube'", "ExpectedSubAggregate"},
+      // A choice list gives its value to each element it names.
+      {"constant f : flags := (p | q => '0', n => 1);", "", "", ""},
+      {"constant f : flags := (q | p => '1', others => 2);", "", "", ""},
+      {"constant f : flags := (p | q => 1, n => 1);", "1, n", "integer literal does not match type 'BIT'",
+       "TypeMismatch"},
+      {"constant f : flags := (p | z => '0', n => 1);", "z =>", "No declaration of 'z' within record type 'flags'",
+       "Unresolved"},
+      {"constant f : flags := (p | 1 => '0', n => 1);", "1 =>", "Record aggregate choice must be a simple name",
+       "MismatchedKinds"},
+  });
+}
+
+TEST(Aggregates, OfRecordsReportAChoiceListOfMixedTypes) {
+  AnalysisFixture fixture;
+  fixture.add("work", "types.vhd", kTypes);
+  fixture.add("work", "p.vhd", R"(use work.types.all;
+package p is
+  constant f : flags := (p | n => '0', q => '1');
+end package;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{with_note(with_note(diag(fixture.at("p.vhd", "p | n"),
+                                              "Elements of record 'flags' in one choice list are not of the same type",
+                                              "TypeMismatch"),
+                                         fixture.at("types.vhd", "p, q"), "Element 'p' has type 'BIT'"),
+                               fixture.at("types.vhd", "n : integer"), "Element 'n' has integer type 'INTEGER'")}));
 }
 
 TEST(Aggregates, OfRecordsReportDuplicatesMissingElementsAndMixedOthers) {
