@@ -106,6 +106,14 @@ StepResult analyze_constraint(AnalyzeContext& ctx, Scope& scope, const SrcPos& p
                               WithTokenSpan<SubtypeConstraint>& constraint, DiagnosticHandler& diagnostics) {
   // A type still waiting for its declaration's analysis may take any constraint.
   if (type.kind().is<Type::Incomplete>()) return step_ok();
+  // An index or element constraint on an access type constrains the type it designates.
+  if (const auto* access = type.kind().as<Type::Access>();
+      access != nullptr && !std::holds_alternative<RangeExpression>(constraint.item.value)) {
+    const TypeEnt designated = constrained_type(access->designated);
+    if (!designated.kind().is<Type::Access>()) {
+      return analyze_constraint(ctx, scope, pos, designated, constraint, diagnostics);
+    }
+  }
   if (auto* range = std::get_if<RangeExpression>(&constraint.item.value)) {
     if (type.kind().is_scalar_kind()) {
       ZEVRIK_TRY_STEP(analyze_range_with_target(ctx, scope, type, *range, diagnostics));

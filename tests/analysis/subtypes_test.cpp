@@ -114,6 +114,9 @@ constexpr std::string_view kTypes = R"(package types is
     v : bit_vector;
   end record;
   type ptr is access integer;
+  type matrix_ptr is access matrix;
+  type rec_ptr is access rec;
+  type ptr_ptr is access matrix_ptr;
   constant n : natural := 1;
 end package;
 )";
@@ -147,6 +150,23 @@ TEST(Constraints, MustFitTheTypeTheyConstrain) {
       {"signal s : matrix;", "", "", ""},
       {"signal s : bit_vector(7 downto 0);", "", "", ""},
       {"signal s : rec(v(0 to 3));", "", "", ""},
+  });
+}
+
+TEST(Constraints, OfAccessTypesConstrainTheDesignatedType) {
+  expect_cases({
+      {"shared variable v : matrix_ptr(0 to 1, 0 to 3);", "", "", ""},
+      {"shared variable v : rec_ptr(v(0 to 3));", "", "", ""},
+      {"shared variable v : matrix_ptr(0 to 1);", "matrix_ptr",
+       "Too few index constraints for array type 'matrix'. Got 1 but expected 2", "TooFewConstraints"},
+      {"shared variable v : matrix_ptr(0 to 1, 0 to 1.5);", "1.5", "real literal does not match integer type 'INTEGER'",
+       "TypeMismatch"},
+      {"shared variable v : ptr(0 to 3);", "ptr", "Array constraint cannot be used for integer type 'INTEGER'",
+       "IllegalConstraint"},
+      {"shared variable v : ptr range 0 to 3;", "ptr", "Scalar constraint cannot be used for access type 'ptr'",
+       "IllegalConstraint"},
+      {"shared variable v : ptr_ptr(0 to 1, 0 to 1);", "ptr_ptr",
+       "Array constraint cannot be used for access type 'ptr_ptr'", "IllegalConstraint"},
   });
 }
 
