@@ -22,12 +22,25 @@ StepResult expression_for_target(AnalyzeContext& ctx, Scope& scope, const std::o
   return step_ok();
 }
 
-StepResult waveform_for_target(AnalyzeContext& ctx, Scope& scope, const std::optional<TypeEnt>& target,
-                               Waveform& waveform, DiagnosticHandler& diagnostics) {
+bool is_null(const Expression& expression) {
+  const auto* literal = std::get_if<Literal>(&expression.value);
+  return literal != nullptr && std::holds_alternative<Literal::Null>(literal->value);
+}
+
+// What a target allows beside its type: null transactions drive guarded signals only.
+struct TargetInfo {
+  std::optional<TypeEnt> type;
+  bool guarded = false;
+};
+
+StepResult waveform_for_target(AnalyzeContext& ctx, Scope& scope, const TargetInfo& target, Waveform& waveform,
+                               DiagnosticHandler& diagnostics) {
   auto* elements = std::get_if<std::vector<WaveformElement>>(&waveform.value);
   if (elements == nullptr) return step_ok();
   for (WaveformElement& element : *elements) {
-    ZEVRIK_TRY_STEP(expression_for_target(ctx, scope, target, element.value, diagnostics));
+    if (!(target.guarded && is_null(element.value.item))) {
+      ZEVRIK_TRY_STEP(expression_for_target(ctx, scope, target.type, element.value, diagnostics));
+    }
     if (element.after) {
       ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, standard_type_time(ctx), element.after->span,
                                                      element.after->item, diagnostics));
@@ -36,18 +49,18 @@ StepResult waveform_for_target(AnalyzeContext& ctx, Scope& scope, const std::opt
   return step_ok();
 }
 
-StepResult item_for_target(AnalyzeContext& ctx, Scope& scope, const std::optional<TypeEnt>& target,
+StepResult item_for_target(AnalyzeContext& ctx, Scope& scope, const TargetInfo& target,
                            WithTokenSpan<Expression>& item, DiagnosticHandler& diagnostics) {
-  return expression_for_target(ctx, scope, target, item, diagnostics);
+  return expression_for_target(ctx, scope, target.type, item, diagnostics);
 }
-StepResult item_for_target(AnalyzeContext& ctx, Scope& scope, const std::optional<TypeEnt>& target, Waveform& item,
+StepResult item_for_target(AnalyzeContext& ctx, Scope& scope, const TargetInfo& target, Waveform& item,
                            DiagnosticHandler& diagnostics) {
   return waveform_for_target(ctx, scope, target, item, diagnostics);
 }
 
 // The values of any form against the target's type, each before its condition or choices.
 template <typename Item>
-StepResult right_hand_side_for_target(AnalyzeContext& ctx, Scope& scope, const std::optional<TypeEnt>& target,
+StepResult right_hand_side_for_target(AnalyzeContext& ctx, Scope& scope, const TargetInfo& target,
                                       AssignmentForm<Item>& right_hand_side, DiagnosticHandler& diagnostics) {
   if (auto* simple = std::get_if<Item>(&right_hand_side.value)) {
     return item_for_target(ctx, scope, target, *simple, diagnostics);
@@ -78,14 +91,20 @@ StepResult right_hand_side_for_target(AnalyzeContext& ctx, Scope& scope, const s
   return step_ok();
 }
 
-}  // namespace
+// Whether the object a target names is a guarded signal; an external name may be one.
+bool names_guarded_signal(const ObjectBase& base) {
+  if (base.is<ObjectBase::ExternalName>()) return true;
+  const ObjectEnt* object = nullptr;
+  if (const auto* whole = base.as<ObjectBase::Object>()) object = &whole->object;
+  if (const auto* alias = base.as<ObjectBase::ObjectAlias>()) object = &alias->object;
+  return object != nullptr && object->object().guarded;
+}
 
-ExprResult<std::optional<TypeEnt>> check_assignment_target(AnalyzeContext& ctx, Scope& scope,
-                                                           WithTokenSpan<Target>& target, ObjectClass object_class,
-                                                           DiagnosticHandler& diagnostics) {
+ExprResult<TargetInfo> check_target(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Target>& target,
+                                    ObjectClass object_class, DiagnosticHandler& diagnostics) {
   if (auto* aggregate = std::get_if<Aggregate>(&target.item.value)) {
     ZEVRIK_TRY_STEP(analyze_aggregate_without_target(ctx, scope, *aggregate, diagnostics));
-    return std::optional<TypeEnt>();
+    return TargetInfo{};
   }
   Name& name = std::get<Name>(target.item.value);
   ExprResult<ObjectName> object = resolve_object_name(
@@ -109,26 +128,36 @@ ExprResult<std::optional<TypeEnt>> check_assignment_target(AnalyzeContext& ctx, 
                                   ErrorCode::MismatchedKinds));
     }
   }
-  return std::optional<TypeEnt>(written.type_mark());
+  return TargetInfo{written.type_mark(), names_guarded_signal(written.base)};
+}
+
+}  // namespace
+
+ExprResult<std::optional<TypeEnt>> check_assignment_target(AnalyzeContext& ctx, Scope& scope,
+                                                           WithTokenSpan<Target>& target, ObjectClass object_class,
+                                                           DiagnosticHandler& diagnostics) {
+  ExprResult<TargetInfo> info = check_target(ctx, scope, target, object_class, diagnostics);
+  if (!info.ok()) return make_err(std::move(info).error());
+  return info.value().type;
 }
 
 StepResult analyze_variable_assignment(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Target>& target,
                                        ObjectClass object_class,
                                        AssignmentForm<WithTokenSpan<Expression>>& right_hand_side,
                                        DiagnosticHandler& diagnostics) {
-  ExprResult<std::optional<TypeEnt>> type = check_assignment_target(ctx, scope, target, object_class, diagnostics);
-  if (!type.ok() && type.error().is_fatal()) return make_err(type.error().circular());
-  const std::optional<TypeEnt> target_type = type.ok() ? type.value() : std::nullopt;
-  return right_hand_side_for_target(ctx, scope, target_type, right_hand_side, diagnostics);
+  ExprResult<TargetInfo> info = check_target(ctx, scope, target, object_class, diagnostics);
+  if (!info.ok() && info.error().is_fatal()) return make_err(info.error().circular());
+  // A variable assignment has no null transaction: null there is an access value.
+  const TargetInfo target_info{info.ok() ? info.value().type : std::nullopt, false};
+  return right_hand_side_for_target(ctx, scope, target_info, right_hand_side, diagnostics);
 }
 
 StepResult analyze_signal_assignment(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Target>& target,
                                      AssignmentForm<Waveform>& right_hand_side, DiagnosticHandler& diagnostics) {
-  ExprResult<std::optional<TypeEnt>> type =
-      check_assignment_target(ctx, scope, target, ObjectClass::Signal, diagnostics);
-  if (!type.ok() && type.error().is_fatal()) return make_err(type.error().circular());
-  const std::optional<TypeEnt> target_type = type.ok() ? type.value() : std::nullopt;
-  return right_hand_side_for_target(ctx, scope, target_type, right_hand_side, diagnostics);
+  ExprResult<TargetInfo> info = check_target(ctx, scope, target, ObjectClass::Signal, diagnostics);
+  if (!info.ok() && info.error().is_fatal()) return make_err(info.error().circular());
+  const TargetInfo target_info = info.ok() ? info.value() : TargetInfo{};
+  return right_hand_side_for_target(ctx, scope, target_info, right_hand_side, diagnostics);
 }
 
 }  // namespace zevrik

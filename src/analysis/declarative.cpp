@@ -275,7 +275,8 @@ StepResult analyze_object_declaration(AnalyzeContext& ctx, Scope& scope, const A
       if (const AnyEnt* completed = completed_deferred_constant(scope, name)) relation = Relation::declared_by(*completed);
     }
     AnyEntKind kind = deferred ? AnyEntKind(AnyEntKind::DeferredConstant{subtype.value()})
-                               : AnyEntKind(Object{std::nullopt, subtype.value(), has_value, object.class_});
+                               : AnyEntKind(Object{std::nullopt, subtype.value(), has_value, object.class_,
+                                                                  object.signal_kind.has_value()});
     const AnyEnt& ent = ctx.arena.alloc(Designator(name), &parent, relation, std::move(kind),
                                         ctx.pos(ident.tree.token), span, ctx.source);
     ident.decl.set(ent.id);

@@ -64,6 +64,8 @@ struct Object {
   /// The declaration gives a default (initial) value.
   bool has_default = false;
   ObjectClass object_class;
+  /// A guarded signal (declared with register or bus): null transactions may drive it.
+  bool guarded = false;
 
   /// The interface mode, none for objects that are no interface objects.
   std::optional<InterfaceMode> mode() const;

@@ -156,6 +156,45 @@ end package body;
                                fixture.at("standard.vhd", "BIT"), "Could be type 'BIT'")}));
 }
 
+TEST(Statements, NullTransactionsDriveOnlyGuardedSignals) {
+  AnalysisFixture fixture;
+  fixture.add("work", "g.vhd", R"(package res is
+  function wired (x : bit_vector) return bit;
+end package;
+use work.res.all;
+entity g is
+  port (p : inout wired bit bus; q : inout wired bit);
+end entity;
+architecture a of g is
+  signal b : wired bit bus;
+  signal r : (wired) bit_vector(0 to 1) register;
+  signal plain : bit;
+  alias ab is b;
+  signal en : boolean;
+begin
+  blk : block (en) is
+  begin
+    b <= guarded '1' after 1 fs, null after 2 fs;
+    r(0) <= guarded null;
+    p <= guarded null;
+  end block;
+  process is
+  begin
+    ab <= null;
+    b <= '0' when en else null;
+    plain <= null;
+    q <= null;
+    wait;
+  end process;
+end architecture;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{
+                diag(fixture.at("g.vhd", "null;\n    q"), "null literal does not match type 'BIT'", "TypeMismatch"),
+                diag(fixture.at("g.vhd", "null;\n    wait"), "null literal does not match type 'BIT'", "TypeMismatch"),
+            }));
+}
+
 TEST(Statements, ManyAndDeeplyNestedStatementsAndInstancesCostNoStack) {
   std::string process = "    v := 0;\n";
   for (int i = 0; i < 10000; ++i) process += "    v := v + 1;\n";
