@@ -372,8 +372,18 @@ std::vector<const AnyEnt*> file_type_implicits(AnalyzeContext& ctx, TypeEnt type
     b.add(function("FILE_CANSEEK", Builder::formals({file()}), boolean));
   }
   b.add(procedure("FILE_CLOSE", Builder::formals({file()})));
-  b.add(procedure("READ", Builder::formals({file(), named(ctx, "VALUE",
-                                                           parameter(elem_type, ObjectClass::Variable, Mode::Out))})));
+  // An array without bounds is read with its length; through a subtype the bounds are not
+  // known here, so both forms are declared.
+  const auto* array = elem_type.base_type().kind().as<Type::Array>();
+  const bool unbounded = array != nullptr && array->unbounded;
+  const bool direct = elem_type.kind().is<Type::Array>();
+  const auto value = [&] { return named(ctx, "VALUE", parameter(elem_type, ObjectClass::Variable, Mode::Out)); };
+  if (!unbounded || !direct) b.add(procedure("READ", Builder::formals({file(), value()})));
+  if (unbounded) {
+    const TypeEnt natural = standard_type(ctx, &StandardTypes::natural);
+    const auto length = [&] { return named(ctx, "LENGTH", parameter(natural, ObjectClass::Variable, Mode::Out)); };
+    b.add(procedure("READ", Builder::formals({file(), value(), length()})));
+  }
   b.add(procedure("WRITE", Builder::formals({file(), named(ctx, "VALUE", in_parameter(elem_type))})));
   if (has_2008_implicits(ctx)) b.add(procedure("FLUSH", Builder::formals({file()})));
   b.add(function("ENDFILE", Builder::formals({file()}), boolean));

@@ -206,7 +206,9 @@ class TypeAnalysis {
 
   StepResult analyze(TypeDefinition::Array& array) {
     std::vector<std::optional<TypeEnt>> indexes;
+    bool unbounded = false;
     for (ArrayIndex& index : array.indexes) {
+      unbounded = unbounded || index.as_index_subtype() != nullptr;
       ExprResult<TypeEnt> index_type = reported();
       if (auto* mark = std::get_if<WithTokenSpan<Name>>(&index.value)) {
         index_type = resolve_type_mark(ctx_, scope_, mark->span, mark->item, diagnostics_);
@@ -221,7 +223,7 @@ class TypeAnalysis {
     ZEVRIK_TRY_STEP(subtype_or_stand_in(array.elem_indication, elem));
     if (!elem) return step_ok();
     const std::size_t dimensions = indexes.size();
-    const AnyEnt& ent = define(Type{Type::Array{std::move(indexes), *elem}});
+    const AnyEnt& ent = define(Type{Type::Array{std::move(indexes), *elem, unbounded}});
     scope_.add(ent, diagnostics_);
     const TypeEnt type = TypeEnt::create(ent);
     declare_implicits(type, [&] { return array_type_implicits(ctx_, type, *elem, dimensions); });

@@ -30,6 +30,8 @@ struct Type {
     std::vector<std::optional<TypeEnt>> indexes;
     /// The element subtype's type mark.
     TypeEnt elem_type;
+    /// Some index is declared with a box (`natural range <>`).
+    bool unbounded = false;
   };
   /// An enumeration type with the designators of its literals.
   struct Enum {

@@ -117,6 +117,37 @@ TEST(TypeDeclarations, EachKindDeclaresItsTypeWithItsLiteralsUnitsElementsAndOpe
 }
 
 // A later subtype of each type shows whether the type was declared.
+TEST(TypeDeclarations, AFileOfAnArrayWithoutBoundsIsReadWithItsLength) {
+  AnalysisFixture f;
+  f.add("work", "p.vhd", R"(package p is
+  subtype byte is bit_vector(0 to 7);
+  type vectors is file of bit_vector;
+  type bytes is file of byte;
+  type numbers is file of integer;
+end package;
+package body p is
+  procedure get is
+    file fv : vectors;
+    file fb : bytes;
+    file fn : numbers;
+    variable v : bit_vector(0 to 7);
+    variable i : integer;
+    variable n : natural;
+  begin
+    read(fv, v, n);
+    read(fb, v);
+    read(fn, i);
+    read(fn, i, n);
+    read(fv, v);
+  end procedure;
+end package body;
+)");
+  const Strings found = f.analyze();
+  ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+  EXPECT_TRUE(found[0].starts_with(f.at("p.vhd", "read(fn, i, n)") + ": Could not resolve call to 'read'")) << found[0];
+  EXPECT_TRUE(found[1].starts_with(f.at("p.vhd", "read(fv, v);") + ": Could not resolve call to 'read'")) << found[1];
+}
+
 TEST(TypeDeclarations, AReportedFailureDeclaresNothingExceptAFileType) {
   struct Case {
     std::string_view declaration;
