@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "analysis/declarative.h"
 #include "analysis/expression.h"
 #include "analysis/names.h"
 #include "analysis/overload.h"
@@ -351,6 +352,21 @@ bool is_defaulted_object(const InterfaceEnt& formal) {
 
 namespace {
 
+// A formal subprogram that a generic map may leave out: one with a named default, or with the
+// default `is <>` when its designator denotes something visible at the instantiation (which
+// profile fits is left to the instance's uses).
+bool is_defaulted_subprogram(AnalyzeContext& ctx, Scope* instantiation, const InterfaceEnt& formal) {
+  if (formal.kind() != InterfaceEnt::Kind::Subprogram) return false;
+  const auto* overloaded = formal.ent().kind.as<Overloaded>();
+  const auto* subprogram = overloaded ? overloaded->as<Overloaded::InterfaceSubprogram>() : nullptr;
+  if (subprogram == nullptr) return false;
+  using Default = Overloaded::InterfaceSubprogram::Default;
+  if (subprogram->default_ != Default::Box) return subprogram->default_ == Default::Name;
+  if (instantiation == nullptr) return true;
+  auto found = instantiation->lookup(formal.ent().designator);
+  return found.ok() || !lookup_failure_is_known(ctx, found.error());
+}
+
 // The formal package's region is the generic package's own, so its types are those the
 // actual instance copied: within the instance they stand for the actual's copies, so that
 // the instance's declarations fit those of the actual package.
@@ -420,7 +436,8 @@ ExprResult<std::vector<MappingEntry>> map_actuals_to_formals(AnalyzeContext& ctx
 ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeContext& ctx, const SrcPos& pos,
                                                                        std::vector<MappingEntry> entries,
                                                                        const FormalRegion& formals,
-                                                                       DiagnosticHandler& diagnostics) {
+                                                                       DiagnosticHandler& diagnostics,
+                                                                       Scope* instantiation) {
   bool failed = false;
   std::vector<ResolvedFormal> resolved;
   resolved.reserve(entries.size());
@@ -450,7 +467,7 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
   for (std::size_t i = 0; i < formals.size(); ++i) {
     if (associated[i]) continue;
     const InterfaceEnt& formal = formals[i];
-    if (is_defaulted_object(formal)) continue;
+    if (is_defaulted_object(formal) || is_defaulted_subprogram(ctx, instantiation, formal)) continue;
     if (formals.list_kind() == InterfaceListKind::Port && formal.is_output_signal()) continue;
     Diagnostic diagnostic(pos, capitalize(fmt::format("No association of {}", formal.ent().describe())),
                           ErrorCode::Unassociated);
@@ -541,7 +558,8 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
     }
   }
   ExprResult<std::vector<ResolvedFormal>> complete =
-      check_association_completeness(ctx, pos, std::move(entries), formals, diagnostics);
+      check_association_completeness(ctx, pos, std::move(entries), formals, diagnostics,
+                                     formals.list_kind() == InterfaceListKind::Generic ? &scope : nullptr);
   if (!complete.ok()) return make_err(std::move(complete).error());
   return std::monostate{};
 }

@@ -59,11 +59,13 @@ ExprResult<std::vector<MappingEntry>> map_actuals_to_formals(AnalyzeContext& ctx
                                                              DiagnosticHandler& diagnostics);
 
 /// Checks that no formal is associated twice as a whole and that every formal that needs an
-/// actual has one; missing ones are reported at `pos`.
+/// actual has one; missing ones are reported at `pos`. `instantiation`, the scope of a generic
+/// map, is where a formal subprogram with the default `is <>` finds its subprogram.
 ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeContext& ctx, const SrcPos& pos,
                                                                        std::vector<MappingEntry> entries,
                                                                        const FormalRegion& formals,
-                                                                       DiagnosticHandler& diagnostics);
+                                                                       DiagnosticHandler& diagnostics,
+                                                                       Scope* instantiation = nullptr);
 
 /// The whole association: mapping, each actual against its formal, completeness. Problems
 /// of single actuals are reported and leave the result ok; a failed mapping or completeness

@@ -288,11 +288,17 @@ ExprResult<std::vector<const AnyEnt*>> analyze_interface_declaration(AnalyzeCont
         analyze_specification_parts(ctx, scope.nested(), parent, subprogram->specification, subprogram->span,
                                     SpecificationForm::Interface, diagnostics);
     if (!parts.ok()) return make_err(std::move(parts).error());
+    using Default = Overloaded::InterfaceSubprogram::Default;
+    Default default_ = Default::None;
+    if (subprogram->default_) {
+      default_ = std::holds_alternative<SubprogramDefault::Box>(subprogram->default_->value) ? Default::Box
+                                                                                             : Default::Name;
+    }
     // A generic list of a formal subprogram has no instance to go to: its generics are
     // analysed and then dropped.
     const AnyEnt& done = complete_subprogram(
         ctx, parent, subprogram->specification, parts.value(),
-        Overloaded{Overloaded::InterfaceSubprogram{std::move(parts.value().signature)}}, Relation::none());
+        Overloaded{Overloaded::InterfaceSubprogram{std::move(parts.value().signature), default_}}, Relation::none());
     return std::vector<const AnyEnt*>{&done};
   }
   auto& package = *get_node_if<InterfacePackageDeclaration>(&declaration.value);

@@ -72,7 +72,11 @@ struct Overloaded {
   };
   /// A formal generic subprogram.
   struct InterfaceSubprogram {
+    /// What a generic map that leaves the subprogram out gives it: nothing, the subprogram
+    /// named by `is name`, or by `is <>` the one of that designator visible at the instantiation.
+    enum class Default : std::uint8_t { None, Name, Box };
     Signature signature;
+    Default default_ = Default::None;
   };
   /// An enumeration literal: no formals, the enumeration type as return type.
   struct EnumLiteral {

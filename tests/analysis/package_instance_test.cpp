@@ -136,6 +136,38 @@ end architecture;
       }));
 }
 
+TEST(PackageInstances, AFormalSubprogramWithTheDefaultBoxTakesTheOneVisibleAtTheInstance) {
+  AnalysisFixture f;
+  f.add("work", "gp.vhd", R"(package gp is
+  generic (type t; function combine (a, b : t) return t is <>; function "-" (a : t) return t is <>);
+  function apply (a : t) return t;
+end package;
+package gs is
+  function swap generic (type t; function combine (a, b : t) return t is <>) parameter (x : t) return t;
+end package;
+)");
+  f.add("work", "u.vhd", R"(package user is
+  function combine (a, b : integer) return integer;
+  package ok is new work.gp generic map (t => integer);
+  package given is new work.gp generic map (t => integer, combine => combine);
+  function swapped is new work.gs.swap generic map (t => integer);
+end package;
+package none is
+  package missing is new work.gp generic map (t => integer);
+  function unswapped is new work.gs.swap generic map (t => integer);
+end package;
+)");
+  EXPECT_EQ(f.analyze(),
+            (Strings{
+                with_note(diag(f.at("u.vhd", "missing"), "No association of function combine[t, t return t]",
+                               "Unassociated"),
+                          f.at("gp.vhd", "combine"), "Defined here"),
+                with_note(diag(f.at("u.vhd", "unswapped"), "No association of function combine[t, t return t]",
+                               "Unassociated"),
+                          f.at("gp.vhd", "combine", 1), "Defined here"),
+            }));
+}
+
 // Self-reference, mutual reference and long chains of nested instances end in diagnostics.
 TEST(PackageInstances, CyclesAndDeepNestingEndInDiagnostics) {
   {
