@@ -54,7 +54,8 @@ StepResult analyze_mode_view_declaration(AnalyzeContext& ctx, Scope& scope, cons
     return step_ok();
   }
   const TypeEnt type = subtype.value();
-  const auto* record = type.kind().as<Type::Record>();
+  // A subtype of a record type (or an alias of one) has the record's elements.
+  const auto* record = type.base_type().kind().as<Type::Record>();
   if (record == nullptr) {
     Diagnostic diagnostic(ctx.pos(view.typ.type_mark.span),
                           fmt::format("The type of a view must be a record type, not {}", type.describe()),

@@ -65,7 +65,9 @@ package p is
     a : in;
   end view;
   view of_subtype of r_sub is
-    a : in;
+    a, b : in;
+    c : out;
+    e : in;
   end view;
   view later of r is
     a, b, c : view extra;
@@ -83,10 +85,8 @@ end package;
                 with_note(diag(f.at("p.vhd", "integer is"),
                                "The type of a view must be a record type, not integer type 'INTEGER'", "TypeMismatch"),
                           f.at("standard.vhd", "INTEGER"), "Integer type 'INTEGER' declared here"),
-                // A subtype of a record type is no record type.
-                with_note(diag(f.at("p.vhd", "r_sub is"), "The type of a view must be a record type, not subtype 'r_sub'",
-                               "TypeMismatch"),
-                          f.at("records.vhd", "r_sub"), "Subtype 'r_sub' declared here"),
+                // A subtype of a record type has the record's elements.
+                diag(f.at("p.vhd", "e : in"), "Not a part of subtype 'r_sub'", "Unresolved"),
                 // A view that failed declares nothing.
                 diag(f.at("p.vhd", "not_record;"), "No declaration of 'not_record'", "Unresolved"),
             }));
