@@ -13,9 +13,12 @@
 #include "analysis/attribute.h"
 #include "analysis/package_instance.h"
 #include "analysis/expression.h"
+#include "analysis/names.h"
+#include "analysis/standard.h"
 #include "analysis/subprogram.h"
 #include "analysis/subprogram_instance.h"
 #include "analysis/subtype_indication.h"
+#include "analysis/type_marks.h"
 #include "analysis/types.h"
 #include "analysis/view.h"
 #include "data/latin_1.h"
@@ -327,6 +330,72 @@ StepResult analyze_component_declaration(AnalyzeContext& ctx, Scope& scope, cons
   return step_ok();
 }
 
+// A package nested in a declarative part is declared like a library package: its region is
+// reached by selection and use clauses. Its checks of completions wait for its body.
+StepResult analyze_nested_package(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, PackageDeclaration& package,
+                                  DiagnosticHandler& diagnostics) {
+  const AnyEnt& ent = ctx.arena.alloc_with(ctx.token_access, package.ident, &parent,
+                                           AnyEntKind(Design{Design::Package{}}), package.span, ctx.source);
+  Scope inner = Scope::in_package_declaration(scope.nested());
+  if (package.generic_clause) {
+    ZEVRIK_TRY_STEP(analyze_interface_list(ctx, inner, ent, *package.generic_clause, diagnostics));
+  }
+  ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, inner, ent, package.declarations, diagnostics));
+  Region region = Scope::into_region(std::move(inner));
+  Design design = package.generic_clause ? Design{Design::UninstPackage{Visibility(), std::move(region)}}
+                                         : Design{Design::Package{Visibility(), std::move(region)}};
+  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+                                             AnyEntKind(std::move(design)), ent.decl_pos, ent.src_span, ent.source);
+  scope.add(completed, diagnostics);
+  return step_ok();
+}
+
+// The body of a nested package continues the package's region; a body without its package in
+// the same declarative part is left alone.
+StepResult analyze_nested_package_body(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, PackageBody& body,
+                                       DiagnosticHandler& diagnostics) {
+  const std::optional<NamedEntities> found = scope.lookup_immediate(Designator(body.ident.tree.item));
+  const AnyEnt* package = found ? found->as_single() : nullptr;
+  const Design* design = package != nullptr ? package->kind.as<Design>() : nullptr;
+  const Region* region = nullptr;
+  if (design != nullptr) {
+    if (const auto* plain = design->as<Design::Package>()) region = &plain->region;
+    if (const auto* generic = design->as<Design::UninstPackage>()) region = &generic->region;
+  }
+  if (region == nullptr) return step_ok();
+  const AnyEnt& ent = ctx.arena.alloc(Designator(body.ident.tree.item), &parent, Relation::declared_by(*package),
+                                      AnyEntKind(Design{Design::PackageBody{}}), ctx.pos(body.ident.tree.token),
+                                      body.span, ctx.source);
+  body.ident.decl.set(ent.id);
+  Scope inner = Scope::extend(*region, scope);
+  ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, inner, ent, body.declarations, diagnostics));
+  inner.close(diagnostics);
+  Region own_region = Scope::into_region(std::move(inner));
+  ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+                   AnyEntKind(Design{Design::PackageBody{Visibility(), std::move(own_region)}}), ent.decl_pos,
+                   ent.src_span, ent.source);
+  return step_ok();
+}
+
+// A disconnection specification names signals declared before it, a type mark and a time;
+// whether each is a guarded signal of that type is left unchecked.
+StepResult analyze_disconnection_specification(AnalyzeContext& ctx, Scope& scope,
+                                               DisconnectionSpecification& disconnection,
+                                               DiagnosticHandler& diagnostics) {
+  if (auto* names = std::get_if<std::vector<WithTokenSpan<Name>>>(&disconnection.signals)) {
+    for (WithTokenSpan<Name>& name : *names) {
+      ExprResult<ResolvedName> resolved =
+          resolve_name(ctx, scope, name.span, name.item, std::nullopt, false, diagnostics);
+      if (!resolved.ok() && resolved.error().is_fatal()) return make_err(resolved.error().circular());
+    }
+  }
+  ExprResult<TypeEnt> type =
+      resolve_type_mark(ctx, scope, disconnection.type_mark.span, disconnection.type_mark.item, diagnostics);
+  if (!type.ok() && type.error().is_fatal()) return make_err(type.error().circular());
+  return analyze_expression_with_target(ctx, scope, standard_type_time(ctx), disconnection.after.span,
+                                        disconnection.after.item, diagnostics);
+}
+
 }  // namespace
 
 StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
@@ -382,9 +451,17 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
     scope.add(completed, diagnostics);
     return step_ok();
   }
-  // Disconnection specifications, groups, group templates and packages nested in a
-  // declarative part declare nothing and report nothing; names they would declare are
-  // not reported missing.
+  if (auto* package = get_node_if<PackageDeclaration>(&value)) {
+    return analyze_nested_package(ctx, scope, parent, *package, diagnostics);
+  }
+  if (auto* body = get_node_if<PackageBody>(&value)) {
+    return analyze_nested_package_body(ctx, scope, parent, *body, diagnostics);
+  }
+  if (auto* disconnection = get_node_if<DisconnectionSpecification>(&value)) {
+    return analyze_disconnection_specification(ctx, scope, *disconnection, diagnostics);
+  }
+  // Groups and group templates declare nothing and report nothing; names they would
+  // declare are not reported missing.
   return step_ok();
 }
 

@@ -169,6 +169,54 @@ TEST_F(RegionRules, OwnersOfEachKindFollowTheirRule) {
 
 // ---- Incomplete types ----------------------------------------------------------------------
 
+TEST(NestedPackages, AreDeclaredWithTheirBodiesAndReachedByUseClausesAndSelection) {
+  AnalysisFixture f;
+  f.add("work", "e.vhd", R"(entity e is end entity;
+architecture a of e is
+  package inner is
+    function twice (x : integer) return integer;
+    constant k : integer := 2;
+  end package;
+  package body inner is
+    function twice (x : integer) return integer is
+    begin
+      return x * k;
+    end function;
+  end package body;
+  use inner.all;
+  constant n : integer := twice(k);
+  constant m : integer := inner.twice(n);
+  constant bad : integer := twice(true);
+  constant missing : integer := inner.thrice(1);
+begin
+end architecture;
+)");
+  EXPECT_EQ(f.analyze(),
+            (Strings{diag(f.at("e.vhd", "true)"), "'true' does not match integer type 'INTEGER'", "TypeMismatch"),
+                     diag(f.at("e.vhd", "thrice"), "No declaration of 'thrice' within package 'inner'", "Unresolved")}));
+}
+
+TEST(DisconnectionSpecifications, NameDeclaredSignalsATypeAndATime) {
+  AnalysisFixture f;
+  f.add("work", "e.vhd", R"(package res is
+  function wired (x : bit_vector) return bit;
+end package;
+use work.res.all;
+entity e is end entity;
+architecture a of e is
+  signal g, h : wired bit bus;
+  disconnect g : bit after 1 fs;
+  disconnect others : bit after 2 fs;
+  disconnect undeclared : bit after 1 fs;
+  disconnect h : bit after 1;
+begin
+end architecture;
+)");
+  EXPECT_EQ(f.analyze(),
+            (Strings{diag(f.at("e.vhd", "undeclared"), "No declaration of 'undeclared'", "Unresolved"),
+                     diag(f.at("e.vhd", "1;"), "integer literal does not match physical type 'TIME'", "TypeMismatch")}));
+}
+
 TEST(IncompleteTypes, AFullDeclarationLaterInThePartCompletesIt) {
   for (std::string_view full : {"type t is record x : integer; end record;", "subtype T is integer;",
                                 "type t is access integer;"}) {
