@@ -116,8 +116,10 @@ void ProcessReads::visit_statement(const ConstSearchNode& node) {
       [&](const auto& statement) {
         using V = std::remove_cvref_t<decltype(statement)>;
         if constexpr (std::is_same_v<V, VariableAssignment> || std::is_same_v<V, SignalForceAssignment>) {
+          scan_target(statement.target.item);
           scan_right_hand_side(statement.right_hand_side, scan);
         } else if constexpr (std::is_same_v<V, SignalAssignment>) {
+          scan_target(statement.target.item);
           scan_right_hand_side(statement.right_hand_side, scan_waveform);
         } else if constexpr (std::is_same_v<V, WithTokenSpan<CallOrIndexed>>) {
           // Every actual is a read, whatever the formal's mode; at the whole call.
@@ -153,6 +155,54 @@ void ProcessReads::visit_statement(const ConstSearchNode& node) {
 void ProcessReads::scan_expression(const Expression& expression, TokenSpan pos) {
   work_.push_back(ExpressionScan{&expression, pos});
   drain();
+}
+
+void ProcessReads::scan_target(const Target& target) {
+  // The parts of the target still to walk down to their objects; aggregate targets nest, so
+  // the walk keeps its own stack.
+  std::vector<const Name*> names;
+  std::vector<const Expression*> elements;
+  const auto push_elements = [&](const Aggregate& aggregate) {
+    for (auto it = aggregate.rbegin(); it != aggregate.rend(); ++it) {
+      const ElementAssociation& element = it->item;
+      elements.push_back(element.as_named() != nullptr ? &element.as_named()->expr.item
+                                                       : &element.as_positional()->item);
+    }
+  };
+  if (const Name* name = target.as_name()) names.push_back(name);
+  if (const Aggregate* aggregate = target.as_aggregate()) push_elements(*aggregate);
+  while (!names.empty() || !elements.empty()) {
+    if (names.empty()) {
+      const Expression* value = elements.back();
+      elements.pop_back();
+      while (const auto* parenthesized = std::get_if<ParenthesizedExpression>(&value->value)) {
+        value = &parenthesized->expr->item;
+      }
+      if (const auto* name = std::get_if<std::unique_ptr<Name>>(&value->value)) names.push_back(name->get());
+      if (const auto* inner = std::get_if<Aggregate>(&value->value)) push_elements(*inner);
+      continue;
+    }
+    const Name* name = names.back();
+    names.pop_back();
+    // Down the prefixes: the indexes and slice ranges on the way are read.
+    while (name != nullptr) {
+      const Name* prefix = nullptr;
+      if (const auto* indexed = std::get_if<std::unique_ptr<CallOrIndexed>>(&name->value)) {
+        for (const AssociationElement& element : (*indexed)->parameters.items) {
+          if (const Expression* actual = element.actual.item.as_expression()) {
+            scan_expression(*actual, element.actual.span);
+          }
+        }
+        prefix = &(*indexed)->name.item;
+      } else if (const auto* slice = std::get_if<SliceName>(&name->value)) {
+        scan_discrete_range(*slice->range);
+        prefix = &slice->prefix->item;
+      } else if (const auto* selected = std::get_if<SelectedName>(&name->value)) {
+        prefix = &selected->prefix->item;
+      }
+      name = prefix;
+    }
+  }
 }
 
 void ProcessReads::scan_range(const RangeExpression& range) {
@@ -290,8 +340,10 @@ void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSe
     const IfStatement* if_statement = get_node_if<IfStatement>(&statement.statement.item.value);
     if (if_statement == nullptr) continue;
     const auto& branches = if_statement->conditionals.branches;
-    if (is_clock_edge_condition(branches[0].condition.item, root_, boolean_)) return;
-    if (branches.size() == 2 && is_clock_edge_condition(branches[1].condition.item, root_, boolean_)) return;
+    // The edge may follow a reset branch, and further branches may follow the edge.
+    for (const auto& branch : branches) {
+      if (is_clock_edge_condition(branch.condition.item, root_, boolean_)) return;
+    }
   }
 
   std::unordered_map<EntityId, TokenSpan, FnvHash> listed;

@@ -52,6 +52,9 @@ class ProcessReads : public SearcherBase {
 
   /// Scans an expression for reads, with its span as the position of the names in it.
   void scan_expression(const Expression& expression, TokenSpan pos);
+  /// Scans an assignment target: the objects it names are written, the index and slice
+  /// expressions in it are read.
+  void scan_target(const Target& target);
 
  private:
   struct NameScan {

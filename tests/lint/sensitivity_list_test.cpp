@@ -128,15 +128,19 @@ TEST(SensitivityListTest, ReportsMissingAndSuperfluousSignals) {
          "process",
          kMissing,
          {{"signal 'i' first read here", "i loop"}, {"signal 'b' first read here", "b is"}}}}},
-      {"three branches: only the first condition is tested for an edge",
-       "process (a) begin if a = '1' then y <= a; elsif b = '1' then y <= a; elsif rising_edge(clk) then y <= c; end "
-       "if; end process;",
-       {{"Signals 'b', 'clk', 'c' are not read in the sensitivity list",
+      {"an edge tested in a nested if exempts nothing",
+       "process (a) begin if a = '1' then if rising_edge(clk) then y <= c; end if; end if; end process;",
+       {{"Signals 'clk', 'c' are not read in the sensitivity list",
          "process",
          kMissing,
-         {{"signal 'b' first read here", "b ="},
-          {"signal 'clk' first read here", "clk)"},
-          {"signal 'c' first read here", "c;"}}}}},
+         {{"signal 'clk' first read here", "clk)"}, {"signal 'c' first read here", "c;"}}}}},
+      {"index and slice expressions of a target are read, the target is not",
+       "process (a) begin v(i) <= a; v(n to 3) <= (others => a); (r.f, v(i + n)) <= bit_vector'(a, a); end "
+       "process;",
+       {{"Signals 'i', 'n' are not read in the sensitivity list",
+         "process",
+         kMissing,
+         {{"signal 'i' first read here", "i)"}, {"signal 'n' first read here", "n to"}}}}},
   };
   for (const ProcessCase& c : cases) {
     AnalysisFixture fixture;
@@ -165,8 +169,12 @@ TEST(SensitivityListTest, ReadsThatDoNotCountAndExemptProcessesGiveNothing) {
       {"alias of a signal", "process (a) begin y <= a and b_alias; end process;"},
       {"attributes other than image",
        "process (a) begin y <= a; n <= v'length; if b'event then null; end if; end process;"},
+      {"reset, then edge, then further branches",
+       "process (clk, rst) begin if rst = '1' then y <= '0'; elsif rising_edge(clk) then y <= a; elsif clk'event then "
+       "y <= b; end if; end process;"},
+      {"a listed index read in a target only", "process (a, i) begin v(i) <= a; end process;"},
       {"targets, choices, after, report and severity",
-       "process (a) begin v(i) <= a after n * 1 fs; case a is when '0' => null; when others => null; end case; "
+       "process (a) begin v(0) <= a after n * 1 fs; case a is when '0' => null; when others => null; end case; "
        "report \"\" severity note; assert a = '1' report integer'image(n); end process;"},
       {"declarations", "process (a) variable x : bit := b; begin y <= a; end process;"},
   };
