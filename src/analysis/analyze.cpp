@@ -522,7 +522,8 @@ ExprResult<ContextItemTarget> resolve_context_item_name(AnalyzeContext& ctx, Dia
     if (prefix.kind.is<Design>()) {
       auto found = DesignEnt::from_any(prefix).selected(ctx.token_access, prefix_name.span, suffix);
       if (!found.ok()) {
-        // Groups and nested packages are in no region: their absence proves nothing.
+        // Groups are in no region, nested packages only in their own: their absence proves
+        // nothing.
         const bool missing = found.error().code == ErrorCode::Unresolved;
         if (!missing || !may_declare_unanalysed(ctx.root, suffix.item)) {
           diagnostics.push(std::move(found).error());

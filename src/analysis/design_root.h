@@ -194,7 +194,8 @@ class DesignRoot {
   const std::vector<Message>& messages() const { return messages_; }
 
   /// Whether some unit names a group or a package nested in a declarative part `name`.
-  /// Neither enters a region, so a lookup that misses such a name proves nothing.
+  /// A group enters no region, and a nested package only the one it is declared in, so a
+  /// lookup elsewhere that misses such a name proves nothing.
   bool may_be_declared_unanalysed(const Symbol& name) const;
 
   /// After an analysis: the finished arena of every library and every analysed unit.
