@@ -262,6 +262,11 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& pa
     }
     return step_ok();
   }
+  // PSL is not checked; the names it uses are resolved where they can be.
+  if (auto* psl = get_node_if<PslDirective>(&value)) {
+    resolve_psl_names(scope, psl->names);
+    return step_ok();
+  }
   auto& case_generate = get_node<CaseGenerateStatement>(value);
   std::optional<TypeEnt> type;
   ExprResult<TypeEnt> selector = unambiguous_expression_type(ctx, scope, case_generate.sels.expression.span,

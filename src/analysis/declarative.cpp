@@ -460,9 +460,25 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
   if (auto* disconnection = get_node_if<DisconnectionSpecification>(&value)) {
     return analyze_disconnection_specification(ctx, scope, *disconnection, diagnostics);
   }
+  if (auto* psl = std::get_if<PslDeclaration>(&value)) {
+    resolve_psl_names(scope, psl->names);
+    return step_ok();
+  }
   // Groups and group templates declare nothing and report nothing; names they would
   // declare are not reported missing.
   return step_ok();
+}
+
+void resolve_psl_names(Scope& scope, std::vector<WithRef<Ident>>& names) {
+  for (WithRef<Ident>& name : names) {
+    auto found = scope.lookup(Designator(name.item.item));
+    if (!found.ok()) continue;
+    if (const AnyEnt* ent = found.value().as_single()) {
+      name.reference.set(ent->id);
+    } else if (const OverloadedName* overloaded = found.value().as_overloaded()) {
+      name.reference.set(overloaded->first().id());
+    }
+  }
 }
 
 bool may_declare_unanalysed(const DesignRoot& root, const Designator& designator) {

@@ -48,4 +48,8 @@ bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designat
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
                                               TokenSpan span, DiagnosticHandler& diagnostics);
 
+/// Resolves the names of a PSL text where the scope sees them and reports nothing: PSL is
+/// not checked, but what it uses must count as used.
+void resolve_psl_names(Scope& scope, std::vector<WithRef<Ident>>& names);
+
 }  // namespace zevrik

@@ -16,6 +16,7 @@
 #include "ast/context_clause.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
+#include "ast/psl.h"
 #include "syntax/tokens/token_span.h"
 
 namespace zevrik {
@@ -622,7 +623,7 @@ struct PackageBody {
 /// One declaration of a declarative part. Variants in order: Object, File, Type, Component,
 /// Attribute, Alias, SubprogramDeclaration, SubprogramInstantiation, SubprogramBody, Use,
 /// PackageInstance, Configuration, View, Disconnection, GroupTemplate, Group, Package,
-/// PackageBody.
+/// PackageBody, Psl.
 struct Declaration {
   // Boxed: all but the use clause and the group template, which are small; the rest would
   // make every slot of a declarative part as large as the largest of them.
@@ -635,7 +636,7 @@ struct Declaration {
                    std::unique_ptr<ConfigurationSpecification>, std::unique_ptr<ModeViewDeclaration>,
                    std::unique_ptr<DisconnectionSpecification>, GroupTemplateDeclaration,
                    std::unique_ptr<GroupDeclaration>, std::unique_ptr<PackageDeclaration>,
-                   std::unique_ptr<PackageBody>>;
+                   std::unique_ptr<PackageBody>, PslDeclaration>;
   Variant value;
 
   /// An empty object declaration, as the unboxed variant's default was.

@@ -197,6 +197,11 @@ SearchResult walk_concurrent_statement_parts(T& labeled, const TokenAccess& ctx,
           }
           if (v.conditionals.else_value) ZEVRIK_SEARCH(walk_generate_body(v.conditionals.else_value->value, ctx, s));
           return walk_end_label(v.end_label_pos, decl, ctx, s);
+        } else if constexpr (std::is_same_v<V, PslDirective>) {
+          for (auto& name : v.names) {
+            ZEVRIK_SEARCH(offer_reference(s, ctx, SearchPos::of_token(name.item.token), name.reference));
+          }
+          return SearchResult::NotFound;
         } else {
           static_assert(std::is_same_v<V, CaseGenerateStatement>);
           ZEVRIK_SEARCH(walk_positioned_expression(v.sels.expression, ctx, s));

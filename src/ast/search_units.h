@@ -368,6 +368,12 @@ SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
           return walk_package_declaration(v, ctx, s);
         } else if constexpr (std::is_same_v<V, PackageBody>) {
           return walk_package_body(v, ctx, s);
+        } else if constexpr (std::is_same_v<V, PslDeclaration>) {
+          // PSL is kept as text: it declares nothing the analysis knows, its names refer.
+          for (auto& name : v.names) {
+            ZEVRIK_SEARCH(offer_reference(s, ctx, SearchPos::of_token(name.item.token), name.reference));
+          }
+          return SearchResult::NotFound;
         } else {
           static_assert(std::is_same_v<V, ModeViewDeclaration>);
           ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::ViewDecl, &v, {}, v.ident.decl));

@@ -454,7 +454,7 @@ struct CaseGenerateStatement {
 };
 
 /// A concurrent statement. Variants in order: ProcedureCall, Block, Process, Assert,
-/// Assignment, Instance, ForGenerate, IfGenerate, CaseGenerate.
+/// Assignment, Instance, ForGenerate, IfGenerate, CaseGenerate, Psl.
 struct ConcurrentStatement {
   // All boxed: every alternative is above 100 bytes, and the most frequent (assignments,
   // instances, processes) are among the largest.
@@ -462,7 +462,7 @@ struct ConcurrentStatement {
                                std::unique_ptr<ProcessStatement>, std::unique_ptr<ConcurrentAssertStatement>,
                                std::unique_ptr<ConcurrentSignalAssignment>, std::unique_ptr<InstantiationStatement>,
                                std::unique_ptr<ForGenerateStatement>, std::unique_ptr<IfGenerateStatement>,
-                               std::unique_ptr<CaseGenerateStatement>>;
+                               std::unique_ptr<CaseGenerateStatement>, std::unique_ptr<PslDirective>>;
   Variant value;
 
   /// An empty procedure call, as the unboxed variant's default was.

@@ -96,7 +96,7 @@ bool OutputBuffer::at_line_start() const {
   return i == 0 || text_[i - 1] == '\n';
 }
 
-void OutputBuffer::push_token(const Token& token, const TokenComments* comments) {
+void OutputBuffer::push_leading_comments(const Token& token, const TokenComments* comments) {
   if (pending_newline_) line_break();
   if (comments != nullptr) {
     const auto& leading = comments->leading;
@@ -128,12 +128,27 @@ void OutputBuffer::push_token(const Token& token, const TokenComments* comments)
       }
     }
   }
-  push_token_text(token);
+}
+
+void OutputBuffer::push_trailing_comment(const TokenComments* comments) {
   if (comments != nullptr && comments->trailing) {
     text_.push_back(' ');
     push_comment(*comments->trailing);
     pending_newline_ = true;
   }
+}
+
+void OutputBuffer::push_token(const Token& token, const TokenComments* comments) {
+  push_leading_comments(token, comments);
+  push_token_text(token);
+  push_trailing_comment(comments);
+}
+
+void OutputBuffer::push_source_text(const Token& first, const TokenComments* first_comments, std::string_view text,
+                                    const TokenComments* last_comments) {
+  push_leading_comments(first, first_comments);
+  append_as_latin1(text_, text);
+  push_trailing_comment(last_comments);
 }
 
 void OutputBuffer::push_identifier(std::string_view name) {

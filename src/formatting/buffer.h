@@ -20,6 +20,11 @@ class OutputBuffer {
   /// Writes one token with its leading comments before it and its trailing comment after it;
   /// a trailing comment makes the next token start on a new line.
   void push_token(const Token& token, const TokenComments* comments);
+  /// Source text written back as it stands (UTF-8, written as Latin-1) in the place of the
+  /// tokens from `first` to a last one: the first's leading and the last's trailing comments
+  /// around it.
+  void push_source_text(const Token& first, const TokenComments* first_comments, std::string_view text,
+                        const TokenComments* last_comments);
   /// Writes one comment with its marks ("--" text without trailing white space, or "/*" text "*/").
   void push_comment(const Comment& comment);
   /// Clears the pending newline, writes one newline and the current indentation.
@@ -46,6 +51,8 @@ class OutputBuffer {
   /// True when the current output line holds nothing but indentation.
   bool at_line_start() const;
   void push_token_text(const Token& token);
+  void push_leading_comments(const Token& token, const TokenComments* comments);
+  void push_trailing_comment(const TokenComments* comments);
   /// An identifier as the source writes it: an extended one with its inner backslashes doubled.
   void push_identifier(std::string_view name);
 

@@ -74,6 +74,8 @@ void Formatter::format_concurrent_statement(const WithTokenSpan<ConcurrentStatem
           format_for_generate_statement(item, span, buffer);
         } else if constexpr (std::is_same_v<T, IfGenerateStatement>) {
           format_if_generate_statement(item, span, buffer);
+        } else if constexpr (std::is_same_v<T, PslDirective>) {
+          write_source_text(span, buffer);
         } else {
           static_assert(std::is_same_v<T, CaseGenerateStatement>);
           format_case_generate_statement(item, span, buffer);

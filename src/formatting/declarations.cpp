@@ -139,6 +139,8 @@ void Formatter::format_declaration(const WithTokenSpan<Declaration>& declaration
           format_package_declaration(item, buffer);
         } else if constexpr (std::is_same_v<T, PackageBody>) {
           format_package_body(item, buffer);
+        } else if constexpr (std::is_same_v<T, PslDeclaration>) {
+          write_source_text(span, buffer);
         } else {
           static_assert(std::is_same_v<T, ModeViewDeclaration>);
           format_mode_view_declaration(item, buffer);

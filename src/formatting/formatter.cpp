@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/internal_error.h"
+#include "data/latin_1.h"
 
 namespace zevrik {
 
@@ -38,6 +39,39 @@ void Formatter::write_end_run(TokenId first, TokenId last, OutputBuffer& buffer)
 
 void Formatter::write_tight_run(TokenId first, TokenId last, OutputBuffer& buffer) const {
   for (TokenId id = first; id <= last; ++id) write_token(id, buffer);
+}
+
+void Formatter::write_source_text(TokenSpan span, OutputBuffer& buffer) const {
+  const Token& first = token(span.start_token);
+  const Token& last = token(span.end_token);
+  const Range range{first.range().start, last.range().end};
+  std::string text;
+  {
+    const ContentsReadGuard contents = tokens_.source().contents();
+    for (std::uint32_t line = range.start.line; line <= range.end.line && line < contents->num_lines(); ++line) {
+      const std::string_view bytes = contents->line(line);
+      // Columns count UTF-16 units; walk the UTF-8 bytes to find them.
+      auto byte_at = [&](std::uint32_t column) {
+        std::size_t index = 0;
+        std::uint32_t units = 0;
+        while (index < bytes.size() && units < column) {
+          const Utf8Char ch = decode_utf8(bytes, index);
+          units += ch.code_point > 0xFFFF ? 2 : 1;
+          index += ch.length;
+        }
+        return index;
+      };
+      const std::size_t from = line == range.start.line ? byte_at(range.start.character) : 0;
+      std::size_t to = line == range.end.line ? byte_at(range.end.character) : bytes.size();
+      // The line's end is written as one line feed, whatever the source used.
+      if (line != range.end.line) {
+        while (to > from && (bytes[to - 1] == '\n' || bytes[to - 1] == '\r')) --to;
+      }
+      if (from < to) text.append(bytes.substr(from, to - from));
+      if (line != range.end.line) text.push_back('\n');
+    }
+  }
+  buffer.push_source_text(first, tokens_.comments(first), text, tokens_.comments(last));
 }
 
 void Formatter::break_keeping_blank_lines(TokenId id, OutputBuffer& buffer) const {

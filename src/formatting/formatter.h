@@ -37,6 +37,9 @@ class Formatter {
   void write_token_run(TokenId first, TokenId last, OutputBuffer& buffer) const;
   /// Tokens a..b-1 as a token run, then b attached (end ... ;).
   void write_end_run(TokenId first, TokenId last, OutputBuffer& buffer) const;
+  /// The source text from the first token of the span to its last as it stands (PSL, which
+  /// is not read), with the first's leading and the last's trailing comments.
+  void write_source_text(TokenSpan span, OutputBuffer& buffer) const;
   /// Tokens a..b with nothing between them.
   void write_tight_run(TokenId first, TokenId last, OutputBuffer& buffer) const;
   /// A line break that keeps the source's blank lines between `token` and the next token

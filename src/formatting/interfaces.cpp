@@ -8,12 +8,26 @@ namespace zevrik {
 
 namespace {
 
+// The last token of a generic type: its name, or the last of its class (is private, ...),
+// which reaches up to the ";" or ")" that ends the element.
+TokenId generic_type_end(const Formatter& formatter, TokenId name) {
+  if (!formatter.token_is(name + 1, Kind::Is)) return name;
+  TokenId last = name + 1;
+  std::size_t depth = 0;
+  for (TokenId id = name + 2;; ++id) {
+    if (depth == 0 && (formatter.token_is(id, Kind::SemiColon) || formatter.token_is(id, Kind::RightPar))) return last;
+    if (formatter.token_is(id, Kind::LeftPar)) ++depth;
+    if (formatter.token_is(id, Kind::RightPar)) --depth;
+    last = id;
+  }
+}
+
 // The last token of an interface element: the semicolon between elements follows it.
-TokenId interface_last_token(const InterfaceDeclaration& declaration) {
+TokenId interface_last_token(const Formatter& formatter, const InterfaceDeclaration& declaration) {
   return visit_deref(
-      [](const auto& d) -> TokenId {
+      [&](const auto& d) -> TokenId {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, WithDecl<Ident>>) return d.tree.token;
+        if constexpr (std::is_same_v<T, WithDecl<Ident>>) return generic_type_end(formatter, d.tree.token);
         else return d.span.end_token;
       },
       declaration.value);
@@ -41,7 +55,9 @@ void Formatter::format_interface_list(const InterfaceList& list, OutputBuffer& b
     for (std::size_t i = 0; i < list.items.size(); ++i) {
       buffer.line_break();
       format_interface_declaration(list.items[i], buffer);
-      if (i + 1 < list.items.size()) write_token(interface_last_token(list.items[i]) + 1, buffer);
+      // The last element may end with a semicolon too (VHDL-2019).
+      const TokenId after = interface_last_token(*this, list.items[i]) + 1;
+      if (i + 1 < list.items.size() || token_is(after, Kind::SemiColon)) write_token(after, buffer);
     }
     buffer.decrease_indent();
     buffer.line_break();
@@ -65,7 +81,7 @@ void Formatter::format_interface_declaration(const InterfaceDeclaration& declara
         } else if constexpr (std::is_same_v<T, WithDecl<Ident>>) {
           write_token(d.tree.token - 1, buffer);
           buffer.push_space();
-          write_token(d.tree.token, buffer);
+          write_token_run(d.tree.token, generic_type_end(*this, d.tree.token), buffer);
         } else if constexpr (std::is_same_v<T, InterfaceSubprogramDeclaration>) {
           format_interface_subprogram_declaration(d, buffer);
         } else {

@@ -13,6 +13,7 @@
 #include "syntax/instantiation.h"
 #include "syntax/names.h"
 #include "syntax/nesting.h"
+#include "syntax/psl.h"
 
 namespace zevrik {
 
@@ -103,6 +104,7 @@ ParseResult<ConcurrentStatement> parse_concurrent_statement(ParsingContext& ctx,
   const Token* token = stream.peek();
   if (token == nullptr) return make_err(stream.eof_error());
   const TokenId start = stream.get_current_token_id();
+  if (starts_psl_directive(stream)) return ConcurrentStatement(std::move(parse_psl_directive(ctx).item));
   switch (token->kind) {
     case Kind::Block:
       return as_statement(parse_block_statement(ctx, label));

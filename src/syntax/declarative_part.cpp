@@ -16,6 +16,7 @@
 #include "syntax/names.h"
 #include "syntax/nesting.h"
 #include "syntax/object_declaration.h"
+#include "syntax/psl.h"
 #include "syntax/subprogram.h"
 #include "syntax/subtype_indication.h"
 #include "syntax/type_declaration.h"
@@ -50,6 +51,8 @@ bool starts_declaration(Kind kind) {
     case Kind::View:
     case Kind::Disconnect:
     case Kind::Group:
+    case Kind::Property:
+    case Kind::Sequence:
       return true;
     default:
       return false;
@@ -190,6 +193,17 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
       case Kind::For:
         entry = whole_part_entry(ctx, &parse_configuration_specification);
         break;
+      case Kind::Property:
+      case Kind::Sequence:
+      case Kind::Default:
+        if (starts_psl_declaration(stream)) {
+          WithTokenSpan<PslDeclaration> psl = parse_psl_declaration(ctx);
+          declarations.push_back(with_span(Declaration(std::move(psl.item)), psl.span));
+          continue;
+        }
+        ctx.diagnostics.push(no_declaration_error(ctx, *token));
+        if (std::optional<Diagnostic> eof = skip_to_declaration_start(stream)) return make_err(std::move(*eof));
+        continue;
 
       case Kind::File:
       case Kind::Signal:

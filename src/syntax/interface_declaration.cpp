@@ -219,6 +219,28 @@ ParseResult<InterfaceDeclaration> parse_interface_package(ParsingContext& ctx) {
                                                           TokenSpan(*package, right)});
 }
 
+/// The class of a generic type after its name (is private, is range <>, is (<>), is array
+/// (...) of type is private, ...): read up to the ";" or ")" that ends the element. The
+/// class only narrows what an actual may be, so the analysis treats the type as any other
+/// generic type.
+std::optional<Diagnostic> skip_generic_type_class(ParsingContext& ctx) {
+  TokenStream& stream = ctx.stream;
+  stream.skip();
+  std::size_t depth = 0;
+  bool any = false;
+  while (const Token* token = stream.peek()) {
+    if (depth == 0 && (token->kind == Kind::SemiColon || token->kind == Kind::RightPar)) {
+      if (!any) return kinds_error(stream.pos_after_previous(*token), {Kind::Private, Kind::BOX, Kind::LeftPar});
+      return std::nullopt;
+    }
+    if (token->kind == Kind::LeftPar) ++depth;
+    if (token->kind == Kind::RightPar) --depth;
+    any = true;
+    stream.skip();
+  }
+  return stream.eof_error();
+}
+
 ParseResult<InterfaceDeclaration> parse_interface_element(ParsingContext& ctx, InterfaceListKind list) {
   const Token& token = *ctx.stream.peek();
   switch (token.kind) {
@@ -233,6 +255,9 @@ ParseResult<InterfaceDeclaration> parse_interface_element(ParsingContext& ctx, I
       ctx.stream.skip();
       auto ident = ctx.stream.expect_ident();
       if (!ident) return make_err(std::move(ident).error());
+      if (ctx.stream.next_kind_is(Kind::Is)) {
+        if (auto error = skip_generic_type_class(ctx)) return make_err(std::move(*error));
+      }
       return InterfaceDeclaration(with_decl(std::move(ident).value()));
     }
     case Kind::Pure:

@@ -17,7 +17,7 @@ DesignFile VhdlParser::parse_design_source(const Source& source, DiagnosticHandl
   std::vector<Comment> final_comments;
   {
     Tokenizer tokenizer(symbols, source, *contents);
-    tokens = read_token_buffer(tokenizer, diagnostics, keep);
+    tokens = read_token_buffer(tokenizer, diagnostics, keep, standard);
     if (keep == KeepComments::Yes && tokenizer.final_comments()) final_comments = *tokenizer.final_comments();
   }
   TokenStream stream(std::move(tokens), symbols, *contents);

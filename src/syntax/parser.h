@@ -41,7 +41,7 @@ class VhdlParser {
     std::shared_ptr<const TokenBuffer> tokens;
     {
       Tokenizer tokenizer(symbols, source, *contents);
-      tokens = read_token_buffer(tokenizer, diagnostics);
+      tokens = read_token_buffer(tokenizer, diagnostics, KeepComments::Yes, standard);
     }
     TokenStream stream(std::move(tokens), symbols, *contents);
     ParsingContext context(stream, diagnostics, standard);

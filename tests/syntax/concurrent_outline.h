@@ -88,6 +88,11 @@ struct ConcurrentOutliner {
     if (g.conditionals.else_value) out += " else generate " + value_text(g.conditionals.else_value->value);
     return out + " end generate";
   }
+  std::string operator()(const PslDirective& p) const {
+    std::string out = "psl " + std::string(kind_str(p.verb));
+    for (const auto& name : p.names) out += " " + name.item.item.to_string();
+    return out;
+  }
   std::string operator()(const CaseGenerateStatement& g) const {
     std::string out = "case " + to_vhdl(g.sels.expression) + " generate";
     for (const auto& a : g.sels.alternatives) {

@@ -106,7 +106,8 @@ TEST(DesignFile, UnitsAndContextClauses) {
       {"entity e is end; foo", {}, {{kFileLevel, "foo"}}},
       {"entity e is end; end;", {}, {{kFileLevel, "end", 1}}},
       {";", {}, {{kFileLevel, ";"}}},
-      {"vunit v (e) is end;", {}, {{kFileLevel, "vunit"}}},
+      // A PSL verification unit is passed over; one without its braces is reported once.
+      {"vunit v (e) is end; entity e is end;", {"entity e"}, {{"Expected '}'", "vunit"}}},
       {"library ;", {}, {{"Expected '{identifier}'", ";"}, {kFileLevel, ";"}}},
       // Cut off by the end of the file.
       {"entity e is port (a : bit);", {}, {{"Unexpected EOF", ""}}},

@@ -288,6 +288,11 @@ struct DeclarationOutliner {
   std::string operator()(const PackageBody& b) const {
     return "package body " + b.ident.tree.item.to_string() + " is " + outline(b.declarations) + " end package body";
   }
+  std::string operator()(const PslDeclaration& p) const {
+    std::string out = "psl " + std::string(kind_str(p.keyword));
+    for (const auto& name : p.names) out += " " + name.item.item.to_string();
+    return out;
+  }
   std::string operator()(const ModeViewDeclaration& v) const {
     std::string out = "view " + v.ident.tree.item.to_string() + " of " + to_vhdl(v.typ) + " is";
     for (const ModeViewElement& e : v.elements) {

@@ -67,7 +67,8 @@ TEST(VhdlParser, TokenLoop) {
       {"a `", "a", "Expecting identifier @0:2"},
       // Followed by anything but an identifier: reported there, the rest of the line dropped.
       {"`42 abc\nnxt", "nxt", "Expecting identifier @0:1"},
-      {"`if x\nnxt", "nxt", "Expecting identifier @0:1"},
+      // A conditional analysis directive is evaluated: a malformed condition reads its branch.
+      {"`if x\nnxt", "nxt", "Expected '=', '/=', '<', '<=', '>' or '>=' @0:3; Missing `end if @0:0"},
       {"` ; x\ny", "y", "Expecting identifier @0:2"},
       // A tokenizer error right after the grave accent is pushed; the line is dropped.
       {"`$ x\ny", "y", "Illegal token @0:1"},

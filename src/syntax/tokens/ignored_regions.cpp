@@ -4,6 +4,7 @@
 #include "syntax/tokens/ignored_regions.h"
 
 #include "data/latin_1.h"
+#include "syntax/tokens/conditional_analysis.h"
 #include "syntax/tokens/tokenizer.h"
 
 namespace zevrik {
@@ -190,52 +191,304 @@ Result<Token, Diagnostic> Tokenizer::rest_of_line() {
   return store_->make(Kind::Text, TextValue{Latin1String(scratch_)}, Range{start, pos()});
 }
 
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                             KeepComments keep) {
-  std::vector<Token> tokens;
-  // Library sources hold about four tokens a line; reserving spares most regrowth copies.
-  tokens.reserve(tokenizer.line_count() * 4);
-  for (;;) {
-    auto next = tokenizer.pop_outside_ignored_regions();
-    if (!next) {
-      diagnostics.push(std::move(next).error());
-      continue;
-    }
-    if (!next.value()) break;
-    Token& token = *next.value();
-    if (keep == KeepComments::No) tokenizer.drop_comments(token);
-    if (token.kind != Kind::GraveAccent) {
-      tokens.push_back(std::move(token));
-      continue;
-    }
+namespace {
 
-    // A tool directive: the grave accent, its name and the rest of the line leave no token;
-    // their text is kept with the next token's comments.
-    const Token directive = std::move(token);
-    auto name = tokenizer.pop_outside_ignored_regions();
-    if (!name) {
-      diagnostics.push(std::move(name).error());
-    } else if (!name.value()) {
-      diagnostics.push(Diagnostic(directive.pos(tokenizer.source()), "Expecting identifier", ErrorCode::SyntaxError));
-      break;
-    } else if (name.value()->kind != Kind::Identifier) {
-      diagnostics.push(Diagnostic(name.value()->pos(tokenizer.source()), "Expecting identifier", ErrorCode::SyntaxError));
-      if (auto rest = tokenizer.rest_of_line()) tokenizer.keep_directive_text(directive, rest->range().end);
-      continue;
+// What a tool directive's word makes of it.
+enum class DirectiveWord : std::uint8_t { If, Elsif, Else, End, Warning, Error, Other };
+
+DirectiveWord directive_word(const Token& name) {
+  switch (name.kind) {
+    case Kind::If: return DirectiveWord::If;
+    case Kind::Elsif: return DirectiveWord::Elsif;
+    case Kind::Else: return DirectiveWord::Else;
+    case Kind::End: return DirectiveWord::End;
+    default: break;
+  }
+  if (const Symbol* symbol = name.symbol(); symbol && symbol->name) {
+    const Latin1String lower = symbol->name->to_lowercase();
+    if (lower.bytes() == "warning") return DirectiveWord::Warning;
+    if (lower.bytes() == "error") return DirectiveWord::Error;
+  }
+  return DirectiveWord::Other;
+}
+
+std::string_view text_of(const Token& text) {
+  const TextValue* value = text.get_if<TextValue>();
+  return value ? value->text.bytes() : std::string_view();
+}
+
+// The token loop of a design source: tokens, tool directives kept as text, and the
+// conditional analysis directives, whose false branches are passed over like a region
+// switched off.
+class DesignSourceReader {
+ public:
+  DesignSourceReader(Tokenizer& tokenizer, DiagnosticHandler& diagnostics, KeepComments keep,
+                     VhdlStandard standard)
+      : tokenizer_(tokenizer),
+        diagnostics_(diagnostics),
+        keep_(keep),
+        values_(ConditionalAnalysisValues::predefined(standard)) {}
+
+  std::vector<Token> read() {
+    std::vector<Token> tokens;
+    // Library sources hold about four tokens a line; reserving spares most regrowth copies.
+    tokens.reserve(tokenizer_.line_count() * 4);
+    std::optional<Token> pending;
+    for (;;) {
+      if (!pending) {
+        auto next = tokenizer_.pop_outside_ignored_regions();
+        if (!next) {
+          diagnostics_.push(std::move(next).error());
+          continue;
+        }
+        if (!next.value()) break;
+        pending = std::move(next).value();
+      }
+      Token token = *pending;
+      pending.reset();
+      if (starts_verification_unit(token, tokens)) {
+        pending = skip_verification_unit(token);
+        continue;
+      }
+      if (keep_ == KeepComments::No) tokenizer_.drop_comments(token);
+      if (token.kind != Kind::GraveAccent) {
+        tokens.push_back(token);
+        continue;
+      }
+      if (!read_directive(token)) break;
     }
-    auto rest = tokenizer.rest_of_line();
-    if (!rest) {
-      diagnostics.push(std::move(rest).error());
-    } else {
-      tokenizer.keep_directive_text(directive, rest->range().end);
+    for (const SrcPos& pos : open_ifs_) {
+      diagnostics_.push(Diagnostic(pos, "Missing `end if", ErrorCode::SyntaxError));
+    }
+    return tokens;
+  }
+
+ private:
+  // vunit, vmode and vprop are reserved words that VHDL itself uses only in "use vunit".
+  static bool starts_verification_unit(const Token& token, const std::vector<Token>& before) {
+    if (token.kind != Kind::Vunit && token.kind != Kind::Vmode && token.kind != Kind::Vprop) return false;
+    return before.empty() || before.back().kind != Kind::Use;
+  }
+
+  // A PSL verification unit, which the checker does not read: its text, up to the brace
+  // that closes its body, is kept to be written back. A body never closed ends before the
+  // next word that starts a design unit, which is returned to be read as usual.
+  std::optional<Token> skip_verification_unit(const Token& start) {
+    std::vector<Comment> kept = tokenizer_.take_carried();
+    std::size_t depth = 0;
+    bool opened = false;
+    Position end = start.range().end;
+    std::optional<Token> stop;
+    for (;;) {
+      auto next = tokenizer_.pop_outside_ignored_regions();
+      if (!next) continue;  // PSL is not read
+      if (!next.value()) break;
+      const Token& token = *next.value();
+      if (is_unit_start(token.kind)) {
+        stop = token;
+        break;
+      }
+      end = token.range().end;
+      if (token.kind == Kind::LeftBrace) {
+        ++depth;
+        opened = true;
+      } else if (token.kind == Kind::RightBrace && depth > 0 && --depth == 0) {
+        break;
+      }
+    }
+    if (!opened || depth > 0) {
+      diagnostics_.push(Diagnostic(start.pos(source()), "Expected '}'", ErrorCode::SyntaxError));
+    }
+    // The stopping token's comments came after the text kept.
+    std::vector<Comment> after;
+    if (stop) {
+      if (TokenComments* comments = tokenizer_.store()->comments_mut(*stop)) after = std::move(comments->leading);
+    }
+    tokenizer_.take_carried();
+    tokenizer_.put_back_carried(std::move(kept));
+    tokenizer_.keep_directive_text(start, end);
+    if (stop) {
+      if (TokenComments* comments = tokenizer_.store()->comments_mut(*stop)) comments->leading.clear();
+      std::vector<Comment> carried = tokenizer_.take_carried();
+      carried.insert(carried.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+      if (!carried.empty()) {
+        std::vector<Comment>& leading = tokenizer_.store()->ensure_comments(*stop).leading;
+        leading.insert(leading.begin(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
+      }
+    }
+    return stop;
+  }
+
+  static bool is_unit_start(Kind kind) {
+    switch (kind) {
+      case Kind::Entity:
+      case Kind::Architecture:
+      case Kind::Package:
+      case Kind::Configuration:
+      case Kind::Context:
+      case Kind::Library:
+      case Kind::Vunit:
+      case Kind::Vmode:
+      case Kind::Vprop:
+        return true;
+      default:
+        return false;
     }
   }
-  return tokens;
+
+  // A tool directive: the grave accent, its name and the rest of the line leave no token;
+  // their text is kept with the next token's comments. False at the end of the source.
+  bool read_directive(Token directive) {
+    auto name = tokenizer_.pop_outside_ignored_regions();
+    if (!name) {
+      diagnostics_.push(std::move(name).error());
+      auto rest = tokenizer_.rest_of_line();
+      if (!rest) {
+        diagnostics_.push(std::move(rest).error());
+      } else {
+        tokenizer_.keep_directive_text(directive, rest->range().end);
+      }
+      return true;
+    }
+    if (!name.value()) {
+      diagnostics_.push(Diagnostic(directive.pos(source()), "Expecting identifier", ErrorCode::SyntaxError));
+      return false;
+    }
+    const DirectiveWord word = directive_word(*name.value());
+    if (name.value()->kind != Kind::Identifier && word == DirectiveWord::Other) {
+      diagnostics_.push(Diagnostic(name.value()->pos(source()), "Expecting identifier", ErrorCode::SyntaxError));
+      if (auto rest = tokenizer_.rest_of_line()) tokenizer_.keep_directive_text(directive, rest->range().end);
+      return true;
+    }
+    auto rest = tokenizer_.rest_of_line();
+    if (!rest) {
+      diagnostics_.push(std::move(rest).error());
+      return true;
+    }
+    const std::string_view text = text_of(*rest);
+    const Position end = rest->range().end;
+    const SrcPos line_pos(source(), Range{directive.range().start, end});
+    switch (word) {
+      case DirectiveWord::If:
+        if (condition(text, rest->pos(source()))) {
+          open_ifs_.push_back(line_pos);
+          tokenizer_.keep_directive_text(directive, end);
+        } else {
+          skip_branches(directive, line_pos, true);
+        }
+        break;
+      case DirectiveWord::Elsif:
+      case DirectiveWord::Else:
+        if (open_ifs_.empty()) {
+          diagnostics_.push(Diagnostic(line_pos, word == DirectiveWord::Else ? "`else without `if" : "`elsif without `if",
+                                       ErrorCode::SyntaxError));
+          tokenizer_.keep_directive_text(directive, end);
+        } else {
+          // The branch read so far was the one taken: the rest of the chain is passed over.
+          const SrcPos if_pos = open_ifs_.back();
+          open_ifs_.pop_back();
+          skip_branches(directive, if_pos, false);
+        }
+        break;
+      case DirectiveWord::End:
+        if (open_ifs_.empty()) {
+          diagnostics_.push(Diagnostic(line_pos, "`end without `if", ErrorCode::SyntaxError));
+        } else {
+          open_ifs_.pop_back();
+        }
+        tokenizer_.keep_directive_text(directive, end);
+        break;
+      case DirectiveWord::Error:
+      case DirectiveWord::Warning:
+        // A warning has no code of warning severity to go by: its text is kept, no more.
+        if (auto message = analysis_directive_message(text); !message) {
+          diagnostics_.push(Diagnostic(rest->pos(source()), message.error(), ErrorCode::SyntaxError));
+        } else if (word == DirectiveWord::Error) {
+          diagnostics_.push(Diagnostic(line_pos, message.value(), ErrorCode::SyntaxError));
+        }
+        tokenizer_.keep_directive_text(directive, end);
+        break;
+      case DirectiveWord::Other:
+        tokenizer_.keep_directive_text(directive, end);
+        break;
+    }
+    return true;
+  }
+
+  // The truth of a condition; a malformed one is reported and its branch read, so the
+  // text in it is still checked.
+  bool condition(std::string_view text, const SrcPos& pos) {
+    auto value = evaluate_analysis_condition(text, values_);
+    if (value) return value.value();
+    diagnostics_.push(Diagnostic(pos, value.error(), ErrorCode::SyntaxError));
+    return true;
+  }
+
+  // Passes over the text from `start` to the `end of its `if (or, when `seeking`, to the
+  // first `elsif that holds or `else at its level, whose branch is then read). The text
+  // passed over, directives included, is kept to be written back.
+  void skip_branches(const Token& start, const SrcPos& if_pos, bool seeking) {
+    // The text kept before the branch must not go to a token passed over.
+    std::vector<Comment> kept = tokenizer_.take_carried();
+    auto keep_text = [&](Position end) {
+      tokenizer_.take_carried();
+      tokenizer_.put_back_carried(std::move(kept));
+      tokenizer_.keep_directive_text(start, end);
+    };
+    std::size_t depth = 0;
+    for (;;) {
+      auto next = tokenizer_.pop_outside_ignored_regions();
+      if (!next) continue;  // the text of a branch not taken is not read
+      if (!next.value()) {
+        open_ifs_.push_back(if_pos);
+        keep_text(tokenizer_.end_of_source());
+        return;
+      }
+      if (next.value()->kind != Kind::GraveAccent) continue;
+      auto name = tokenizer_.pop_outside_ignored_regions();
+      if (!name || !name.value()) continue;
+      const DirectiveWord word = directive_word(*name.value());
+      auto rest = tokenizer_.rest_of_line();
+      if (!rest) continue;
+      const Position end = rest->range().end;
+      if (word == DirectiveWord::If) {
+        ++depth;
+      } else if (word == DirectiveWord::End) {
+        if (depth == 0) {
+          keep_text(end);
+          return;
+        }
+        --depth;
+      } else if (depth == 0 && seeking &&
+                 (word == DirectiveWord::Else ||
+                  (word == DirectiveWord::Elsif && condition(text_of(*rest), rest->pos(source()))))) {
+        open_ifs_.push_back(if_pos);
+        keep_text(end);
+        return;
+      }
+    }
+  }
+
+  const Source& source() const { return tokenizer_.source(); }
+
+  Tokenizer& tokenizer_;
+  DiagnosticHandler& diagnostics_;
+  KeepComments keep_;
+  ConditionalAnalysisValues values_;
+  // The `if directives whose branch is being read, innermost last.
+  std::vector<SrcPos> open_ifs_;
+};
+
+}  // namespace
+
+std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                             KeepComments keep, VhdlStandard standard) {
+  return DesignSourceReader(tokenizer, diagnostics, keep, standard).read();
 }
 
 std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                                     KeepComments keep) {
-  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
+                                                     KeepComments keep, VhdlStandard standard) {
+  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep, standard);
   return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store(), {}, {}});
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/vhdl_standard.h"
 #include "data/diagnostic.h"
 #include "syntax/tokens/token.h"
 #include "syntax/tokens/token_buffer.h"
@@ -31,13 +32,17 @@ enum class KeepComments : bool { No, Yes };
 /// Reads every token of a source through the ignored-region filter, pushing each tokenizer
 /// error and going on. Tool directives (a grave accent, an identifier and the rest of the
 /// line) leave no token; a grave accent not followed by an identifier is reported as
-/// "Expecting identifier". The tokenizer's final comments are left with it.
+/// "Expecting identifier". The conditional analysis directives are evaluated for the
+/// edition: the tokens of a branch not taken are passed over, and its text is kept like a
+/// directive's. The tokenizer's final comments are left with it.
 std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                             KeepComments keep = KeepComments::Yes);
+                                             KeepComments keep = KeepComments::Yes,
+                                             VhdlStandard standard = VhdlStandard::VHDL2008);
 
 /// As `read_design_source_tokens`, with the tokenizer's store and source: the buffer a
 /// token stream and the file's units share.
 std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                                     KeepComments keep = KeepComments::Yes);
+                                                     KeepComments keep = KeepComments::Yes,
+                                                     VhdlStandard standard = VhdlStandard::VHDL2008);
 
 }  // namespace zevrik

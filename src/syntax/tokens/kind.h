@@ -175,19 +175,21 @@ namespace zevrik {
   X(Comma, ",")                                   \
   X(ColonEq, ":=")                                \
   X(RightArrow, "=>")                             \
+  X(LeftBrace, "{")                               \
+  X(RightBrace, "}")                              \
   X(GraveAccent, "`")                             \
   X(Text, "{text}")
 
-/// A token kind: 0-101 reserved words, 102-136 operators, 137-161 the other tokens.
+/// A token kind: 0-101 reserved words, 102-136 operators, 137-163 the other tokens.
 enum class Kind : std::uint8_t {
 #define ZEVRIK_KIND_ENUM(name, text) name,
   ZEVRIK_TOKEN_KINDS(ZEVRIK_KIND_ENUM)
 #undef ZEVRIK_KIND_ENUM
 };
 
-/// Number of kinds (162).
+/// Number of kinds (164).
 inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::Text) + 1;
-static_assert(kKindCount == 162);
+static_assert(kKindCount == 164);
 
 /// The kind's name as in the code ("SemiColon"), for debug texts.
 std::string_view kind_name(Kind kind);

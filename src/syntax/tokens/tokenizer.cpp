@@ -499,6 +499,9 @@ Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
     // The replacement for "|" keeps its text, so the formatter writes it back as it stands.
     case '!': return valued(Kind::Bar, TextValue{Latin1String("!")});
     case '`': return simple(Kind::GraveAccent);
+    // The braces of PSL, which VHDL-2008 embeds.
+    case '{': return simple(Kind::LeftBrace);
+    case '}': return simple(Kind::RightBrace);
     case '*':
       ZEVRIK_NEXT('*', Kind::Pow);
       return simple(Kind::Times);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/contents.h"
@@ -54,6 +55,16 @@ class Tokenizer {
   /// comments and then its text go in front of the next token's leading comments (or at the
   /// end of the final comments), so nothing the file holds is lost when it is written back.
   void keep_directive_text(const Token& directive, Position end);
+
+  /// Takes the text waiting for the next token, so tokens can be passed over without it;
+  /// `put_back_carried` returns it in front of what came meanwhile.
+  std::vector<Comment> take_carried() { return std::exchange(carried_, {}); }
+  void put_back_carried(std::vector<Comment> kept) {
+    carried_.insert(carried_.begin(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  }
+
+  /// Where the source ends.
+  Position end_of_source() const { return contents_->end(); }
 
   /// The comments after the last token, set when the end of the source is reached.
   const std::optional<std::vector<Comment>>& final_comments() const { return final_comments_; }

@@ -35,8 +35,8 @@ TEST(Kind, FixedValuesNamesAndTexts) {
       {Kind::Bar, 149, "Bar", "|"},
       {Kind::BOX, 151, "BOX", "<>"},
       {Kind::RightArrow, 159, "RightArrow", "=>"},
-      {Kind::GraveAccent, 160, "GraveAccent", "`"},
-      {Kind::Text, 161, "Text", "{text}"},
+      {Kind::GraveAccent, 162, "GraveAccent", "`"},
+      {Kind::Text, 163, "Text", "{text}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(c.kind), c.value) << c.name;
