@@ -11,6 +11,7 @@
 #include "analysis/alias.h"
 #include "analysis/analyze.h"
 #include "analysis/attribute.h"
+#include "analysis/condition.h"
 #include "analysis/package_instance.h"
 #include "analysis/expression.h"
 #include "analysis/names.h"
@@ -256,14 +257,19 @@ const AnyEnt* completed_deferred_constant(const Scope& scope, const Symbol& name
 StepResult analyze_object_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
                                       ObjectDeclaration& object, DiagnosticHandler& diagnostics) {
   ExprResult<TypeEnt> subtype = analyze_subtype_indication(ctx, scope, object.subtype_indication, diagnostics);
-  if (object.expression) {
-    WithTokenSpan<Expression>& value = *object.expression;
+  auto analyze_value = [&](WithTokenSpan<Expression>& value) -> StepResult {
     if (subtype.ok()) {
       ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, subtype.value(), value.span, value.item, diagnostics));
     } else {
       // Without a type the value's names are still resolved and their errors reported.
       ZEVRIK_TRY_FATAL(expression_type(ctx, scope, value.span, value.item, diagnostics));
     }
+    return step_ok();
+  };
+  if (object.expression) ZEVRIK_TRY_STEP(analyze_value(*object.expression));
+  for (ConditionalElse& alternative : object.else_values) {
+    ZEVRIK_TRY_STEP(analyze_condition(ctx, scope, alternative.condition, diagnostics));
+    ZEVRIK_TRY_STEP(analyze_value(alternative.value));
   }
   if (!subtype.ok()) {
     if (subtype.error().is_fatal()) return make_err(subtype.error().circular());

@@ -121,7 +121,12 @@ StepResult analyze_return(AnalyzeContext& ctx, Scope& scope, const AnyEnt& paren
         diagnostics.push(Diagnostic(pos, "Functions cannot return without a value", ErrorCode::VoidReturn));
         return step_ok();
       }
-      if (owner.return_type) return with_target(ctx, scope, *owner.return_type, *statement.expression, diagnostics);
+      if (!owner.return_type) return step_ok();
+      ZEVRIK_TRY_STEP(with_target(ctx, scope, *owner.return_type, *statement.expression, diagnostics));
+      for (ConditionalElse& alternative : statement.else_values) {
+        ZEVRIK_TRY_STEP(analyze_condition(ctx, scope, alternative.condition, diagnostics));
+        ZEVRIK_TRY_STEP(with_target(ctx, scope, *owner.return_type, alternative.value, diagnostics));
+      }
       return step_ok();
   }
   return step_ok();

@@ -242,6 +242,13 @@ struct InterfaceDeclaration {
 // ---------------------------------------------------------------------------------------
 // Object, file, component, attribute and alias declarations
 
+/// One "when condition else value" of a VHDL-2019 conditional expression, after its first
+/// value: v1 when c1 else v2 when c2 else v3 holds (c1, v2) and (c2, v3).
+struct ConditionalElse {
+  WithTokenSpan<Expression> condition;
+  WithTokenSpan<Expression> value;
+};
+
 /// signal | constant | variable | shared variable a, b : subtype [register | bus] [:= expression];
 struct ObjectDeclaration {
   ObjectClass class_ = ObjectClass::Signal;
@@ -252,6 +259,8 @@ struct ObjectDeclaration {
   std::optional<WithTokenSpan<Expression>> expression;
   /// register or bus of a guarded signal, with its token.
   std::optional<WithToken<SignalKind>> signal_kind = std::nullopt;
+  /// The rest of a conditional initial value (VHDL-2019).
+  std::vector<ConditionalElse> else_values = {};
 };
 
 /// disconnect signals : type_mark after time; the signals are names, others or all.

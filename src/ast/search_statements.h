@@ -299,7 +299,11 @@ SearchResult walk_sequential_statement_parts(T& labeled, const TokenAccess& ctx,
           if (v.condition) return walk_positioned_expression(*v.condition, ctx, s);
           return SearchResult::NotFound;
         } else if constexpr (std::is_same_v<V, ReturnStatement>) {
-          if (v.expression) return walk_positioned_expression(*v.expression, ctx, s);
+          if (v.expression) ZEVRIK_SEARCH(walk_positioned_expression(*v.expression, ctx, s));
+          for (auto& alternative : v.else_values) {
+            ZEVRIK_SEARCH(walk_positioned_expression(alternative.condition, ctx, s));
+            ZEVRIK_SEARCH(walk_positioned_expression(alternative.value, ctx, s));
+          }
           return SearchResult::NotFound;
         } else {
           static_assert(std::is_same_v<V, NullStatement>);

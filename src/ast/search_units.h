@@ -290,7 +290,11 @@ SearchResult walk_declaration(D& declaration, const TokenAccess& ctx, S& s) {
         if constexpr (std::is_same_v<V, ObjectDeclaration>) {
           ZEVRIK_SEARCH(offer_identifier_nodes(SearchNodeKind::ObjectDecl, &v, v.idents, ctx, s));
           ZEVRIK_SEARCH(walk_subtype_indication(v.subtype_indication, ctx, s));
-          if (v.expression) return walk_positioned_expression(*v.expression, ctx, s);
+          if (v.expression) ZEVRIK_SEARCH(walk_positioned_expression(*v.expression, ctx, s));
+          for (auto& alternative : v.else_values) {
+            ZEVRIK_SEARCH(walk_positioned_expression(alternative.condition, ctx, s));
+            ZEVRIK_SEARCH(walk_positioned_expression(alternative.value, ctx, s));
+          }
           return SearchResult::NotFound;
         } else if constexpr (std::is_same_v<V, FileDeclaration>) {
           ZEVRIK_SEARCH(offer_identifier_nodes(SearchNodeKind::FileDecl, &v, v.idents, ctx, s));

@@ -250,9 +250,11 @@ struct ExitStatement {
   std::optional<WithTokenSpan<Expression>> condition;
 };
 
-/// return [expression];
+/// return [expression [when condition else expression ...]];
 struct ReturnStatement {
   std::optional<WithTokenSpan<Expression>> expression;
+  /// The rest of a conditional value (VHDL-2019).
+  std::vector<ConditionalElse> else_values = {};
 };
 
 /// null;

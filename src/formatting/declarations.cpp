@@ -170,8 +170,22 @@ void Formatter::format_object_declaration(const ObjectDeclaration& object, Token
     write_token(object.expression->span.start_token - 1, buffer);
     buffer.push_space();
     format_expression(*object.expression, buffer);
+    format_conditional_else(object.else_values, buffer);
   }
   write_token(span.end_token, buffer);
+}
+
+void Formatter::format_conditional_else(const std::vector<ConditionalElse>& alternatives, OutputBuffer& buffer) const {
+  for (const ConditionalElse& alternative : alternatives) {
+    buffer.push_space();
+    write_token(alternative.condition.span.start_token - 1, buffer);
+    buffer.push_space();
+    format_expression(alternative.condition, buffer);
+    buffer.push_space();
+    write_token(alternative.value.span.start_token - 1, buffer);
+    buffer.push_space();
+    format_expression(alternative.value, buffer);
+  }
 }
 
 void Formatter::format_file_declaration(const FileDeclaration& file, TokenSpan span, OutputBuffer& buffer) const {

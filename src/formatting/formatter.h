@@ -122,6 +122,8 @@ class Formatter {
   void format_declaration(const WithTokenSpan<Declaration>& declaration, OutputBuffer& buffer) const;
   void format_component_declaration(const ComponentDeclaration& component, OutputBuffer& buffer) const;
   void format_object_declaration(const ObjectDeclaration& object, TokenSpan span, OutputBuffer& buffer) const;
+  /// " when c else v" for each alternative of a conditional value.
+  void format_conditional_else(const std::vector<ConditionalElse>& alternatives, OutputBuffer& buffer) const;
   void format_file_declaration(const FileDeclaration& file, TokenSpan span, OutputBuffer& buffer) const;
   void format_attribute_declaration(const AttributeDeclaration& attribute, TokenSpan span,
                                     OutputBuffer& buffer) const;

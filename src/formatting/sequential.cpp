@@ -145,6 +145,7 @@ void Formatter::format_sequential_statement(const WithTokenSpan<SequentialStatem
           if (item.expression) {
             buffer.push_space();
             format_expression(*item.expression, buffer);
+            format_conditional_else(item.else_values, buffer);
           }
           write_token(span.end_token, buffer);
         } else {

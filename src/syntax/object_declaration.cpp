@@ -88,6 +88,21 @@ ParseResult<std::vector<WithTokenSpan<AttributeItem>>> collect_attribute_specifi
 
 }  // namespace
 
+ParseResult<std::vector<ConditionalElse>> parse_conditional_else(ParsingContext& ctx) {
+  std::vector<ConditionalElse> alternatives;
+  if (ctx.standard != VhdlStandard::VHDL2019) return alternatives;
+  TokenStream& stream = ctx.stream;
+  while (stream.skip_if_kind(Kind::When)) {
+    auto condition = parse_expression(ctx);
+    if (!condition) return make_err(std::move(condition).error());
+    if (auto word = stream.expect_kind(Kind::Else); !word) return make_err(std::move(word).error());
+    auto value = parse_expression(ctx);
+    if (!value) return make_err(std::move(value).error());
+    alternatives.push_back(ConditionalElse{std::move(condition).value(), std::move(value).value()});
+  }
+  return alternatives;
+}
+
 std::vector<WithDecl<Ident>> collect_declared_identifiers(std::vector<Ident> idents) {
   std::vector<WithDecl<Ident>> declared;
   declared.reserve(idents.size());
@@ -126,14 +141,21 @@ ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingCo
     else if (auto bus = stream.pop_if_kind(Kind::Bus)) signal_kind = WithToken<SignalKind>{SignalKind::Bus, *bus};
   }
   std::optional<WithTokenSpan<Expression>> value;
+  std::vector<ConditionalElse> else_values;
   if (stream.skip_if_kind(Kind::ColonEq)) {
     auto expr = parse_expression(ctx);
     if (!expr) return make_err(std::move(expr).error());
     value = std::move(expr).value();
+    if (auto rest = parse_conditional_else(ctx); !rest) {
+      return make_err(std::move(rest).error());
+    } else {
+      else_values = std::move(rest).value();
+    }
   }
   ctx.expect_semicolon();
   return with_span(ObjectDeclaration{object_class, collect_declared_identifiers(std::move(idents).value()), *colon,
-                                     std::move(subtype).value(), std::move(value), signal_kind},
+                                     std::move(subtype).value(), std::move(value), signal_kind,
+                                     std::move(else_values)},
                    TokenSpan(start, stream.get_last_token_id()));
 }
 

@@ -32,4 +32,8 @@ ParseResult<PackageInstantiation> parse_package_instantiation(ParsingContext& ct
 /// Each identifier as a declared identifier with an empty slot, in order.
 std::vector<WithDecl<Ident>> collect_declared_identifiers(std::vector<Ident> idents);
 
+/// The "when condition else value" parts after the first value of a VHDL-2019 conditional
+/// expression; none in earlier editions, where the caller then finds the "when".
+ParseResult<std::vector<ConditionalElse>> parse_conditional_else(ParsingContext& ctx);
+
 }  // namespace zevrik

@@ -12,6 +12,7 @@
 #include "syntax/expression.h"
 #include "syntax/names.h"
 #include "syntax/nesting.h"
+#include "syntax/object_declaration.h"
 
 namespace zevrik {
 
@@ -72,6 +73,9 @@ ParseResult<SequentialStatement> parse_return_statement(ParsingContext& ctx) {
     auto expr = parse_expression(ctx);
     if (!expr) return make_err(std::move(expr).error());
     statement.expression = std::move(expr).value();
+    auto rest = parse_conditional_else(ctx);
+    if (!rest) return make_err(std::move(rest).error());
+    statement.else_values = std::move(rest).value();
   }
   ctx.expect_semicolon();
   return SequentialStatement(std::move(statement));

@@ -209,6 +209,7 @@ struct DeclarationOutliner {
     std::string out = std::string(vhdl_word(o.class_)) + " " + idents(o.idents) + " : " + to_vhdl(o.subtype_indication);
     if (o.signal_kind) out += " " + std::string(vhdl_word(o.signal_kind->item));
     if (o.expression) out += " := " + to_vhdl(*o.expression);
+    for (const ConditionalElse& e : o.else_values) out += " when " + to_vhdl(e.condition) + " else " + to_vhdl(e.value);
     return out;
   }
   std::string operator()(const FileDeclaration& f) const {
@@ -435,7 +436,9 @@ struct StatementOutliner {
   std::string operator()(const NextStatement& n) const { return loop_control("next", n.loop_label, n.condition); }
   std::string operator()(const ExitStatement& e) const { return loop_control("exit", e.loop_label, e.condition); }
   std::string operator()(const ReturnStatement& r) const {
-    return r.expression ? "return " + to_vhdl(*r.expression) : "return";
+    std::string out = r.expression ? "return " + to_vhdl(*r.expression) : "return";
+    for (const ConditionalElse& e : r.else_values) out += " when " + to_vhdl(e.condition) + " else " + to_vhdl(e.value);
+    return out;
   }
   std::string operator()(const NullStatement&) const { return "null"; }
 
