@@ -14,6 +14,7 @@
 #include "syntax/end_names.h"
 #include "syntax/interface_declaration.h"
 #include "syntax/object_declaration.h"
+#include "syntax/psl.h"
 
 namespace zevrik {
 
@@ -111,6 +112,7 @@ ParseResult<ArchitectureBody> parse_architecture_body(ParsingContext& ctx) {
   const std::optional<Ident> end_ident = parse_unit_end(ctx, Kind::Architecture);
 
   ArchitectureBody unit;
+  mark_named_psl_directives(*declarations, *statements);
   unit.end_ident_pos = check_end_identifier(ctx, *ident, end_ident);
   unit.ident = with_decl(std::move(ident).value());
   unit.entity_name = with_ref(std::move(entity_name).value());

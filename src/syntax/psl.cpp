@@ -198,4 +198,61 @@ WithTokenSpan<PslDirective> parse_psl_directive(ParsingContext& ctx) {
   return with_span(std::move(directive), span);
 }
 
+namespace {
+
+void collect_psl_names(const DeclarativePart& declarations, std::vector<const Symbol*>& named) {
+  for (const WithTokenSpan<Declaration>& declaration : declarations) {
+    const auto* psl = std::get_if<PslDeclaration>(&declaration.item.value);
+    if (psl == nullptr || psl->keyword == Kind::Default || psl->names.empty()) continue;
+    // The name follows the keyword.
+    if (psl->names.front().item.token == declaration.span.start_token + 1) named.push_back(&psl->names.front().item.item);
+  }
+}
+
+void mark_statements(std::vector<const Symbol*>& named, ConcurrentStatements& statements);
+
+void mark_body(std::vector<const Symbol*> named, GenerateBody& body) {
+  if (body.declarations) collect_psl_names(body.declarations->declarations, named);
+  mark_statements(named, body.statements);
+}
+
+void mark_statements(std::vector<const Symbol*>& named, ConcurrentStatements& statements) {
+  for (LabeledConcurrentStatement& labeled : statements) {
+    ConcurrentStatement& statement = labeled.statement.item;
+    if (auto* block = get_node_if<BlockStatement>(&statement.value)) {
+      std::vector<const Symbol*> inner = named;
+      collect_psl_names(block->declarations, inner);
+      mark_statements(inner, block->statements);
+    } else if (auto* for_generate = get_node_if<ForGenerateStatement>(&statement.value)) {
+      mark_body(named, for_generate->body);
+    } else if (auto* if_generate = get_node_if<IfGenerateStatement>(&statement.value)) {
+      for (auto& branch : if_generate->conditionals.branches) mark_body(named, branch.value);
+      if (if_generate->conditionals.else_value) mark_body(named, if_generate->conditionals.else_value->value);
+    } else if (auto* case_generate = get_node_if<CaseGenerateStatement>(&statement.value)) {
+      for (auto& alternative : case_generate->sels.alternatives) mark_body(named, alternative.value);
+    }
+    if (named.empty()) continue;
+    auto* assertion = get_node_if<ConcurrentAssertStatement>(&statement.value);
+    if (assertion == nullptr || assertion->postponed) continue;
+    const Name* name = assertion->statement.condition.item.as_name();
+    const WithRef<Designator>* designator = name ? name->as_designator() : nullptr;
+    const Symbol* symbol = designator ? designator->item.as_identifier() : nullptr;
+    if (symbol == nullptr) continue;
+    bool is_psl = false;
+    for (const Symbol* psl_name : named) is_psl = is_psl || *psl_name == *symbol;
+    if (!is_psl) continue;
+    PslDirective directive{Kind::Assert, {}};
+    directive.names.push_back(with_ref(Ident{*symbol, assertion->statement.condition.span.start_token}));
+    statement = ConcurrentStatement(std::move(directive));
+  }
+}
+
+}  // namespace
+
+void mark_named_psl_directives(const DeclarativePart& declarations, ConcurrentStatements& statements) {
+  std::vector<const Symbol*> named;
+  collect_psl_names(declarations, named);
+  mark_statements(named, statements);
+}
+
 }  // namespace zevrik

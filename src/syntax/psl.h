@@ -24,4 +24,8 @@ WithTokenSpan<PslDeclaration> parse_psl_declaration(ParsingContext& ctx);
 /// A PSL directive, read and recovered like a declaration.
 WithTokenSpan<PslDirective> parse_psl_directive(ParsingContext& ctx);
 
+/// "assert p;" of a property or sequence p declared among `declarations` is a PSL directive,
+/// which only the declarations tell: such assertions among `statements` become one.
+void mark_named_psl_directives(const DeclarativePart& declarations, ConcurrentStatements& statements);
+
 }  // namespace zevrik

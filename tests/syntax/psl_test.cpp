@@ -76,6 +76,10 @@ TEST(Psl, FormsAreReadKeptAndWrittenBack) {
       {"", "  assert x until y;\n", " | [psl assert x y]", "assert x until y;"},
       {"", "  cover {x;y};\n  assume never (x and y);\n  restrict {x[*]};\n",
        " | [psl cover x y; psl assume never x y; psl restrict x]", "cover {x;y};"},
+      // An assertion of a declared property or sequence is PSL; one of a signal is VHDL.
+      {"  property p is always x;\n", "  assert p;\n  assert x;\n  g : for i in 0 to 1 generate\n    assert p;\n  end generate;\n",
+       "psl property p always x | [psl assert p; assert x; g: for i in 0 to 1 generate [psl assert p] end generate]",
+       "assert p;"},
       // A VHDL assertion stays one.
       {"", "  assert x = '1' report \"always\";\n", " | [assert x = '1' report \"always\"]", "assert x = '1'"},
   };
