@@ -8,6 +8,7 @@
 #include "analysis/attribute.h"
 #include "analysis/concurrent.h"
 #include "analysis/declarative.h"
+#include "analysis/expression.h"
 #include "analysis/names.h"
 #include "analysis/package_instance.h"
 #include "analysis/subprogram.h"
@@ -86,11 +87,21 @@ StepResult analyze_package(AnalyzeContext& ctx, PackageDeclaration& package, Dia
   if (package.generic_clause) {
     ZEVRIK_TRY_STEP(analyze_interface_list(ctx, scope, ent, *package.generic_clause, diagnostics));
   }
+  if (package.generic_map) {
+    // The actuals are only resolved for what they refer to: the generics keep their
+    // interface types inside the package, so nothing can be checked against them here.
+    NullDiagnostics unchecked;
+    for (AssociationElement& element : package.generic_map->list.items) {
+      if (Expression* actual = element.actual.item.as_expression()) {
+        ZEVRIK_TRY_FATAL(expression_type(ctx, scope, element.actual.span, *actual, unchecked));
+      }
+    }
+  }
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, scope, ent, package.declarations, diagnostics));
   if (!has_package_body(ctx, package.ident.tree.item)) scope.close(diagnostics);
   Region region = Scope::into_region(std::move(scope));
   Visibility visibility = Scope::into_visibility(std::move(root));
-  if (package.generic_clause) {
+  if (package.generic_clause && !package.generic_map) {
     complete_unit(ctx, ent, Design{Design::UninstPackage{std::move(visibility), std::move(region)}});
   } else {
     complete_unit(ctx, ent, Design{Design::Package{std::move(visibility), std::move(region)}});

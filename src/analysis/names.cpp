@@ -130,6 +130,42 @@ std::optional<ExprResult<ResolvedName>> select_in_enclosing(AnalyzeContext& ctx,
   return ResolvedName(ResolvedName::Overloaded{designator, pos, *entities.as_overloaded()});
 }
 
+// An expanded name whose prefix is an enclosing subprogram ("+".a or f.a inside f): the
+// suffix is what the scope sees under that name when the subprogram declares it. None when
+// the prefix names no enclosing subprogram, which then stands for a call.
+std::optional<ExprResult<ResolvedName>> select_in_enclosing_subprogram(AnalyzeContext& ctx, Scope& scope,
+                                                                       const ResolvedName::Overloaded& prefix,
+                                                                       SelectedName& selected,
+                                                                       DiagnosticHandler& diagnostics) {
+  const auto is_prefix = [&](const AnyEnt* ent) {
+    return ent != nullptr && ent->is_overloaded() && ent->designator == prefix.designator;
+  };
+  Result<NamedEntities, LookupError> found = scope.lookup(selected.suffix.item.item);
+  if (!found.ok()) return std::nullopt;
+  const NamedEntities& entities = found.value();
+  if (const AnyEnt* single = entities.as_single()) {
+    if (is_prefix(single->parent)) {
+      selected.suffix.item.reference.set(single->id);
+      return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(selected.suffix.token),
+                                   diagnostics);
+    }
+    // Declared in a region nested in the subprogram, it may hide the one the name means:
+    // nothing to check then.
+    for (const AnyEnt* parent = single->parent; parent != nullptr; parent = parent->parent) {
+      if (is_prefix(parent)) return ExprResult<ResolvedName>(reported());
+    }
+    return std::nullopt;
+  }
+  const OverloadedName& overloaded = *entities.as_overloaded();
+  for (const OverloadedEnt& member : overloaded.entities()) {
+    if (is_prefix(member.ent().parent)) {
+      return ResolvedName(
+          ResolvedName::Overloaded{selected.suffix.item.item, ctx.pos(selected.suffix.token), overloaded});
+    }
+  }
+  return std::nullopt;
+}
+
 // An overloaded prefix used as a value: the function called without actuals, or the
 // literal, it stands for.
 ExprResult<ResolvedName> overloaded_prefix_value(AnalyzeContext& ctx, const ResolvedName::Overloaded& overloaded,
@@ -453,6 +489,12 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
   const bool is_call = name.as_call() != nullptr;
   if (!is_call && !names_its_prefix(name)) {
     if (const auto* overloaded = prefix.as<ResolvedName::Overloaded>()) {
+      if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+        if (std::optional<ExprResult<ResolvedName>> inside =
+                select_in_enclosing_subprogram(ctx, scope, *overloaded, *selected, diagnostics)) {
+          return std::move(*inside);
+        }
+      }
       ExprResult<ResolvedName> value = overloaded_prefix_value(ctx, *overloaded, prefix_name->item, prefix_span,
                                                                target.has_value() || is_prefix, diagnostics);
       if (!value.ok()) return value;

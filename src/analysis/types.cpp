@@ -2,6 +2,7 @@
 /// @brief The analysis of type and subtype declarations.
 #include "analysis/types.h"
 
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -301,9 +302,24 @@ class TypeAnalysis {
     const AnyEnt& ent = define(Type{Type::Protected{Region(), false}});
     scope_.add(ent, diagnostics_);
     Scope methods = scope_.nested();
+    if (protected_type.header) {
+      // Generics of the type are seen by its methods and its body.
+      ZEVRIK_TRY_STEP(analyze_interface_list(ctx_, methods, ent, protected_type.header->generic_clause, diagnostics_));
+    }
+    // Attribute specifications, instances and private variables, before the method that
+    // follows them, as the source has them.
+    std::size_t next = 0;
+    auto declarations_before = [&](TokenId limit) -> StepResult {
+      for (; next < protected_type.declarations.size() && protected_type.declarations[next].span.start_token < limit;
+           ++next) {
+        ZEVRIK_TRY_STEP(analyze_declaration(ctx_, methods, ent, protected_type.declarations[next], diagnostics_));
+      }
+      return step_ok();
+    };
     for (WithTokenSpan<SubprogramDeclaration>& method : protected_type.items) {
+      ZEVRIK_TRY_STEP(declarations_before(method.span.start_token));
       ExprResult<AnalyzedSpecification> specified = analyze_subprogram_specification(
-          ctx_, scope_, ent, method.item.specification, method.span, diagnostics_);
+          ctx_, methods, ent, method.item.specification, method.span, diagnostics_);
       if (!specified.ok()) {
         if (specified.error().is_fatal()) return make_err(specified.error().circular());
         // The type keeps an empty region: its methods are not known.
@@ -311,6 +327,7 @@ class TypeAnalysis {
       }
       methods.add(*specified.value().ent, diagnostics_);
     }
+    ZEVRIK_TRY_STEP(declarations_before(std::numeric_limits<TokenId>::max()));
     define(Type{Type::Protected{Scope::into_region(std::move(methods)), false}});
     return step_ok();
   }

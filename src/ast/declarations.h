@@ -439,12 +439,24 @@ struct SubprogramDeclaration {
   SubprogramSpecification specification;
 };
 
+/// The generics of a protected type.
+struct ProtectedTypeHeader {
+  InterfaceList generic_clause;
+  std::optional<MapAspect> generic_map;
+};
+
 /// protected ... end protected
 struct ProtectedTypeDeclaration {
   std::vector<WithTokenSpan<SubprogramDeclaration>> items;
   /// The use clauses among the items, in order; with their spans they interleave with the
   /// items as the source has them.
   std::vector<WithTokenSpan<UseClause>> use_clauses = {};
+  /// The other declarations among the items, interleaved the same way: attribute
+  /// specifications, subprogram instantiations and private variables (the word private is
+  /// the token before such a declaration's span).
+  DeclarativePart declarations = {};
+  /// generic (...); [generic map (...);] after the word protected. Boxed: it is rare.
+  std::unique_ptr<ProtectedTypeHeader> header = nullptr;
 };
 
 /// protected body ... end protected body
@@ -609,6 +621,8 @@ struct PackageDeclaration {
   ContextClause context_clause;
   WithDecl<Ident> ident;
   std::optional<InterfaceList> generic_clause;
+  /// generic map (...); after the generic clause: the package is its own instance.
+  std::optional<MapAspect> generic_map;
   DeclarativePart declarations;
   TokenId end_token = 0;
   std::optional<TokenId> end_ident_pos;

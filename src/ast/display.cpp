@@ -348,6 +348,7 @@ void display(std::string& out, const AssociationElement& element) {
 }
 
 void display(std::string& out, const ActualPart& actual) {
+  if (actual.is_inertial()) out += "inertial ";
   if (const Expression* expr = actual.as_expression()) {
     display(out, *expr);
   } else {

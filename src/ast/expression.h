@@ -326,16 +326,30 @@ struct ElementAssociation {
 /// The actual of an association: an expression or open, in this order.
 struct ActualPart {
   struct Open {};
-  std::variant<Expression, Open> value;
+  /// inertial expression (a port's actual); the span is the expression's, the keyword the
+  /// token before it. Boxed, so the rare form costs no room in every actual.
+  struct Inertial {
+    std::unique_ptr<Expression> expr;
+  };
+  std::variant<Expression, Open, Inertial> value;
 
   ActualPart() = default;
   ActualPart(Expression expr);
   ActualPart(Open open);
   static ActualPart open() { return ActualPart(Open{}); }
+  static ActualPart inertial(Expression expr);
 
   bool is_open() const { return std::holds_alternative<Open>(value); }
-  const Expression* as_expression() const { return std::get_if<Expression>(&value); }
-  Expression* as_expression() { return std::get_if<Expression>(&value); }
+  bool is_inertial() const { return std::holds_alternative<Inertial>(value); }
+  /// The expression, also of an inertial actual; null for open.
+  const Expression* as_expression() const {
+    if (const auto* expr = std::get_if<Expression>(&value)) return expr;
+    if (const auto* inertial = std::get_if<Inertial>(&value)) return inertial->expr.get();
+    return nullptr;
+  }
+  Expression* as_expression() {
+    return const_cast<Expression*>(static_cast<const ActualPart&>(*this).as_expression());
+  }
 };
 
 /// [formal =>] actual
@@ -609,6 +623,11 @@ inline ElementAssociation::ElementAssociation(WithTokenSpan<Expression> position
 inline ElementAssociation::ElementAssociation(Named named) : value(std::move(named)) {}
 inline ActualPart::ActualPart(Expression expr) : value(std::move(expr)) {}
 inline ActualPart::ActualPart(Open open) : value(open) {}
+inline ActualPart ActualPart::inertial(Expression expr) {
+  ActualPart actual;
+  actual.value = Inertial{std::make_unique<Expression>(std::move(expr))};
+  return actual;
+}
 
 inline RangeExpression RangeExpression::attribute(AttributeName attribute) {
   return RangeExpression(std::make_unique<AttributeName>(std::move(attribute)));

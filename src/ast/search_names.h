@@ -320,7 +320,7 @@ SearchResult walk_association_list(L& list, const TokenAccess& ctx, S& s) {
     if (element.formal) {
       ZEVRIK_SEARCH(walk_name(element.formal->item, SearchPos::of_span(element.formal->span), ctx, s));
     }
-    if (auto* actual = std::get_if<Expression>(&element.actual.item.value)) {
+    if (auto* actual = element.actual.item.as_expression()) {
       ZEVRIK_SEARCH(walk_expression(*actual, SearchPos::of_span(element.actual.span), ctx, s));
     }
   }

@@ -7,6 +7,7 @@
 /// identifiers offer one node per identifier before any of their other parts.
 #pragma once
 
+#include <limits>
 #include <variant>
 
 #include "ast/search.h"
@@ -176,20 +177,37 @@ SearchResult walk_type_definition(T& type, const TokenAccess& ctx, S& s) {
         } else if constexpr (std::is_same_v<V, TypeDefinition::File>) {
           return walk_positioned_name(v.type_mark, ctx, s);
         } else if constexpr (std::is_same_v<V, ProtectedTypeDeclaration>) {
-          // Items and use clauses in source order.
+          if (v.header) {
+            auto& header = owned<std::remove_reference_t<decltype(v)>>(v.header);
+            ZEVRIK_SEARCH(walk_interface_list(header.generic_clause, ctx, s));
+            if (header.generic_map) ZEVRIK_SEARCH(walk_association_list(header.generic_map->list, ctx, s));
+          }
+          // Items, use clauses and the other declarations in source order.
           std::size_t next_use = 0;
-          for (auto& item : v.items) {
-            while (next_use < v.use_clauses.size() &&
-                   v.use_clauses[next_use].span.start_token < item.span.start_token) {
-              ZEVRIK_SEARCH(walk_use_clause(v.use_clauses[next_use++], ctx, s));
+          std::size_t next_declaration = 0;
+          auto others_before = [&](TokenId limit) -> SearchResult {
+            while (true) {
+              const bool use = next_use < v.use_clauses.size() && v.use_clauses[next_use].span.start_token < limit;
+              const bool declaration = next_declaration < v.declarations.size() &&
+                                       v.declarations[next_declaration].span.start_token < limit;
+              if (use && (!declaration || v.use_clauses[next_use].span.start_token <
+                                              v.declarations[next_declaration].span.start_token)) {
+                ZEVRIK_SEARCH(walk_use_clause(v.use_clauses[next_use++], ctx, s));
+              } else if (declaration) {
+                ZEVRIK_SEARCH(walk_declaration(v.declarations[next_declaration++], ctx, s));
+              } else {
+                return SearchResult::NotFound;
+              }
             }
+          };
+          for (auto& item : v.items) {
+            ZEVRIK_SEARCH(others_before(item.span.start_token));
             auto& specification = item.item.specification;
             ZEVRIK_SEARCH(
                 offer_node(s, ctx, SearchNodeKind::SubprogramDecl, &item.item, {}, specification.designator().decl));
             ZEVRIK_SEARCH(walk_subprogram_specification(specification, ctx, s));
           }
-          while (next_use < v.use_clauses.size()) ZEVRIK_SEARCH(walk_use_clause(v.use_clauses[next_use++], ctx, s));
-          return SearchResult::NotFound;
+          return others_before(std::numeric_limits<TokenId>::max());
         } else if constexpr (std::is_same_v<V, ProtectedTypeBody>) {
           return walk_declarations(v.declarations, ctx, s);
         } else {
@@ -218,6 +236,7 @@ SearchResult walk_package_declaration(P& package, const TokenAccess& ctx, S& s) 
   ZEVRIK_SEARCH(walk_context_clause(package.context_clause, ctx, s));
   ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::PackageDecl, &package, {}, package.ident.decl));
   if (package.generic_clause) ZEVRIK_SEARCH(walk_interface_list(*package.generic_clause, ctx, s));
+  if (package.generic_map) ZEVRIK_SEARCH(walk_association_list(package.generic_map->list, ctx, s));
   return walk_declarations(package.declarations, ctx, s);
 }
 

@@ -57,6 +57,8 @@ template <typename T>
 struct SelectedValues {
   WithTokenSpan<Expression> expression;
   std::vector<ChoiceAlternative<T>> alternatives;
+  /// Written select ? (choices compared with ?=).
+  bool matching = false;
 };
 
 /// The right-hand side of an assignment: Simple, Conditional or Selected, in this order.

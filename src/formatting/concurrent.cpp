@@ -206,6 +206,7 @@ void Formatter::format_concurrent_signal_assignment(const ConcurrentSignalAssign
     format_expression(selected->expression, buffer);
     buffer.push_space();
     write_token(selected->expression.span.end_token + 1, buffer);
+    if (selected->matching) write_token(selected->expression.span.end_token + 2, buffer);
     buffer.push_space();
   }
   format_target(assignment.target, buffer);

@@ -110,6 +110,11 @@ void Formatter::format_package_declaration(const PackageDeclaration& package, Ou
     buffer.line_break();
     format_interface_list(*package.generic_clause, buffer);
   }
+  if (package.generic_map) {
+    buffer.line_break();
+    format_map_aspect(*package.generic_map, buffer);
+    write_token(package.generic_map->closing_token() + 1, buffer);
+  }
   format_declarations(package.declarations, buffer);
   buffer.decrease_indent();
   buffer.line_break();

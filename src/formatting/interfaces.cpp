@@ -213,6 +213,10 @@ void Formatter::format_association_element(const AssociationElement& element, Ou
     buffer.push_space();
   }
   if (const Expression* expr = element.actual.item.as_expression()) {
+    if (element.actual.item.is_inertial()) {
+      write_token(element.actual.span.start_token - 1, buffer);
+      buffer.push_space();
+    }
     format_expression(*expr, element.actual.span, buffer);
   } else {
     write_token_run(element.actual.span.start_token, element.actual.span.end_token, buffer);

@@ -10,20 +10,17 @@ namespace zevrik {
 
 namespace {
 
-/// `with selector select ` in front of a selected assignment's target.
-void format_selector_prefix(const Formatter& f, const WithTokenSpan<Expression>& selector, OutputBuffer& buffer) {
+/// `with selector select ` (or `select? `) in front of a selected assignment's target.
+template <typename T>
+void format_selector_prefix(const Formatter& f, const SelectedValues<T>& selected, OutputBuffer& buffer) {
+  const WithTokenSpan<Expression>& selector = selected.expression;
   f.write_token(selector.span.start_token - 1, buffer);
   buffer.push_space();
   f.format_expression(selector, buffer);
   buffer.push_space();
   f.write_token(selector.span.end_token + 1, buffer);
+  if (selected.matching) f.write_token(selector.span.end_token + 2, buffer);
   buffer.push_space();
-}
-
-/// The selector of a right-hand side of expressions, or null when it is not selected.
-const WithTokenSpan<Expression>* selector_of(const AssignmentForm<WithTokenSpan<Expression>>& right_hand) {
-  const auto* selected = right_hand.as_selected();
-  return selected != nullptr ? &selected->expression : nullptr;
 }
 
 /// A right-hand side of expressions: simple, conditional (when ... else) or selected.
@@ -199,7 +196,7 @@ void Formatter::format_report_statement(const ReportStatement& report, TokenSpan
 
 void Formatter::format_variable_assignment(const VariableAssignment& assignment, TokenSpan span,
                                            OutputBuffer& buffer) const {
-  if (const auto* selector = selector_of(assignment.right_hand_side)) format_selector_prefix(*this, *selector, buffer);
+  if (const auto* selected = assignment.right_hand_side.as_selected()) format_selector_prefix(*this, *selected, buffer);
   format_target_and_delimiter(*this, assignment.target, buffer);
   format_expression_right_hand(*this, assignment.right_hand_side, buffer);
   write_token(span.end_token, buffer);
@@ -208,7 +205,7 @@ void Formatter::format_variable_assignment(const VariableAssignment& assignment,
 void Formatter::format_signal_assignment(const SignalAssignment& assignment, TokenSpan span,
                                          OutputBuffer& buffer) const {
   if (const auto* selected = assignment.right_hand_side.as_selected()) {
-    format_selector_prefix(*this, selected->expression, buffer);
+    format_selector_prefix(*this, *selected, buffer);
   }
   format_target_and_delimiter(*this, assignment.target, buffer);
   if (assignment.delay_mechanism) {
@@ -221,7 +218,7 @@ void Formatter::format_signal_assignment(const SignalAssignment& assignment, Tok
 
 void Formatter::format_signal_force_assignment(const SignalForceAssignment& assignment, TokenSpan span,
                                                OutputBuffer& buffer) const {
-  if (const auto* selector = selector_of(assignment.right_hand_side)) format_selector_prefix(*this, *selector, buffer);
+  if (const auto* selected = assignment.right_hand_side.as_selected()) format_selector_prefix(*this, *selected, buffer);
   format_target_and_delimiter(*this, assignment.target, buffer);
   const TokenId force = assignment.target.span.end_token + 2;
   write_token(force, buffer);

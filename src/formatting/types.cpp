@@ -174,16 +174,45 @@ void Formatter::format_protected_type_declaration(const ProtectedTypeDeclaration
                                                   TokenId last, OutputBuffer& buffer) const {
   write_token(first, buffer);
   buffer.increase_indent();
-  // Subprogram declarations and use clauses, one per line in source order.
-  const auto& uses = protected_type.use_clauses;
-  std::size_t next_use = 0;
   TokenId last_item = first;
-  auto write_uses_before = [&](TokenId limit) {
-    while (next_use < uses.size() && uses[next_use].span.start_token < limit) {
+  if (const ProtectedTypeHeader* header = protected_type.header.get()) {
+    buffer.line_break();
+    format_interface_list(header->generic_clause, buffer);
+    last_item = header->generic_clause.span.end_token;
+    if (header->generic_map) {
       buffer.line_break();
-      format_use_clause(uses[next_use], buffer);
-      last_item = uses[next_use].span.end_token;
-      ++next_use;
+      format_map_aspect(*header->generic_map, buffer);
+      last_item = header->generic_map->closing_token() + 1;
+      write_token(last_item, buffer);
+    }
+  }
+  // Subprogram declarations, use clauses and the other declarations, one per line in source
+  // order.
+  const auto& uses = protected_type.use_clauses;
+  const auto& declarations = protected_type.declarations;
+  std::size_t next_use = 0;
+  std::size_t next_declaration = 0;
+  auto write_uses_before = [&](TokenId limit) {
+    while (true) {
+      const bool use = next_use < uses.size() && uses[next_use].span.start_token < limit;
+      const bool declaration =
+          next_declaration < declarations.size() && declarations[next_declaration].span.start_token < limit;
+      if (!use && !declaration) return;
+      buffer.line_break();
+      if (use && (!declaration || uses[next_use].span.start_token < declarations[next_declaration].span.start_token)) {
+        format_use_clause(uses[next_use], buffer);
+        last_item = uses[next_use].span.end_token;
+        ++next_use;
+        continue;
+      }
+      const WithTokenSpan<Declaration>& item = declarations[next_declaration];
+      if (token_is(item.span.start_token - 1, Kind::Private)) {
+        write_token(item.span.start_token - 1, buffer);
+        buffer.push_space();
+      }
+      format_declaration(item, buffer);
+      last_item = item.span.end_token;
+      ++next_declaration;
     }
   };
   for (const WithTokenSpan<SubprogramDeclaration>& item : protected_type.items) {

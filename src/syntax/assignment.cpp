@@ -218,6 +218,7 @@ ParseResult<SequentialStatement> parse_selected_assignment(ParsingContext& ctx) 
   auto selector = parse_expression(ctx);
   if (!selector) return make_err(std::move(selector).error());
   if (auto select = stream.expect_kind(Kind::Select); !select) return make_err(std::move(select).error());
+  const bool matching = stream.skip_if_kind(Kind::Que);
 
   std::optional<WithTokenSpan<Target>> target;
   if (stream.next_kind_is(Kind::LeftPar)) {
@@ -239,18 +240,21 @@ ParseResult<SequentialStatement> parse_selected_assignment(ParsingContext& ctx) 
       if (!mode) return make_err(std::move(mode).error());
       auto rhs = parse_selected_expressions(ctx, std::move(selector).value());
       if (!rhs) return make_err(std::move(rhs).error());
+      rhs->matching = matching;
       return SequentialStatement(SignalForceAssignment{std::move(*target), *mode, std::move(rhs).value()});
     }
     auto delay = parse_delay_mechanism(ctx);
     if (!delay) return make_err(std::move(delay).error());
     auto rhs = parse_selected_waveforms(ctx, std::move(selector).value());
     if (!rhs) return make_err(std::move(rhs).error());
+    rhs->matching = matching;
     return SequentialStatement(SignalAssignment{std::move(*target), std::move(delay).value(), std::move(rhs).value()});
   }
   if (token->kind == Kind::ColonEq) {
     stream.skip();
     auto rhs = parse_selected_expressions(ctx, std::move(selector).value());
     if (!rhs) return make_err(std::move(rhs).error());
+    rhs->matching = matching;
     return SequentialStatement(VariableAssignment{std::move(*target), std::move(rhs).value()});
   }
   return make_err(kinds_error(stream.pos_after_previous(*token), {Kind::ColonEq, Kind::LTE}));

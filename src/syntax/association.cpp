@@ -12,10 +12,22 @@ namespace zevrik {
 
 namespace {
 
-/// `open`, or an expression read like `parse_expression` (the cursor goes back on failure).
+/// `open`, `inertial` and an expression, or an expression read like `parse_expression` (the
+/// cursor goes back on failure).
 ParseResult<WithTokenSpan<ActualPart>> parse_actual_part(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   if (auto open = stream.pop_if_kind(Kind::Open)) return with_span(ActualPart::open(), TokenSpan::single(*open));
+  if (stream.next_kind_is(Kind::Inertial)) {
+    const std::size_t start = stream.get_current_index();
+    stream.skip();
+    auto expr = parse_expression(ctx);
+    if (!expr) {
+      stream.set_current_index(start);
+      return make_err(std::move(expr).error());
+    }
+    const TokenSpan span = expr->span;
+    return with_span(ActualPart::inertial(std::move(expr->item)), span);
+  }
   auto expr = parse_expression(ctx);
   if (!expr) return make_err(std::move(expr).error());
   const TokenSpan span = expr->span;
@@ -30,7 +42,7 @@ ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
   if (!first) return make_err(std::move(first).error());
   if (!stream.skip_if_kind(Kind::RightArrow)) return AssociationElement{nullptr, std::move(first).value()};
 
-  Expression* formal_expr = first->item.as_expression();
+  Expression* formal_expr = first->item.is_inertial() ? nullptr : first->item.as_expression();
   if (formal_expr == nullptr) {
     return make_err(Diagnostic(ctx.get_pos(first->span.start_token), "Expected name", ErrorCode::SyntaxError));
   }

@@ -63,6 +63,7 @@ ParseResult<ConcurrentSignalAssignment> parse_selected_signal_assignment(Parsing
   auto selector = parse_expression(ctx);
   if (!selector) return make_err(std::move(selector).error());
   if (auto select = stream.expect_kind(Kind::Select); !select) return make_err(std::move(select).error());
+  const bool matching = stream.skip_if_kind(Kind::Que);
 
   WithTokenSpan<Target> target;
   if (stream.next_kind_is(Kind::LeftPar)) {
@@ -83,6 +84,7 @@ ParseResult<ConcurrentSignalAssignment> parse_selected_signal_assignment(Parsing
   if (!delay) return make_err(std::move(delay).error());
   auto selected = parse_selected_waveforms(ctx, std::move(selector).value());
   if (!selected) return make_err(std::move(selected).error());
+  selected->matching = matching;
   return ConcurrentSignalAssignment{postponed, guarded, std::move(target), std::move(delay).value(),
                                     AssignmentForm<Waveform>(std::move(selected).value())};
 }

@@ -222,11 +222,25 @@ ParseResult<ComponentConfiguration> parse_component_configuration(ParsingContext
       }
       break;
     }
+    case Kind::Generic:
+    case Kind::Port: {
+      // Incremental binding: the maps alone, for an instance bound elsewhere.
+      const TokenId start = stream.get_current_token_id();
+      auto binding = parse_binding_indication(ctx, std::nullopt, start);
+      if (!binding) return make_err(std::move(binding).error());
+      config.bind_ind = std::move(binding).value();
+      if (const std::optional<TokenId> next_use = stream.pop_if_kind(Kind::Use)) {
+        auto vunits = parse_vunit_binding_indications(ctx, *next_use);
+        if (!vunits) return make_err(std::move(vunits).error());
+        config.vunit_bind_inds = std::move(vunits).value();
+      }
+      break;
+    }
     case Kind::For:
     case Kind::End:
       break;
     default:
-      return make_err(expected_here(stream, **token, {Kind::End, Kind::For, Kind::Use}));
+      return make_err(expected_here(stream, **token, {Kind::End, Kind::For, Kind::Use, Kind::Generic, Kind::Port}));
   }
 
   token = stream.peek_expect();

@@ -13,6 +13,7 @@
 #include "syntax/declarative_part.h"
 #include "syntax/end_names.h"
 #include "syntax/interface_declaration.h"
+#include "syntax/map_aspect.h"
 #include "syntax/object_declaration.h"
 #include "syntax/psl.h"
 
@@ -133,6 +134,13 @@ ParseResult<PackageDeclaration> parse_package_declaration(ParsingContext& ctx) {
   if (auto is = stream.expect_kind(Kind::Is); !is) return make_err(std::move(is).error());
   auto generics = parse_generic_clause(ctx);
   if (!generics) return make_err(std::move(generics).error());
+  std::optional<MapAspect> generic_map;
+  if (*generics && stream.next_kind_is(Kind::Generic)) {
+    auto map = parse_map_aspect(ctx, Kind::Generic);
+    if (!map) return make_err(std::move(map).error());
+    generic_map = std::move(map).value();
+    ctx.expect_semicolon();
+  }
   auto declarations = parse_declarative_part(ctx);
   if (!declarations) return make_err(std::move(declarations).error());
   auto end = stream.expect_kind(Kind::End);
@@ -143,6 +151,7 @@ ParseResult<PackageDeclaration> parse_package_declaration(ParsingContext& ctx) {
   unit.end_ident_pos = check_end_identifier(ctx, *ident, end_ident);
   unit.ident = with_decl(std::move(ident).value());
   unit.generic_clause = std::move(generics).value();
+  unit.generic_map = std::move(generic_map);
   unit.declarations = std::move(declarations).value();
   unit.end_token = *end;
   unit.span = TokenSpan(*package, stream.get_last_token_id());

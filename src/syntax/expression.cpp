@@ -154,8 +154,8 @@ ExprResult parse_primary(ParsingContext& ctx) {
     }
 
     case Kind::StringLiteral: {
-      if (stream.nth_kind_is(1, Kind::LeftPar)) {
-        // An operator symbol called or indexed: "+"(a, b).
+      if (stream.nth_kind_is(1, Kind::LeftPar) || stream.nth_kind_is(1, Kind::Dot)) {
+        // An operator symbol called or indexed, "+"(a, b), or the prefix of an expanded name, "+".a.
         auto name = parse_name(ctx);
         if (!name) return make_err(std::move(name).error());
         const TokenSpan span = name->span;
@@ -175,6 +175,13 @@ ExprResult parse_primary(ParsingContext& ctx) {
     }
 
     case Kind::Character: {
+      if (stream.nth_kind_is(1, Kind::Tick) && !stream.nth_kind_is(2, Kind::LeftPar)) {
+        // An attribute of an enumeration literal: '1''a.
+        auto name = parse_name(ctx);
+        if (!name) return make_err(std::move(name).error());
+        const TokenSpan span = name->span;
+        return with_span(Expression(std::move(name->item)), span);
+      }
       const auto* value = token->get_if<CharacterValue>();
       if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
       stream.skip();

@@ -369,6 +369,8 @@ ParseResult<std::optional<InterfaceList>> parse_generic_clause(ParsingContext& c
   std::optional<InterfaceList> retained;
   while (true) {
     if (stream.at_end()) return make_err(stream.eof_error());
+    // generic map after the clause belongs to the caller (a package or protected type header).
+    if (stream.nth_kind_is(1, Kind::Map)) return retained;
     const std::optional<TokenId> generic = stream.pop_if_kind(Kind::Generic);
     if (!generic) return retained;
     auto clause = parse_clause(ctx, InterfaceListKind::Generic, *generic);

@@ -97,7 +97,7 @@ NameResult parse_argument_part(ParsingContext& ctx, WithTokenSpan<Name> prefix, 
       if (first->formal) {
         return make_err(Diagnostic(ctx.get_span(first->formal->span), "Expected expression", ErrorCode::SyntaxError));
       }
-      Expression* left = first->actual.item.as_expression();
+      Expression* left = first->actual.item.is_inertial() ? nullptr : first->actual.item.as_expression();
       if (left == nullptr) {
         return make_err(
             Diagnostic(ctx.get_pos(first->actual.span.start_token), "Expected expression", ErrorCode::SyntaxError));
@@ -106,6 +106,27 @@ NameResult parse_argument_part(ParsingContext& ctx, WithTokenSpan<Name> prefix, 
       WithTokenSpan<Expression> left_bound{std::move(*left), first->actual.span};
       RangeConstraint range = RangeConstraint::create(direction, std::move(left_bound), std::move(right).value());
       return with_span(Name::slice(std::move(prefix), DiscreteRange(std::move(range))), span);
+    }
+
+    case Kind::Range: {
+      // A slice by a discrete subtype: a(integer range 0 to 3).
+      const bool positional = !first->formal && !first->actual.item.is_inertial();
+      Expression* mark = positional ? first->actual.item.as_expression() : nullptr;
+      Name* mark_name = mark != nullptr ? mark->as_name() : nullptr;
+      if (mark_name == nullptr) {
+        return make_err(kinds_error(stream.pos_after_previous(*token),
+                                    {Kind::Comma, Kind::To, Kind::Downto, Kind::RightPar}));
+      }
+      auto type_mark = name_to_type_mark(ctx, WithTokenSpan<Name>{std::move(*mark_name), first->actual.span});
+      if (!type_mark) return make_err(std::move(type_mark).error());
+      stream.skip();
+      auto range = parse_range(ctx);
+      if (!range) return make_err(std::move(range).error());
+      auto right_par = stream.expect_kind(Kind::RightPar);
+      if (!right_par) return make_err(std::move(right_par).error());
+      const TokenSpan span(prefix.span.start_token, *right_par);
+      DiscreteSubtype subtype{std::move(type_mark).value(), std::move(range->item)};
+      return with_span(Name::slice(std::move(prefix), DiscreteRange(std::move(subtype))), span);
     }
 
     case Kind::RightPar: {
@@ -214,8 +235,9 @@ NameResult parse_external_name(ParsingContext& ctx) {
   return with_span(Name::external(std::move(external)), TokenSpan(lt_lt, *gt_gt));
 }
 
-/// `parse_name` without the restore of the cursor.
-NameResult parse_name_from_here(ParsingContext& ctx) {
+/// `parse_name` without the restore of the cursor. With `stop_at_type_attribute` the name
+/// ends at its first 'subtype or 'element, leaving a parenthesis after it to the caller.
+NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute) {
   TokenStream& stream = ctx.stream;
   std::optional<WithTokenSpan<Name>> name;
   if (stream.next_kind_is(Kind::LtLt)) {
@@ -240,6 +262,17 @@ NameResult parse_name_from_here(ParsingContext& ctx) {
         // name'(...) is a qualified expression; the expression parser reads it.
         if (stream.nth_kind_is(1, Kind::LeftPar)) return std::move(*name);
         stream.skip();
+        if (stop_at_type_attribute) {
+          const std::size_t designator_start = stream.get_current_index();
+          auto designator = stream.expect_attribute_designator();
+          if (designator && designator->item.as_type() != nullptr) {
+            const TokenSpan span(name->span.start_token, designator->token);
+            return with_span(
+                Name::attribute(AttributeName{std::move(*name), std::nullopt, std::move(designator).value(), nullptr}),
+                span);
+          }
+          stream.set_current_index(designator_start);
+        }
         auto attribute = parse_attribute_suffix(ctx, std::move(*name), std::nullopt);
         if (!attribute) return attribute;
         name.emplace(std::move(attribute).value());
@@ -295,7 +328,16 @@ NameResult parse_name(ParsingContext& ctx) {
   NestingGuard guard(ctx);
   if (guard.exceeded()) return make_err(guard.error());
   const std::size_t start = ctx.stream.get_current_index();
-  auto result = parse_name_from_here(ctx);
+  auto result = parse_name_from_here(ctx, false);
+  if (!result) ctx.stream.set_current_index(start);
+  return result;
+}
+
+NameResult parse_name_to_type_attribute(ParsingContext& ctx) {
+  NestingGuard guard(ctx);
+  if (guard.exceeded()) return make_err(guard.error());
+  const std::size_t start = ctx.stream.get_current_index();
+  auto result = parse_name_from_here(ctx, true);
   if (!result) ctx.stream.set_current_index(start);
   return result;
 }

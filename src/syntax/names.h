@@ -17,6 +17,10 @@ namespace zevrik {
 /// after `.` or `'` is pushed and the name read so far is the result.
 ParseResult<WithTokenSpan<Name>> parse_name(ParsingContext& ctx);
 
+/// As `parse_name`, but the name ends at its first type attribute ('subtype, 'element): a
+/// parenthesis after it is left to the caller (a subtype indication's constraint).
+ParseResult<WithTokenSpan<Name>> parse_name_to_type_attribute(ParsingContext& ctx);
+
 /// An identifier, an operator symbol (string literal) or a character literal; consumed.
 ParseResult<WithToken<Designator>> parse_designator(ParsingContext& ctx);
 

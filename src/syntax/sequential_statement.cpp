@@ -134,6 +134,10 @@ ParseResult<SequentialStatement> parse_sequential_statement(ParsingContext& ctx,
     case Kind::Identifier:
     case Kind::LtLt:
       return parse_name_led_statement(ctx);
+    case Kind::StringLiteral:
+      // An expanded name inside function "+": "+".v := 0;
+      if (stream.nth_kind_is(1, Kind::Dot)) return parse_name_led_statement(ctx);
+      [[fallthrough]];
     default:
       return make_err(token->kinds_error(ctx.stream.source(), {Kind::Wait, Kind::Assert, Kind::Report, Kind::If, Kind::Case, Kind::For,
                                           Kind::Loop, Kind::While, Kind::Next, Kind::Exit, Kind::Return, Kind::Null,

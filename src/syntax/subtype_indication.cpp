@@ -105,6 +105,48 @@ ParseResult<ArrayIndex> parse_discrete_range_or_index(ParsingContext& ctx, std::
                               TokenSpan(first, stream.get_last_token_id())));
 }
 
+/// Whether the parentheses at the cursor are followed by a tick: s(0)'subtype is a type mark
+/// of its own, where t(0 to 3) is a type mark with its constraint. Only looks.
+bool tick_after_parentheses(TokenStream& stream) {
+  const std::size_t start = stream.get_current_index();
+  std::size_t depth = 0;
+  bool tick = false;
+  for (const Token* token = stream.peek(); token != nullptr; stream.skip(), token = stream.peek()) {
+    if (token->kind == Kind::LeftPar) {
+      ++depth;
+    } else if (token->kind == Kind::RightPar) {
+      if (--depth == 0) {
+        tick = stream.nth_kind_is(1, Kind::Tick);
+        break;
+      }
+    } else if (token->kind == Kind::SemiColon) {
+      break;
+    }
+  }
+  stream.set_current_index(start);
+  return tick;
+}
+
+/// A type mark that is a type attribute of an indexed or sliced name (s(0)'subtype), read
+/// from `start`; none, with the cursor back where it was, for any other name.
+std::optional<WithTokenSpan<Name>> parse_indexed_type_attribute(ParsingContext& ctx, std::size_t start) {
+  TokenStream& stream = ctx.stream;
+  const std::size_t after_selected = stream.get_current_index();
+  stream.set_current_index(start);
+  // Read quietly: a name that turns out not to be one is read again as a constrained type mark.
+  DiagnosticList ignored;
+  ParsingContext quiet(stream, ignored, ctx.standard);
+  auto name = parse_name_to_type_attribute(quiet);
+  if (name && ignored.empty()) {
+    const AttributeName* attribute = name->item.as_attribute();
+    if (attribute != nullptr && attribute->attr.item.as_type() != nullptr && attribute->expr == nullptr) {
+      return std::move(name).value();
+    }
+  }
+  stream.set_current_index(after_selected);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
@@ -119,9 +161,15 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
     if (!mark) return make_err(std::move(mark).error());
     type_mark.emplace(std::move(mark).value());
   } else {
+    const std::size_t start = stream.get_current_index();
     auto selected = parse_selected_name(ctx);
     if (!selected) return make_err(std::move(selected).error());
-    if (stream.next_kind_is(Kind::Identifier)) {
+    if (stream.next_kind_is(Kind::LeftPar) && tick_after_parentheses(stream)) {
+      type_mark = parse_indexed_type_attribute(ctx, start);
+    }
+    if (type_mark) {
+      // s(0)'subtype: the attribute is the whole type mark.
+    } else if (stream.next_kind_is(Kind::Identifier)) {
       // resolved std_ulogic: the first name is the resolution function.
       resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(selected).value()});
       auto mark = parse_type_mark(ctx);

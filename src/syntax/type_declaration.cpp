@@ -7,6 +7,8 @@
 #include "syntax/context_clause.h"
 #include "syntax/declarative_part.h"
 #include "syntax/end_names.h"
+#include "syntax/interface_declaration.h"
+#include "syntax/map_aspect.h"
 #include "syntax/names.h"
 #include "syntax/object_declaration.h"
 #include "syntax/subprogram.h"
@@ -267,13 +269,34 @@ ParseResult<EndNamedDefinition<std::vector<WithTokenSpan<ElementDeclaration>>>> 
 ParseResult<EndNamedDefinition<ProtectedTypeDeclaration>> parse_protected_type_definition(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   ProtectedTypeDeclaration declaration;
+  auto generics = parse_generic_clause(ctx);
+  if (!generics) return make_err(std::move(generics).error());
+  if (*generics) {
+    declaration.header = std::make_unique<ProtectedTypeHeader>(ProtectedTypeHeader{std::move(**generics), {}});
+    if (stream.next_kind_is(Kind::Generic)) {
+      auto map = parse_map_aspect(ctx, Kind::Generic);
+      if (!map) return make_err(std::move(map).error());
+      declaration.header->generic_map = std::move(map).value();
+      ctx.expect_semicolon();
+    }
+  }
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
     switch (token->kind) {
-      case Kind::Impure:
       case Kind::Function:
-      case Kind::Procedure: {
+      case Kind::Procedure:
+        if (stream.nth_kind_is(2, Kind::Is) && stream.nth_kind_is(3, Kind::New)) {
+          const TokenId start = stream.get_current_token_id();
+          auto instance = parse_subprogram(ctx);
+          if (!instance) return make_err(std::move(instance).error());
+          declaration.declarations.push_back(
+              with_span(std::move(instance).value(), TokenSpan(start, stream.get_last_token_id())));
+          break;
+        }
+        [[fallthrough]];
+      case Kind::Pure:
+      case Kind::Impure: {
         const TokenId start = stream.get_current_token_id();
         auto specification = parse_subprogram_specification(ctx);
         if (!specification) return make_err(std::move(specification).error());
@@ -288,13 +311,37 @@ ParseResult<EndNamedDefinition<ProtectedTypeDeclaration>> parse_protected_type_d
         declaration.use_clauses.push_back(std::move(use).value());
         break;
       }
+      case Kind::Attribute: {
+        auto items = parse_attribute(ctx);
+        if (!items) return make_err(std::move(items).error());
+        for (WithTokenSpan<AttributeItem>& item : *items) {
+          if (std::holds_alternative<AttributeDeclaration>(item.item.value)) {
+            return make_err(Diagnostic(ctx.get_span(item.span), "Expected attribute specification",
+                                       ErrorCode::SyntaxError));
+          }
+          declaration.declarations.push_back(with_span(Declaration(std::move(item.item)), item.span));
+        }
+        break;
+      }
+      case Kind::Private: {
+        // private variable v : t; the variable's span starts after the word.
+        stream.skip();
+        if (!stream.next_kind_is(Kind::Variable)) return make_err(expected_here(stream, {Kind::Variable}));
+        auto variable = parse_object_declaration(ctx, ObjectClass::Variable);
+        if (!variable) return make_err(std::move(variable).error());
+        const TokenSpan span = variable->span;
+        declaration.declarations.push_back(with_span(Declaration(std::move(variable->item)), span));
+        break;
+      }
       case Kind::End: {
         stream.skip();
         if (auto word = stream.expect_kind(Kind::Protected); !word) return make_err(std::move(word).error());
         return EndNamedDefinition<ProtectedTypeDeclaration>{std::move(declaration), stream.pop_optional_ident()};
       }
       default:
-        return make_err(token->kinds_error(ctx.stream.source(), {Kind::Impure, Kind::Function, Kind::Procedure, Kind::End}));
+        return make_err(token->kinds_error(
+            ctx.stream.source(), {Kind::Pure, Kind::Impure, Kind::Function, Kind::Procedure, Kind::Attribute, Kind::Use,
+                                  Kind::End}));
     }
   }
 }

@@ -96,8 +96,8 @@ TEST(ConcurrentStatements, ErrorsAndRecovery) {
       {"s = a; end", "[]", {{"Expected '<=' or ';'", "="}}},
       {"s\n= a; end", "[]", {{"Expected '<=' or ';'", "s", 0, true}}},
       {"s <= transport guarded a; end", "[]", {{"Expected {expression}", "guarded"}}},
-      {"with sel select ? s <= a when others; end", "[]",
-       {{"Expected '{identifier}', '{character}', '{string}' or 'all'", "?"}}},
+      {"with sel select ?? s <= a when others; end", "[]",
+       {{"Expected '{identifier}', '{character}', '{string}' or 'all'", "??"}}},
       // Only the port map is read; the generic map after it starts nothing.
       {"u5 : entity work.e port map (a) generic map (b); end", "[u5: entity work.e port map (a)]",
        {{"Expected ';'", "generic"}, {kExpected14, "generic"}}},

@@ -79,8 +79,10 @@ TEST(ConfigurationDeclaration, BlockAndComponentConfigurations) {
 TEST(ConfigurationDeclaration, Errors) {
   const Case cases[] = {
       {"configuration cfg of e is for rtl use work.pkg.all; end for; end;", "", {{"Expected 'end' or 'for'", "use"}}},
-      {"configuration cfg of e is for rtl for u1 : comp generic map (n => 1); end for; end for; end;", "",
-       {{"Expected 'end', 'for' or 'use'", "generic"}}},
+      {"configuration cfg of e is for rtl for u1 : comp generic (n => 1); end for; end for; end;", "",
+       {{"Expected 'map'", "("}}},
+      {"configuration cfg of e is for rtl for u1 : comp signal s; end for; end for; end;", "",
+       {{"Expected 'end', 'for', 'use', 'generic' or 'port'", "signal"}}},
       {"configuration cfg of e is for rtl for u1 : c use foo; end for; end for; end;", "",
        {{"Expected 'open', 'configuration' or 'entity'", "foo"}}},
       {"configuration cfg of e is for rtl for u1, u2 x : c end for; end for; end;", "", {{"Expected ',' or ':'", "x"}}},

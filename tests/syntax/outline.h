@@ -168,6 +168,7 @@ inline std::string type_definition(const TypeDefinition& def) {
     std::string operator()(const TypeDefinition::File& f) const { return "file of " + to_vhdl(f.type_mark); }
     std::string operator()(const ProtectedTypeDeclaration& p) const {
       std::string out = "protected";
+      if (p.header) out += " generic " + outline(p.header->generic_clause) + map_aspect("generic", p.header->generic_map);
       std::size_t next_use = 0;
       auto uses_before = [&](TokenId limit) {
         for (; next_use < p.use_clauses.size() && p.use_clauses[next_use].span.start_token < limit; ++next_use) {
@@ -181,6 +182,7 @@ inline std::string type_definition(const TypeDefinition& def) {
         out += " " + specification(item.item.specification) + ";";
       }
       uses_before(std::numeric_limits<TokenId>::max());
+      if (!p.declarations.empty()) out += " " + outline(p.declarations);
       return out + " end protected";
     }
     std::string operator()(const ProtectedTypeBody& b) const {
@@ -284,6 +286,7 @@ struct DeclarationOutliner {
   std::string operator()(const PackageDeclaration& p) const {
     std::string out = "package " + p.ident.tree.item.to_string() + " is";
     if (p.generic_clause) out += " generic " + outline(*p.generic_clause);
+    out += map_aspect("generic", p.generic_map);
     return out + " " + outline(p.declarations) + " end package";
   }
   std::string operator()(const PackageBody& b) const {
@@ -355,7 +358,7 @@ std::string assignment(const std::string& lhs, std::string_view op, const Assign
   if (const T* simple = rhs.as_simple()) return lhs + " " + std::string(op) + value_text(*simple);
   if (const auto* cond = rhs.as_conditional()) return lhs + " " + std::string(op) + conditional(*cond);
   const SelectedValues<T>& sel = *rhs.as_selected();
-  return "with " + to_vhdl(sel.expression) + " select " + lhs + " " + std::string(op) + alternatives(sel.alternatives);
+  return "with " + to_vhdl(sel.expression) + (sel.matching ? " select? " : " select ") + lhs + " " + std::string(op) + alternatives(sel.alternatives);
 }
 
 inline std::string delay(const std::optional<WithTokenSpan<DelayMechanism>>& d) {

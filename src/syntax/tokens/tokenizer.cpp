@@ -443,8 +443,10 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
 
 Tokenizer::Step Tokenizer::read_tick_or_character() {
   const Kind tick = Kind::Tick;
+  // After a character literal too: no literal follows another, but '1''a is the attribute a of '1'.
   if (previous_kind_ && (*previous_kind_ == Kind::Identifier || *previous_kind_ == Kind::RightPar ||
-                         *previous_kind_ == Kind::RightSquare || *previous_kind_ == Kind::All)) {
+                         *previous_kind_ == Kind::RightSquare || *previous_kind_ == Kind::All ||
+                         *previous_kind_ == Kind::Character)) {
     return tick;
   }
   const ReaderState after_tick = state();

@@ -94,6 +94,9 @@ TEST(Tokenizer, TickVersusCharacterLiteral) {
       {"all'", "All Tick"},
       {"v(1)'range", "Identifier(v) LeftPar AbstractLiteral(1 int=1) RightPar Tick Range"},
       {"s]'x", "Identifier(s) RightSquare Tick Identifier(x)"},
+      // After a character literal a tick: '1''a'right is the attribute a of '1', then 'right.
+      {"'1''a'right", "Character(49) Tick Identifier(a) Tick Identifier(right)"},
+      {"('0','1')", "LeftPar Character(48) Comma Character(49) RightPar"},
       {"'a'", "Character(97)"},
       {"' '", "Character(32)"},
       {"'", "Tick"},
