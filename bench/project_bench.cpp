@@ -2,7 +2,8 @@
 /// @brief A whole-project run (pattern expansion, parallel read and parse, filing, root
 /// analysis) over a large project: the shipped std and the IEEE sources copied into 50
 /// libraries (the first named ieee, which every copy uses), with 1 and with 8 threads, and
-/// generated projects of many small files and of one file of many units. Reports wall time,
+/// generated projects of many small files and of one file of many units, and one shaped like
+/// real code (large packages of overloads, many entities using them) timed phase by phase. Reports wall time,
 /// the CPU time of the whole process, its peak memory and that peak per byte of source; the
 /// read and parse alone are measured the same way, so the analysis's share shows. As in the
 /// program, which leaves its project to the process's exit, tearing the project down is not
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,8 @@
 
 #include "data/large_stack.h"
 #include "driver/analysis_mode.h"
+#include "lint/sensitivity_list.h"
+#include "lint/unused_declarations.h"
 #include "project/config.h"
 #include "project/project.h"
 
@@ -237,6 +241,152 @@ BENCHMARK(BM_GeneratedProject)
     ->Args({8, 20000, 1})
     ->Args({1, 1, 4000})
     ->Args({1, 1, 40000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A generated project shaped like real code: a few large packages, each with many overloads
+// of a handful of names, and many entities that use every package and call the overloads from
+// clocked and combinational processes. Read against the installed std and IEEE packages, as
+// a user's run is. Made once per process and removed at its end.
+class ShapedProject {
+ public:
+  static const ShapedProject& get() {
+    static const ShapedProject project;
+    return project;
+  }
+  ScopedFolder scoped;
+  const fs::path& folder = scoped.path;
+  zevrik::Config config;
+  std::uintmax_t bytes = 0;
+
+  static constexpr int kPackages = 4;
+  static constexpr int kOverloadsPerType = 40;
+  static constexpr int kEntities = 400;
+
+ private:
+  ShapedProject() : scoped(fs::temp_directory_path() / ("zevrik-shaped-bench-" + std::to_string(getpid()))) {
+    fs::create_directories(folder);
+    static constexpr const char* kTypes[] = {"integer", "real", "boolean", "std_logic", "std_logic_vector",
+                                             "unsigned", "signed"};
+    for (int p = 0; p < kPackages; ++p) {
+      std::string decls;
+      std::string bodies;
+      for (int n = 0; n < kOverloadsPerType; ++n) {
+        for (const char* type : kTypes) {
+          const std::string t = type;
+          const std::string head = "  function f" + std::to_string(p) + "_" + std::to_string(n) + " (a : " + t +
+                                   "; b : " + t +
+                                   "; sel : boolean := false) return " + t;
+          decls += head + ";\n";
+          bodies += head + " is\n  begin\n    if sel then\n      return a;\n    end if;\n    return b;\n  end function;\n";
+        }
+      }
+      write("pkg" + std::to_string(p) + ".vhd",
+            "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\npackage pkg" +
+                std::to_string(p) + " is\n" + decls + "end package;\n\npackage body pkg" + std::to_string(p) +
+                " is\n" + bodies + "end package body;\n");
+    }
+    std::string uses;
+    for (int p = 0; p < kPackages; ++p) uses += "use work.pkg" + std::to_string(p) + ".all;\n";
+    for (int e = 0; e < kEntities; ++e) {
+      const std::string name = "unit" + std::to_string(e);
+      // Each entity calls the overloads of one package; the names differ from package to
+      // package, as homographs made visible by two use clauses would hide each other.
+      const std::string n = std::to_string(e % kPackages) + "_" + std::to_string(e % kOverloadsPerType);
+      write(name + ".vhd",
+            "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n" + uses + "\nentity " + name +
+                " is\n  port (\n    clk : in std_logic;\n    a, b : in std_logic_vector(7 downto 0);\n"
+                "    i : in integer;\n    q : out std_logic_vector(7 downto 0);\n    r : out integer\n  );\n"
+                "end entity;\n\narchitecture rtl of " + name + " is\n  signal s : unsigned(7 downto 0);\n"
+                "  signal unused_" + n + " : std_logic;\nbegin\n  clocked : process (clk) is\n  begin\n"
+                "    if rising_edge(clk) then\n      s <= f" + n + "(unsigned(a), unsigned(b), true) + 1;\n"
+                "      r <= f" + n + "(i, 3);\n    end if;\n  end process;\n\n  comb : process (a) is\n  begin\n"
+                "    q <= f" + n + "(a, b) xor std_logic_vector(s);\n  end process;\nend architecture;\n");
+    }
+    zevrik::LibraryConfig library;
+    library.name = "gen";
+    library.patterns.push_back((folder / "*.vhd").string());
+    config.libraries.emplace("gen", std::move(library));
+    installed(config, "std", fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries" / "std" / "*.vhd");
+    installed(config, "ieee", fs::path(kIeeeFolder) / "*.vhdl");
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+    bytes += text.size();
+  }
+
+  static void installed(zevrik::Config& config, const std::string& name, const fs::path& pattern) {
+    zevrik::LibraryConfig library;
+    library.name = name;
+    library.patterns.push_back(pattern.string());
+    library.is_third_party = true;
+    library.is_installed = true;
+    config.libraries.emplace(name, std::move(library));
+  }
+};
+
+// The whole run of the shaped project, with the time of each phase as its own counter:
+// reading and parsing, the analysis, and the two lints.
+void BM_ShapedProject(benchmark::State& state) {
+  const ShapedProject& project = ShapedProject::get();
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                              static_cast<std::size_t>(state.range(0)));
+  reset_peak_rss();
+  using Clock = std::chrono::steady_clock;
+  double parse = 0;
+  double analysis = 0;
+  double lints = 0;
+  std::size_t diagnostics = 0;
+  for (auto _ : state) {
+    DiscardMessages messages;
+    std::unique_ptr<zevrik::Project> ran;
+    zevrik::run_with_large_stack([&] {
+      const auto start = Clock::now();
+      ran = zevrik::Project::boxed_from_config(project.config, messages);
+      const auto parsed = Clock::now();
+      diagnostics = ran->analyze().size();
+      const auto analysed = Clock::now();
+      // The lints over every analysed unit, as the run's own lints see them.
+      std::vector<zevrik::UnitId> units;
+      for (const auto& library : ran->root().libraries()) {
+        for (const auto& [key, unit] : library->units()) {
+          if (unit->lock().read().result()) units.push_back(unit->unit_id());
+        }
+      }
+      zevrik::DiagnosticList found;
+      zevrik::UnusedDeclarationsLint().lint(ran->root(), ran->config().libraries, units, found);
+      zevrik::SensitivityListLint().lint(ran->root(), ran->config().libraries, units, found);
+      diagnostics += found.size();
+      const auto linted = Clock::now();
+      parse += std::chrono::duration<double, std::milli>(parsed - start).count();
+      analysis += std::chrono::duration<double, std::milli>(analysed - parsed).count();
+      lints += std::chrono::duration<double, std::milli>(linted - analysed).count();
+    });
+    state.PauseTiming();
+    zevrik::run_with_large_stack([&] { ran.reset(); });
+    state.ResumeTiming();
+  }
+  const auto per_iteration = [&](double total) {
+    return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+  };
+  state.counters["parse_ms"] = per_iteration(parse);
+  state.counters["analysis_ms"] = per_iteration(analysis);
+  state.counters["lints_ms"] = per_iteration(lints);
+  state.counters["diagnostics"] = static_cast<double>(diagnostics);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.bytes));
+}
+BENCHMARK(BM_ShapedProject)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -251,11 +251,22 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
   analyze_standard_package();
   if (standard_arena) arenas.link(*standard_arena);
   analyze_std_logic_1164();
-  analyze_units_in_parallel(to_analyze, *this);
+  std::vector<UnitId> eager = to_analyze;
+  std::erase_if(eager, [&](const UnitId& id) { return analysed_on_use(id.library_name); });
+  analyze_units_in_parallel(eager, *this);
 
   gather_arenas();
   report_unit_diagnostics(diagnostics);
+  // Which installed units got a result depends only on what the project's units use, never on
+  // thread timing, so this list is the same on every run.
+  std::erase_if(to_analyze, [&](const UnitId& id) {
+    return analysed_on_use(id.library_name) && !get_unit(id)->lock().read().result();
+  });
   return to_analyze;
+}
+
+bool DesignRoot::analysed_on_use(const Symbol& library) const {
+  return std::find(on_use_libraries_.begin(), on_use_libraries_.end(), library) != on_use_libraries_.end();
 }
 
 void DesignRoot::invalidate_stale_results() {
@@ -350,6 +361,7 @@ void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
   for (const std::unique_ptr<Library>& library : libraries_) {
     for (const UnitId& id : collect_units_in_report_order(*library)) {
       UnitReadGuard guard = unit_in_library(*library, id).lock().read();
+      if (!guard.result() && analysed_on_use(library->name())) continue;
       check(guard.result().has_value(), "Expected analysis to have already been done");
       diagnostics.add_diagnostics(guard.result()->diagnostics);
     }

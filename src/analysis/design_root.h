@@ -182,12 +182,17 @@ class DesignRoot {
   /// Analyses the whole root: drops results made stale by units filed since the last call,
   /// reports duplicates, analyses every unit without a result, gathers the finished arenas
   /// into `arenas` and pushes every unit's diagnostics, library by library in report order.
-  /// Returns the units that had no result, in library and filing order.
+  /// Returns the units that had no result and have one now, in library and filing order.
   std::vector<UnitId> analyze(DiagnosticHandler& diagnostics);
 
   /// Analyses the unit on this thread unless it has a result (waiting while another thread
   /// analyses it), and returns shared access with the result present.
   UnitReadGuard analyze_locked_unit(const LibraryUnit& unit);
+
+  /// Names the libraries whose units are analysed only when another unit uses them (the
+  /// installed ones, known clean): `analyze` leaves their unused units without a result,
+  /// reports nothing for them and leaves them out of what it returns.
+  void set_libraries_analysed_on_use(std::vector<Symbol> names) { on_use_libraries_ = std::move(names); }
 
   /// Problems of the installed libraries found by the last analysis (a library std without
   /// a usable package standard): error messages without a source position.
@@ -217,6 +222,7 @@ class DesignRoot {
   void invalidate_stale_results();
   /// The units without a result, in library and filing order.
   std::vector<UnitId> units_without_result() const;
+  bool analysed_on_use(const Symbol& library) const;
   void report_duplicates(DiagnosticHandler& diagnostics) const;
   /// Gathers the names of groups and nested packages.
   void collect_unanalysed_names();
@@ -247,6 +253,7 @@ class DesignRoot {
   LibraryUsers library_users_;
 
   std::vector<Message> messages_;
+  std::vector<Symbol> on_use_libraries_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
 };

@@ -19,6 +19,10 @@ struct LibraryConfig {
   /// Patterns of files left out, prepared like `patterns`.
   std::vector<std::string> exclude_patterns;
   bool is_third_party = false;
+  /// Set for the libraries of the installed-library file (std and the IEEE packages), never
+  /// by a configuration's text: these are known clean, so their units are analysed only when
+  /// a project unit uses them.
+  bool is_installed = false;
   /// Patterns that take the place of `patterns` under one edition (`files_by_standard`),
   /// prepared like them. The edition is known only once every file is merged, so both are kept.
   std::map<VhdlStandard, std::vector<std::string>> patterns_by_standard = {};

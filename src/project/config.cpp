@@ -372,6 +372,9 @@ void load_external_configs(Config& running, MessageHandler& messages,
     }
     load_external_config(running, *file, "Installation", messages);
   }
+  // The installed file comes first, so every library held now is one of its own; a later file
+  // that defines one again replaces it whole, mark and all.
+  for (auto& [name, library] : running.libraries) library.is_installed = true;
 
   if (const std::optional<fs::path> home = home_dir()) {
     const fs::path file = *home / ".morvane.toml";

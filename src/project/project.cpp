@@ -80,10 +80,14 @@ std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandle
 FileLibraries Project::add_libraries_from_config(const Config& config, MessageHandler& messages) {
   empty_libraries_.clear();
   FileLibraries files;
+  std::vector<Symbol> on_use;
   for (const auto& [name, library] : config.libraries) {
     auto latin1 = Latin1String::from_utf8(library.name);
     if (!latin1) fatal_exit("Library name not latin-1 encoded: " + latin1.error().to_string());
     const Symbol symbol = parser_.symbols->insert(*latin1);
+    // The installed libraries are known clean: analysing units no project unit uses would
+    // only cost time, as every run holds the whole of std and the IEEE packages.
+    if (library.is_installed && library.is_third_party) on_use.push_back(symbol);
 
     const std::vector<std::filesystem::path> paths = library_file_names(library, config.standard, messages);
     for (const std::filesystem::path& path : paths) {
@@ -94,6 +98,7 @@ FileLibraries Project::add_libraries_from_config(const Config& config, MessageHa
         std::find(empty_libraries_.begin(), empty_libraries_.end(), symbol) != empty_libraries_.end();
     if (paths.empty() && !known_empty) empty_libraries_.push_back(symbol);
   }
+  root_.set_libraries_analysed_on_use(std::move(on_use));
   return files;
 }
 

@@ -400,6 +400,39 @@ TEST_F(DesignRootTest, AnalysisGathersTheArenasOfLibrariesAndAnalysedUnits) {
   EXPECT_TRUE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "f")).arena_id()) != nullptr);
 }
 
+TEST_F(DesignRootTest, LibrariesAnalysedOnUseGetOnlyTheUnitsOthersUse) {
+  // Each vendor package holds a fault, so a report shows which of them were analysed.
+  file("vendor", "v.vhd",
+       "package used is constant c : missing_a; end;\n"
+       "package through is constant c : missing_b; end;\n"
+       "package unused is constant c : missing_c; end;\n"
+       "package body unused is end;");
+  file("vendor", "w.vhd", "use work.through.all;\npackage chain is end;");
+  file("work", "e.vhd", "library vendor;\nuse vendor.used.all;\nuse vendor.chain.all;\nentity e is end;");
+  root.set_libraries_analysed_on_use({sym("vendor")});
+  DiagnosticList diagnostics;
+  const std::vector<UnitId> listed = root.analyze(diagnostics);
+  EXPECT_EQ(listed, (std::vector<UnitId>{primary("vendor", PrimaryKind::Package, "used"),
+                                         primary("vendor", PrimaryKind::Package, "through"),
+                                         primary("vendor", PrimaryKind::Package, "chain"),
+                                         primary("work", PrimaryKind::Entity, "e")}));
+  std::string report;
+  for (const Diagnostic& d : diagnostics) report += d.message + "\n";
+  EXPECT_NE(report.find("missing_a"), std::string::npos) << report;
+  EXPECT_NE(report.find("missing_b"), std::string::npos) << report;
+  EXPECT_EQ(report.find("missing_c"), std::string::npos) << report;
+  EXPECT_FALSE(unit(primary("vendor", PrimaryKind::Package, "unused")).lock().read().result().has_value());
+
+  // A later project unit that uses the package has it analysed then.
+  file("work", "f.vhd", "library vendor;\nuse vendor.unused.all;\nentity f is end;");
+  diagnostics = DiagnosticList();
+  EXPECT_EQ(root.analyze(diagnostics), (std::vector<UnitId>{primary("vendor", PrimaryKind::Package, "unused"),
+                                                            primary("work", PrimaryKind::Entity, "f")}));
+  report.clear();
+  for (const Diagnostic& d : diagnostics) report += d.message + "\n";
+  EXPECT_NE(report.find("missing_c"), std::string::npos) << report;
+}
+
 // Units analysed by a first analysis, with their uses recorded; then new units are filed
 // and the second analysis must drop exactly the results they make stale.
 class StaleResultsTest : public DesignRootTest {

@@ -369,7 +369,8 @@ TEST(FindInstalledLibraryConfig, FirstCandidateFolderThatHoldsTheFile) {
 
 TEST(LoadExternalConfigs, InstalledThenHomeThenVariableInOrder) {
   const TempFolder temp;
-  temp.write("lib/morvane.toml", "[libraries.std]\nfiles = [\"std.vhd\"]\n[libraries.ieee]\nfiles = []\n");
+  temp.write("lib/morvane.toml",
+             "[libraries.std]\nfiles = [\"std.vhd\"]\n[libraries.ieee]\nfiles = []\n[libraries.kept]\nfiles = []\n");
   temp.write("home/.morvane.toml", "standard = \"1993\"\n[libraries.std]\nfiles = []\n");
   const fs::path extra = temp.write("extra.toml", "[libraries.ieee]\nfiles = [\"i.vhd\"]\n[lint]\nunused = false\n");
   const ScopedEnv home("HOME", (temp.root() / "home").string());
@@ -388,6 +389,10 @@ TEST(LoadExternalConfigs, InstalledThenHomeThenVariableInOrder) {
                        }));
   EXPECT_EQ(running.libraries.at("std").patterns, std::vector<std::string>{});
   EXPECT_EQ(running.libraries.at("ieee").patterns, std::vector<std::string>{root + "/i.vhd"});
+  // Only a library that no later file defined again is still the installed one.
+  EXPECT_TRUE(running.libraries.at("kept").is_installed);
+  EXPECT_FALSE(running.libraries.at("std").is_installed);
+  EXPECT_FALSE(running.libraries.at("ieee").is_installed);
   // The variable's file came last and had no standard: 2008 again.
   EXPECT_EQ(running.standard, VhdlStandard::VHDL2008);
   EXPECT_EQ(running.severities.get(ErrorCode::Unused), std::nullopt);
