@@ -49,6 +49,29 @@ ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& s
   return OverloadResolution::unique(candidate);
 }
 
+// A trial association of a candidate's formals with the actuals that reports nothing: no
+// value when they cannot be associated; only a circular dependency fails it.
+ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(AnalyzeContext& ctx, Scope& scope,
+                                                                         const SrcPos& call_pos,
+                                                                         OverloadedEnt candidate,
+                                                                         std::vector<AssociationElement>& elements) {
+  using Formals = std::optional<std::vector<ResolvedFormal>>;
+  NullDiagnostics discard;
+  const FormalRegion& formals = candidate.signature().formals;
+  ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
+  if (!mapped.ok()) {
+    if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
+    return Formals();
+  }
+  ExprResult<std::vector<ResolvedFormal>> complete =
+      check_association_completeness(ctx, call_pos, std::move(mapped).value(), formals, discard);
+  if (!complete.ok()) {
+    if (complete.error().is_fatal()) return make_err(std::move(complete).error());
+    return Formals();
+  }
+  return Formals(std::move(complete).value());
+}
+
 // A candidate whose formals the actuals can be associated with, and the formal type of
 // each element in element order.
 struct Viable {
@@ -130,22 +153,13 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   // Trial associations report nothing: only the chosen candidate's problems are the user's.
   std::vector<Viable> viable;
   for (OverloadedEnt candidate : kind_fits) {
-    NullDiagnostics discard;
-    const FormalRegion& formals = candidate.signature().formals;
-    ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
-    if (!mapped.ok()) {
-      if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
-      continue;
-    }
-    ExprResult<std::vector<ResolvedFormal>> complete =
-        check_association_completeness(ctx, call_pos, std::move(mapped).value(), formals, discard);
-    if (!complete.ok()) {
-      if (complete.error().is_fatal()) return make_err(std::move(complete).error());
-      continue;
-    }
+    ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
+        trial_association(ctx, scope, call_pos, candidate, elements);
+    if (!complete.ok()) return make_err(std::move(complete).error());
+    if (!complete.value()) continue;
     Viable v{{}, candidate};
     bool typed = true;
-    for (const ResolvedFormal& formal : complete.value()) {
+    for (const ResolvedFormal& formal : *complete.value()) {
       if (!formal.type) {
         typed = false;
         break;
@@ -246,19 +260,10 @@ ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
     const std::optional<TypeEnt> returned = candidate.return_type();
     const auto* own = candidate->kind.as<Overloaded>();
     if (!returned || (own != nullptr && own->is_uninstantiated())) continue;
-    NullDiagnostics discard;
-    const FormalRegion& formals = candidate.signature().formals;
-    ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
-    if (!mapped.ok()) {
-      if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
-      continue;
-    }
-    ExprResult<std::vector<ResolvedFormal>> complete =
-        check_association_completeness(ctx, call_pos, std::move(mapped).value(), formals, discard);
-    if (!complete.ok()) {
-      if (complete.error().is_fatal()) return make_err(std::move(complete).error());
-      continue;
-    }
+    ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
+        trial_association(ctx, scope, call_pos, candidate, elements);
+    if (!complete.ok()) return make_err(std::move(complete).error());
+    if (!complete.value()) continue;
     callable = true;
     if (expected_base && fits_expected(*returned)) result_fits = true;
   }

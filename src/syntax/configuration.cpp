@@ -192,6 +192,14 @@ ParseResult<BlockConfiguration> parse_block_specification(ParsingContext& ctx, T
   return parse_block_configuration(ctx, std::move(name).value(), for_token);
 }
 
+// The verification unit bindings that may follow a component's binding indication: none
+// when no second `use` follows.
+static ParseResult<std::vector<VUnitBindingIndication>> parse_vunit_bindings_after(ParsingContext& ctx) {
+  if (const std::optional<TokenId> next_use = ctx.stream.pop_if_kind(Kind::Use))
+    return parse_vunit_binding_indications(ctx, *next_use);
+  return std::vector<VUnitBindingIndication>();
+}
+
 ParseResult<ComponentConfiguration> parse_component_configuration(ParsingContext& ctx, ComponentSpecification spec) {
   TokenStream& stream = ctx.stream;
   ComponentConfiguration config;
@@ -215,11 +223,9 @@ ParseResult<ComponentConfiguration> parse_component_configuration(ParsingContext
       auto binding = parse_binding_indication(ctx, std::move(aspect).value(), use);
       if (!binding) return make_err(std::move(binding).error());
       config.bind_ind = std::move(binding).value();
-      if (const std::optional<TokenId> next_use = stream.pop_if_kind(Kind::Use)) {
-        auto vunits = parse_vunit_binding_indications(ctx, *next_use);
-        if (!vunits) return make_err(std::move(vunits).error());
-        config.vunit_bind_inds = std::move(vunits).value();
-      }
+      auto vunits = parse_vunit_bindings_after(ctx);
+      if (!vunits) return make_err(std::move(vunits).error());
+      config.vunit_bind_inds = std::move(vunits).value();
       break;
     }
     case Kind::Generic:
@@ -229,11 +235,9 @@ ParseResult<ComponentConfiguration> parse_component_configuration(ParsingContext
       auto binding = parse_binding_indication(ctx, std::nullopt, start);
       if (!binding) return make_err(std::move(binding).error());
       config.bind_ind = std::move(binding).value();
-      if (const std::optional<TokenId> next_use = stream.pop_if_kind(Kind::Use)) {
-        auto vunits = parse_vunit_binding_indications(ctx, *next_use);
-        if (!vunits) return make_err(std::move(vunits).error());
-        config.vunit_bind_inds = std::move(vunits).value();
-      }
+      auto vunits = parse_vunit_bindings_after(ctx);
+      if (!vunits) return make_err(std::move(vunits).error());
+      config.vunit_bind_inds = std::move(vunits).value();
       break;
     }
     case Kind::For:
