@@ -454,7 +454,7 @@ struct ProtectedTypeDeclaration {
   /// The other declarations among the items, interleaved the same way: attribute
   /// specifications, subprogram instantiations and private variables (the word private is
   /// the token before such a declaration's span).
-  DeclarativePart declarations = {};
+  DeclarativePart declarations;
   /// generic (...); [generic map (...);] after the word protected. Boxed: it is rare.
   std::unique_ptr<ProtectedTypeHeader> header = nullptr;
 };
