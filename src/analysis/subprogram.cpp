@@ -242,12 +242,12 @@ const AnyEnt& complete_subprogram(AnalyzeContext& ctx, const AnyEnt& parent, Sub
 // The declaration a body completes: the declaration of the same signature in the body's own
 // region, of the matching generic form.
 Relation completed_declaration(const Scope& scope, const Designator& designator, const Signature& signature,
-                               bool uninstantiated) {
+                               const Region* generics) {
   std::optional<NamedEntities> existing = scope.lookup_immediate(designator);
   const OverloadedName* set = existing ? existing->as_overloaded() : nullptr;
   if (set == nullptr) return Relation::none();
-  SignatureKey key = signature.key_types();
-  key.uninstantiated = uninstantiated;
+  const bool uninstantiated = generics != nullptr;
+  const SignatureKey key = uninstantiated ? uninstantiated_key(signature, *generics) : signature.key_types();
   const std::optional<OverloadedEnt> found = set->get(key);
   if (!found) return Relation::none();
   const auto* own = found->ent().kind.as<Overloaded>();
@@ -374,7 +374,8 @@ StepResult analyze_subprogram_body(AnalyzeContext& ctx, Scope& scope, const AnyE
   }
   SpecificationParts& p = parts.value();
   const bool uninstantiated = p.generics.has_value();
-  const Relation relation = completed_declaration(scope, p.ent->designator, p.signature, uninstantiated);
+  const Relation relation =
+      completed_declaration(scope, p.ent->designator, p.signature, uninstantiated ? &*p.generics : nullptr);
   Overloaded kind = uninstantiated
                         ? Overloaded{Overloaded::UninstSubprogram{std::move(p.signature), std::move(*p.generics)}}
                         : Overloaded{Overloaded::Subprogram{std::move(p.signature)}};

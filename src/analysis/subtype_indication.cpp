@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "analysis/expression.h"
+#include "analysis/names.h"
 #include "analysis/range.h"
 #include "analysis/type_marks.h"
 #include "data/internal_error.h"
@@ -70,6 +71,73 @@ StepResult analyze_record_constraint(AnalyzeContext& ctx, Scope& scope, TypeEnt 
   return step_ok();
 }
 
+// Whether `candidate` can resolve values of `resolved`: a function of one parameter, an
+// array of `resolved`, that returns `resolved`.
+bool resolves(const OverloadedEnt& candidate, TypeEnt resolved) {
+  const std::optional<TypeEnt> returned = candidate.return_type();
+  if (!returned || returned->base_type() != resolved.base_type() || candidate.signature().formals.size() != 1) {
+    return false;
+  }
+  const std::optional<TypeEnt> formal = candidate.formal_type_at(0);
+  if (!formal) return false;
+  const auto* array = formal->base_type().kind().as<Type::Array>();
+  return array != nullptr && array->elem_type.base_type() == resolved.base_type();
+}
+
+// The resolution function a name denotes, written into its reference slot. Resolution takes
+// no part in the checks: a name that denotes no such function is left alone, without a
+// message.
+StepResult resolve_function_name(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Name>& name, TypeEnt resolved) {
+  NullDiagnostics ignored;
+  ExprResult<ResolvedName> found = resolve_name(ctx, scope, name.span, name.item, std::nullopt, false, ignored);
+  if (!found.ok()) {
+    if (found.error().is_fatal()) return make_err(found.error().circular());
+    return step_ok();
+  }
+  const auto* set = found.value().as<ResolvedName::Overloaded>();
+  Reference* slot = designator_slot(name.item);
+  if (set == nullptr || slot == nullptr) return step_ok();
+  std::optional<OverloadedEnt> chosen;
+  for (const OverloadedEnt& candidate : collect_overload_candidates(set->names)) {
+    if (!resolves(candidate, resolved)) continue;
+    if (chosen) return step_ok();
+    chosen = candidate;
+  }
+  if (chosen) slot->set(chosen->id());
+  return step_ok();
+}
+
+// The functions a resolution indication names, each for the type it resolves: the type
+// itself, an array's elements, or a record's elements.
+StepResult analyze_resolution(AnalyzeContext& ctx, Scope& scope, ResolutionIndication& resolution, TypeEnt type) {
+  if (auto* function = std::get_if<std::unique_ptr<ResolutionIndication::FunctionName>>(&resolution.value)) {
+    return resolve_function_name(ctx, scope, (*function)->name, type);
+  }
+  if (auto* element = std::get_if<std::unique_ptr<ResolutionIndication::ArrayElement>>(&resolution.value)) {
+    const auto* array = type.base_type().kind().as<Type::Array>();
+    if (array == nullptr) return step_ok();
+    if ((*element)->nested) return analyze_resolution(ctx, scope, *(*element)->nested, array->elem_type);
+    return resolve_function_name(ctx, scope, (*element)->name, array->elem_type);
+  }
+  if (auto* record = std::get_if<std::unique_ptr<ResolutionIndication::Record>>(&resolution.value)) {
+    const auto* record_type = constrained_type(type).kind().as<Type::Record>();
+    if (record_type == nullptr) return step_ok();
+    for (RecordElementResolution& element_resolution : (*record)->elements) {
+      if (!element_resolution.resolution) continue;
+      for (const AnyEnt* candidate : record_type->elements) {
+        const Symbol* candidate_name = candidate->designator.as_identifier();
+        const auto* declaration = candidate->kind.as<AnyEntKind::ElementDeclaration>();
+        if (candidate_name == nullptr || declaration == nullptr || *candidate_name != element_resolution.ident.item) {
+          continue;
+        }
+        ZEVRIK_TRY_STEP(analyze_resolution(ctx, scope, *element_resolution.resolution, declaration->subtype));
+        break;
+      }
+    }
+  }
+  return step_ok();
+}
+
 }  // namespace
 
 TypeEnt constrained_type(TypeEnt type) {
@@ -98,6 +166,10 @@ ExprResult<TypeEnt> analyze_subtype_indication(AnalyzeContext& ctx, Scope& scope
     StepResult constrained = analyze_constraint(ctx, scope, ctx.pos(subtype.type_mark.span),
                                                 constrained_type(type.value()), *subtype.constraint, diagnostics);
     if (!constrained.ok()) return make_err(AnalysisError::fatal(std::move(constrained).error()));
+  }
+  if (!subtype.resolution.is_unresolved()) {
+    StepResult resolved = analyze_resolution(ctx, scope, subtype.resolution, type.value());
+    if (!resolved.ok()) return make_err(AnalysisError::fatal(std::move(resolved).error()));
   }
   return type;
 }

@@ -81,8 +81,9 @@ bool can_be_unused(const AnyEnt& ent) {
   }
   if (parent.kind.is<AnyEntKind::Component>()) return false;
   if (const auto* subprogram = parent.kind.as<Overloaded>()) {
-    // A declaration's parameters name the formals only; its body has its own.
-    return !subprogram->is<Overloaded::SubprogramDecl>();
+    // A declaration's parameters name the formals only; its body has its own. A generic
+    // subprogram's declaration and a formal subprogram have no body to read them either.
+    return subprogram->is<Overloaded::Subprogram>() || subprogram->is<Overloaded::UninstSubprogram>();
   }
   if (const auto* type = parent.kind.as<Type>()) {
     if (type->is<Type::Protected>()) return parent.parent == nullptr || !is_package_declaration(*parent.parent);

@@ -55,6 +55,25 @@ SignatureKey Signature::key_types() const {
   return key;
 }
 
+SignatureKey uninstantiated_key(const Signature& signature, const Region& generics) {
+  SignatureKey key = signature.key_types();
+  key.uninstantiated = true;
+  // No arena has this id: the places cannot meet a real type.
+  constexpr ArenaId kGenericPlaces{0xFFFFFFFFU};
+  std::uint32_t place = 0;
+  for (const auto& [designator, named] : generics.entities()) {
+    const AnyEnt* generic = named.as_single();
+    const std::uint32_t at = place++;
+    if (generic == nullptr || generic->kind.as<Type>() == nullptr) continue;
+    const EntityId stand_in = EntityId::create(kGenericPlaces, LocalId{at});
+    for (EntityId& id : key.formal_types) {
+      if (id == generic->id) id = stand_in;
+    }
+    if (key.return_type == generic->id) key.return_type = stand_in;
+  }
+  return key;
+}
+
 bool Signature::can_be_called_with_one_actual(TypeEnt t) const {
   if (formals.empty()) return false;
   for (std::size_t i = 1; i < formals.size(); ++i) {
@@ -144,10 +163,16 @@ std::optional<TypeEnt> OverloadedEnt::formal_type_at(std::size_t i) const {
 }
 
 SignatureKey OverloadedEnt::signature_key() const {
-  SignatureKey key = signature().key_types();
   const auto* own = ent_->kind.as<Overloaded>();
-  key.uninstantiated = own && own->is_uninstantiated();
-  return key;
+  if (own != nullptr) {
+    if (const auto* declaration = own->as<Overloaded::UninstSubprogramDecl>()) {
+      return uninstantiated_key(declaration->signature, declaration->generics);
+    }
+    if (const auto* body = own->as<Overloaded::UninstSubprogram>()) {
+      return uninstantiated_key(body->signature, body->generics);
+    }
+  }
+  return signature().key_types();
 }
 
 std::string OverloadedEnt::describe() const {

@@ -50,6 +50,11 @@ std::string describe_signature_key(const SignatureKey& key, const Arena& arena);
 /// (the generics of an instantiated subprogram or package mapped to their actuals).
 SignatureKey map_types(const SignatureKey& key, const std::unordered_map<EntityId, TypeEnt, FnvHash>& mapping);
 
+/// The key of a generic subprogram: each type of its own generic list stands as its place
+/// in that list, so a body finds the declaration it completes, whose generic types are
+/// entities of their own. `uninstantiated` is set.
+SignatureKey uninstantiated_key(const Signature& signature, const Region& generics);
+
 /// The forms of an overloaded entity, with their signatures.
 struct Overloaded {
   /// A subprogram declaration; also every implicit operation of a type.

@@ -84,5 +84,54 @@ end package body;
             }));
 }
 
+
+TEST(Subprograms, TheBodyOfAGenericSubprogramCompletesItsDeclaration) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  procedure swap generic (type t) parameter (a, b : inout t);
+  function pick generic (type t; type u) parameter (x : t; y : u) return t;
+end package;
+package body p is
+  procedure swap generic (type t) parameter (a, b : inout t) is
+    variable tmp : t;
+  begin
+    tmp := a;
+    a := b;
+    b := tmp;
+  end procedure;
+  function pick generic (type t; type u) parameter (x : t; y : u) return t is
+  begin
+    return x;
+  end function;
+  procedure swap generic (type t) parameter (a, b : inout t) is
+  begin
+  end procedure;
+end package body;
+)");
+  fixture.add("work", "e.vhd", R"(use work.p.all;
+entity e is
+end entity;
+architecture a of e is
+  procedure swap_int is new swap generic map (t => integer);
+  function pick_int is new pick generic map (t => integer, u => bit);
+begin
+  process
+    variable i, j : integer := 1;
+  begin
+    swap_int(i, j);
+    i := pick_int(j, '1');
+    wait;
+  end process;
+end architecture;
+)");
+  // One body per declaration: the instances find one generic subprogram each.
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{
+                with_note(diag(fixture.at("p.vhd", "swap generic", 2),
+                               "Duplicate declaration of 'swap' with signature [t, t]", "Duplicate"),
+                          fixture.at("p.vhd", "swap generic", 1), "Previously defined here"),
+            }));
+}
+
 }  // namespace
 }  // namespace zevrik

@@ -215,5 +215,144 @@ end package body;
             }));
 }
 
+
+TEST(UnusedDeclarationsTest, AResolutionFunctionNamedInASubtypeIndicationIsUsed) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+  port (y : out bit);
+end entity;
+architecture a of e is
+  function resolve_b (v : bit_vector) return bit is
+  begin
+    return v(v'low);
+  end function;
+  function resolve_b (v : boolean_vector) return boolean is
+  begin
+    return v(v'low);
+  end function;
+  function resolve_s (v : bit_vector) return bit is
+  begin
+    return v(v'low);
+  end function;
+  function resolve_e (v : bit_vector) return bit is
+  begin
+    return v(v'low);
+  end function;
+  function resolve_r (v : bit_vector) return bit is
+  begin
+    return v(v'low);
+  end function;
+  function never_named (v : bit_vector) return bit is
+  begin
+    return v(v'low);
+  end function;
+  subtype rbit is resolve_s bit;
+  type bits is array (natural range <>) of bit;
+  subtype rbits is (resolve_e) bits;
+  type pair is record
+    a, b : bit;
+  end record;
+  subtype rpair is (a resolve_r) pair;
+  signal s : resolve_b bit;
+  signal t : rbit;
+  signal u : rbits(0 to 1);
+  signal w : rpair;
+begin
+  y <= s or t or u(0) or w.a;
+end architecture;
+)");
+  // Of the two overloads of resolve_b only the one that resolves bit is named.
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("e.vhd", "resolve_b (v : boolean"),
+                     "Unused declaration of function resolve_b[BOOLEAN_VECTOR return BOOLEAN]", kUnused),
+                diag(fixture.at("e.vhd", "never_named"), "Unused declaration of function never_named[BIT_VECTOR return BIT]",
+                     kUnused),
+            }));
+}
+
+TEST(UnusedDeclarationsTest, AnInstantiatedGenericSubprogramIsUsedAndItsBodyReadsItsParameters) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  procedure swap generic (type t) parameter (a, b : inout t);
+end package;
+package body p is
+  procedure swap generic (type t) parameter (a, b : inout t) is
+    variable tmp : t;
+  begin
+    tmp := a;
+    a := b;
+    b := tmp;
+  end procedure;
+end package body;
+)");
+  fixture.add("work", "e.vhd", R"(use work.p.all;
+entity e is
+end entity;
+architecture a of e is
+  procedure local_swap generic (type t) parameter (a, b : inout t);
+  procedure local_swap generic (type t) parameter (a, b : inout t) is
+    variable tmp : t;
+  begin
+    tmp := a;
+    a := b;
+    b := tmp;
+  end procedure;
+  function first generic (type t) parameter (x : t; ignored : t) return t is
+  begin
+    return x;
+  end function;
+  function never generic (type t) parameter (x : t) return t is
+  begin
+    return x;
+  end function;
+  procedure swap_int is new swap generic map (t => integer);
+  procedure swap_bit is new local_swap generic map (t => bit);
+  function first_int is new first generic map (t => integer);
+begin
+  process
+    variable i, j : integer := 1;
+    variable x, y : bit;
+  begin
+    swap_int(i, j);
+    swap_bit(x, y);
+    i := first_int(i, j);
+    wait;
+  end process;
+end architecture;
+)");
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("e.vhd", "ignored"), "Unused declaration of parameter 'ignored'", kUnused),
+                diag(fixture.at("e.vhd", "never"), "Unused declaration of function never[t return t]", kUnused),
+            }));
+}
+
+TEST(UnusedDeclarationsTest, NeverReportsTheParametersOfAFormalSubprogram) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  generic (
+    type element_t;
+    function to_text (value : element_t; width : natural) return string;
+    unused_width : natural);
+end package;
+)");
+  fixture.add("work", "e.vhd", R"(entity e is
+  generic (procedure notify (code : integer));
+end entity;
+architecture a of e is
+begin
+end architecture;
+)");
+  // The generic subprograms and objects themselves can still go unused.
+  EXPECT_EQ(lint_files(fixture),
+            (std::vector<std::string>{
+                diag(fixture.at("e.vhd", "notify"), "Unused declaration of procedure notify[INTEGER]", kUnused),
+                diag(fixture.at("p.vhd", "to_text"),
+                     "Unused declaration of function to_text[element_t, NATURAL return STRING]", kUnused),
+                diag(fixture.at("p.vhd", "unused_width"), "Unused declaration of generic 'unused_width'", kUnused),
+            }));
+}
+
 }  // namespace
 }  // namespace zevrik::lint_test
