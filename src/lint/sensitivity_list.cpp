@@ -45,6 +45,21 @@ bool is_edge_test(const Name& name, const DesignRoot& root, const Designator& bo
   return signature.formals.size() == 1 && signature.return_type && signature.return_type->designator() == boolean;
 }
 
+// What a subprogram body declared in the process refers to: the process reads it when it
+// calls the subprogram, so a listed signal named there is not reported as never read.
+class LocalSubprogramReads : public SearcherBase {
+ public:
+  explicit LocalSubprogramReads(ProcessReads& reads) : reads_(reads) {}
+
+  SearchState visit_reference(const TokenAccess&, SearchPos, const Reference& reference) {
+    if (const std::optional<EntityId> id = reference.get()) reads_.mark_read(*id);
+    return SearchState::NotFinished;
+  }
+
+ private:
+  ProcessReads& reads_;
+};
+
 }  // namespace
 
 bool is_clock_edge_condition(const Expression& condition, const DesignRoot& root, const Designator& boolean) {
@@ -353,6 +368,14 @@ void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSe
   ProcessReads reads(root_, std::move(listed));
   for (const LabeledSequentialStatement& statement : process->statements) {
     search_sequential_statement(statement, ctx, reads);
+  }
+  if (!reads.unread().empty()) {
+    LocalSubprogramReads local(reads);
+    for (const WithTokenSpan<Declaration>& declaration : process->declarations) {
+      if (std::holds_alternative<std::unique_ptr<SubprogramBody>>(declaration.item.value)) {
+        walk_declaration(declaration, ctx, local);
+      }
+    }
   }
 
   std::vector<std::pair<const AnyEnt*, TokenSpan>> missing = reads.collect_sensitivity_items();

@@ -45,6 +45,9 @@ class ProcessReads : public SearcherBase {
   /// Records the reads of one sequential statement; nested statements come as nodes of their own.
   void visit_statement(const ConstSearchNode& node);
 
+  /// Counts a listed entity as read, without looking at what it is.
+  void mark_read(EntityId id) { unread_.erase(id); }
+
   /// The listed entities that no read met, with the span of their list name.
   const std::unordered_map<EntityId, TokenSpan, FnvHash>& unread() const { return unread_; }
   /// The unlisted signals read, with the span of the first read.

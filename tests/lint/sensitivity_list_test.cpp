@@ -141,6 +141,9 @@ TEST(SensitivityListTest, ReportsMissingAndSuperfluousSignals) {
          "process",
          kMissing,
          {{"signal 'i' first read here", "i)"}, {"signal 'n' first read here", "n to"}}}}},
+      {"a listed signal only in the initial value of a variable is never read",
+       "process (a, b) variable x : bit := b; begin y <= a; end process;",
+       {{"Signal is never read in the process", "b)", kSuperfluous}}},
   };
   for (const ProcessCase& c : cases) {
     AnalysisFixture fixture;
@@ -177,6 +180,9 @@ TEST(SensitivityListTest, ReadsThatDoNotCountAndExemptProcessesGiveNothing) {
        "process (a) begin v(0) <= a after n * 1 fs; case a is when '0' => null; when others => null; end case; "
        "report \"\" severity note; assert a = '1' report integer'image(n); end process;"},
       {"declarations", "process (a) variable x : bit := b; begin y <= a; end process;"},
+      {"a listed signal read by a subprogram of the process",
+       "process (a, b) procedure drive is begin y <= b; end procedure; begin if a = '1' then drive; end if; end "
+       "process;"},
   };
   for (const auto& [name, statements] : cases) {
     AnalysisFixture fixture;
