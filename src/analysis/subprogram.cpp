@@ -239,21 +239,45 @@ const AnyEnt& complete_subprogram(AnalyzeContext& ctx, const AnyEnt& parent, Sub
   return done;
 }
 
+// Whether two generic lists name their generics alike, in the same order.
+bool same_generic_names(const Region& a, const Region& b) {
+  if (a.entities().size() != b.entities().size()) return false;
+  auto other = b.entities().begin();
+  for (const auto& [designator, named] : a.entities()) {
+    if (!(designator == other->first)) return false;
+    ++other;
+  }
+  return true;
+}
+
+// The generic subprogram declaration a generic body completes. Each has generic types of its
+// own, so the profiles are compared with those types standing as their places.
+Relation completed_generic_declaration(const OverloadedName& set, const Signature& signature,
+                                       const Region& generics) {
+  const SignatureKey key = uninstantiated_key(signature, generics);
+  for (const auto& [member_key, member] : set) {
+    const auto* own = member->kind.as<Overloaded>();
+    const auto* declaration = own != nullptr ? own->as<Overloaded::UninstSubprogramDecl>() : nullptr;
+    if (declaration == nullptr || !same_generic_names(declaration->generics, generics)) continue;
+    if (uninstantiated_key(declaration->signature, declaration->generics) == key) {
+      return Relation::declared_by(member.ent());
+    }
+  }
+  return Relation::none();
+}
+
 // The declaration a body completes: the declaration of the same signature in the body's own
-// region, of the matching generic form.
+// region, of the matching generic form (`generics` is the generic list of a generic body).
 Relation completed_declaration(const Scope& scope, const Designator& designator, const Signature& signature,
                                const Region* generics) {
   std::optional<NamedEntities> existing = scope.lookup_immediate(designator);
   const OverloadedName* set = existing ? existing->as_overloaded() : nullptr;
   if (set == nullptr) return Relation::none();
-  const bool uninstantiated = generics != nullptr;
-  const SignatureKey key = uninstantiated ? uninstantiated_key(signature, *generics) : signature.key_types();
-  const std::optional<OverloadedEnt> found = set->get(key);
+  if (generics != nullptr) return completed_generic_declaration(*set, signature, *generics);
+  const std::optional<OverloadedEnt> found = set->get(signature.key_types());
   if (!found) return Relation::none();
   const auto* own = found->ent().kind.as<Overloaded>();
-  const Overloaded::Variant wanted =
-      uninstantiated ? Overloaded::Variant::UninstSubprogramDecl : Overloaded::Variant::SubprogramDecl;
-  if (own == nullptr || own->variant() != wanted) return Relation::none();
+  if (own == nullptr || !own->is<Overloaded::SubprogramDecl>()) return Relation::none();
   return Relation::declared_by(found->ent());
 }
 

@@ -163,16 +163,10 @@ std::optional<TypeEnt> OverloadedEnt::formal_type_at(std::size_t i) const {
 }
 
 SignatureKey OverloadedEnt::signature_key() const {
+  SignatureKey key = signature().key_types();
   const auto* own = ent_->kind.as<Overloaded>();
-  if (own != nullptr) {
-    if (const auto* declaration = own->as<Overloaded::UninstSubprogramDecl>()) {
-      return uninstantiated_key(declaration->signature, declaration->generics);
-    }
-    if (const auto* body = own->as<Overloaded::UninstSubprogram>()) {
-      return uninstantiated_key(body->signature, body->generics);
-    }
-  }
-  return signature().key_types();
+  key.uninstantiated = own && own->is_uninstantiated();
+  return key;
 }
 
 std::string OverloadedEnt::describe() const {

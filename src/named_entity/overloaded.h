@@ -50,9 +50,9 @@ std::string describe_signature_key(const SignatureKey& key, const Arena& arena);
 /// (the generics of an instantiated subprogram or package mapped to their actuals).
 SignatureKey map_types(const SignatureKey& key, const std::unordered_map<EntityId, TypeEnt, FnvHash>& mapping);
 
-/// The key of a generic subprogram: each type of its own generic list stands as its place
-/// in that list, so a body finds the declaration it completes, whose generic types are
-/// entities of their own. `uninstantiated` is set.
+/// The key of a generic subprogram with each type of its own generic list standing as its
+/// place in that list: a body and the declaration it completes have generic types of their
+/// own, so only this key can match them. `uninstantiated` is set.
 SignatureKey uninstantiated_key(const Signature& signature, const Region& generics);
 
 /// The forms of an overloaded entity, with their signatures.

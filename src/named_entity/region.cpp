@@ -96,6 +96,18 @@ void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   SignatureKey key = overloaded->signature_key();
   std::optional<OverloadedEnt> homograph = set.get(key);
   if (!homograph) {
+    // A generic subprogram's body takes the place of its declaration, whose key differs: each
+    // has generic types of its own.
+    if (ent.related.kind == Relation::Kind::DeclaredBy) {
+      if (std::optional<OverloadedEnt> declaration = OverloadedEnt::from_any(*ent.related.entity)) {
+        const SignatureKey declared_key = declaration->signature_key();
+        const std::optional<OverloadedEnt> member = set.get(declared_key);
+        if (member && member->id() == declaration->id()) {
+          set.insert(declared_key, *overloaded);
+          return;
+        }
+      }
+    }
     set.insert(key, *overloaded);
     return;
   }

@@ -103,9 +103,14 @@ package body p is
   begin
     return x;
   end function;
-  procedure swap generic (type t) parameter (a, b : inout t) is
+  procedure swap_here is new swap generic map (t => integer);
+  procedure twice generic (type t) parameter (a : t) is
   begin
   end procedure;
+  procedure twice generic (type t) parameter (a : t) is
+  begin
+  end procedure;
+  procedure twice_int is new twice generic map (t => integer);
 end package body;
 )");
   fixture.add("work", "e.vhd", R"(use work.p.all;
@@ -124,12 +129,15 @@ begin
   end process;
 end architecture;
 )");
-  // One body per declaration: the instances find one generic subprogram each.
+  // Two bodies without declaration are two generic subprograms.
+  const std::string twice = fixture.at("p.vhd", "twice generic", 0);
+  const std::string again = fixture.at("p.vhd", "twice generic", 1);
   EXPECT_EQ(fixture.analyze(),
             (Strings{
-                with_note(diag(fixture.at("p.vhd", "swap generic", 2),
-                               "Duplicate declaration of 'swap' with signature [t, t]", "Duplicate"),
-                          fixture.at("p.vhd", "swap generic", 1), "Previously defined here"),
+                with_note(with_note(diag(fixture.at("p.vhd", "twice generic map"), "Ambiguous instantiation of 'twice'",
+                                         "AmbiguousInstantiation"),
+                                    twice, "Might be procedure twice[t]"),
+                          again, "Might be procedure twice[t]"),
             }));
 }
 
