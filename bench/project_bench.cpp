@@ -7,7 +7,8 @@
 /// the CPU time of the whole process, its peak memory and that peak per byte of source; the
 /// read and parse alone are measured the same way, so the analysis's share shows. As in the
 /// program, which leaves its project to the process's exit, tearing the project down is not
-/// part of the time.
+/// part of the time. The start-up of a run shows in a project of one empty entity read
+/// against the shipped installed libraries.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
@@ -391,5 +392,46 @@ BENCHMARK(BM_ShapedProject)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(3);
+
+// One empty entity against the shipped installed libraries, as `zevrik -c` reads them: what
+// every run pays before its own files, on one thread and on eight.
+void BM_EmptyProject(benchmark::State& state) {
+  static const ScopedFolder folder(fs::temp_directory_path() / ("zevrik-empty-bench-" + std::to_string(getpid())));
+  static const zevrik::Config config = [] {
+    fs::create_directories(folder.path);
+    std::ofstream(folder.path / "e.vhd", std::ios::binary) << "entity e is end;\n";
+    auto installed = zevrik::read_config_file(fs::path(ZEVRIK_SOURCE_DIR) / "vhdl_libraries" / "morvane.toml");
+    zevrik::Config merged = installed.ok() ? *installed : zevrik::Config();
+    for (auto& [name, library] : merged.libraries) library.is_installed = true;
+    zevrik::LibraryConfig library;
+    library.name = "lib";
+    library.patterns.push_back((folder.path / "e.vhd").string());
+    merged.libraries.emplace("lib", std::move(library));
+    return merged;
+  }();
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                              static_cast<std::size_t>(state.range(0)));
+  reset_peak_rss();
+  for (auto _ : state) {
+    DiscardMessages messages;
+    std::unique_ptr<zevrik::Project> ran;
+    zevrik::run_with_large_stack([&] {
+      ran = zevrik::Project::boxed_from_config(config, messages);
+      ran->enable_lints();
+      benchmark::DoNotOptimize(ran->analyze());
+    });
+    state.PauseTiming();
+    zevrik::run_with_large_stack([&] { ran.reset(); });
+    state.ResumeTiming();
+  }
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_EmptyProject)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -112,7 +112,7 @@ Contents Contents::from_latin1(std::string_view bytes) {
   return ContentsBuilder::split<true>(bytes, bytes.size() + count_high_bytes(bytes));
 }
 
-Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {
+Result<std::string, std::error_code> read_file_bytes(std::string_view path) {
   const std::string name(path);
   // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -144,7 +144,13 @@ Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view pa
     filled += static_cast<std::size_t>(n);
   }
   bytes.resize(filled);
-  return from_latin1(bytes);
+  return bytes;
+}
+
+Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes.ok()) return make_err(bytes.error());
+  return from_latin1(*bytes);
 }
 
 std::vector<std::string_view> Contents::lines() const {

@@ -66,6 +66,10 @@ class Contents {
   friend class ContentsBuilder;  // fills the three fields in one pass over the text
 };
 
+/// A file's bytes, unchanged; an error from opening or reading is returned as is. Only
+/// regular files and folders are read (a folder gives the system's own error).
+Result<std::string, std::error_code> read_file_bytes(std::string_view path);
+
 /// The reader's cursor: the position of the next character and its byte index in its line.
 struct ReaderState {
   Position pos;

@@ -9,10 +9,12 @@
 
 #include <tbb/parallel_for.h>
 
+#include "data/contents.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
 #include "data/latin_1.h"
 #include "project/file_patterns.h"
+#include "project/unit_scan.h"
 
 namespace zevrik {
 
@@ -50,15 +52,70 @@ std::vector<std::pair<FilePath, std::vector<Symbol>>> collect_parsed_files(FileL
   return entries;
 }
 
-Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser, const FilePath& path,
-                                                        std::vector<Symbol> library_names) {
-  auto source = Source::from_latin1_file(path.native());
-  if (!source) return make_err(source.error());
+namespace {
+
+// The symbol ids a parse task looks for among a file's identifiers, both sorted.
+struct NameQuery {
+  const std::vector<std::size_t>* ids = nullptr;
+  const std::vector<std::size_t>* library_ids = nullptr;
+};
+
+ProjectFile parse_source(const VhdlParser& parser, Source source, std::vector<Symbol> library_names,
+                         NameQuery query = {}, NamesUsed* used = nullptr) {
   DiagnosticList diagnostics;
   // A checking run never writes the file back: its comments would only take memory.
-  DesignFile design_file = keep_token_places(parser.parse_design_source(*source, diagnostics, KeepComments::No));
-  return ProjectFile{std::move(source).value(), std::move(library_names), std::move(design_file),
+  DesignFile design_file = parser.parse_design_source(source, diagnostics, KeepComments::No);
+  // Read while the tokens are there: only their places are kept.
+  if (used != nullptr && query.ids != nullptr) *used = find_names_used(design_file, *query.ids, *query.library_ids);
+  return ProjectFile{std::move(source), std::move(library_names), keep_token_places(std::move(design_file)),
                      diagnostics.take()};
+}
+
+Result<ProjectFile, std::error_code> read_and_parse(const VhdlParser& parser, const FilePath& path,
+                                                    std::vector<Symbol> library_names, NameQuery query,
+                                                    NamesUsed* used) {
+  auto source = Source::from_latin1_file(path.native());
+  if (!source) return make_err(source.error());
+  return parse_source(parser, std::move(source).value(), std::move(library_names), query, used);
+}
+
+}  // namespace
+
+Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser, const FilePath& path,
+                                                        std::vector<Symbol> library_names) {
+  return read_and_parse(parser, path, std::move(library_names), {}, nullptr);
+}
+
+ProjectFile parse_project_source(const VhdlParser& parser, Source source, std::vector<Symbol> library_names) {
+  return parse_source(parser, std::move(source), std::move(library_names));
+}
+
+NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>& ids,
+                          const std::vector<std::size_t>& library_ids) {
+  NamesUsed used;
+  if (file.design_units.empty()) return used;
+  const std::shared_ptr<const TokenBuffer>& buffer = file.design_units.front().first.buffer();
+  if (!buffer) return used;
+  // The whole file's tokens: every unit of a file shares one buffer.
+  const std::vector<Token>& tokens = buffer->tokens;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (const Symbol* symbol = tokens[k].symbol()) {
+      const auto found = std::lower_bound(ids.begin(), ids.end(), symbol->id);
+      if (found != ids.end() && *found == symbol->id) used.names.push_back(static_cast<std::size_t>(found - ids.begin()));
+    } else if (tokens[k].kind == Kind::All && k >= 2 && tokens[k - 1].kind == Kind::Dot) {
+      if (const Symbol* prefix = tokens[k - 2].symbol()) {
+        const auto found = std::lower_bound(library_ids.begin(), library_ids.end(), prefix->id);
+        if (found != library_ids.end() && *found == prefix->id) {
+          used.whole_libraries.push_back(static_cast<std::size_t>(found - library_ids.begin()));
+        }
+      }
+    }
+  }
+  for (std::vector<std::size_t>* list : {&used.names, &used.whole_libraries}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  return used;
 }
 
 Project::Project(VhdlStandard standard) : parser_(standard), root_(parser_.symbols) {}
@@ -98,19 +155,188 @@ FileLibraries Project::add_libraries_from_config(const Config& config, MessageHa
         std::find(empty_libraries_.begin(), empty_libraries_.end(), symbol) != empty_libraries_.end();
     if (paths.empty() && !known_empty) empty_libraries_.push_back(symbol);
   }
+  on_use_libraries_ = on_use;
   root_.set_libraries_analysed_on_use(std::move(on_use));
   return files;
 }
 
+namespace {
+
+// An installed file, read and scanned, parsed only once a unit of it can be needed.
+struct DeferredFile {
+  std::string bytes;
+  UnitScan scan;
+  // Indices into the names of every deferred file's headers of the words it holds.
+  std::vector<std::size_t> words;
+};
+
+// The deferred files that the parsed files can reach: those declaring a name they use (or
+// that every analysis looks up), all files of a library they use whole, followed from file to
+// file; and every file holding a unit key that another holds too, as a duplicate is reported
+// whether used or not. `names` is sorted; `libraries_of` gives each file's libraries by index
+// into `library_names`. Decided on one thread from sorted lists, so the same on every run.
+std::vector<char> reachable_files(const std::vector<const DeferredFile*>& files,
+                                  const std::vector<std::vector<std::size_t>>& libraries_of,
+                                  const std::vector<std::string>& library_names, const std::vector<std::string>& names,
+                                  const std::vector<std::size_t>& used_names,
+                                  const std::vector<std::size_t>& used_libraries) {
+  const std::size_t count = files.size();
+  const auto name_index = [&](std::string_view name) {
+    return static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), name) - names.begin());
+  };
+  std::vector<std::vector<std::size_t>> files_of_name(names.size());
+  std::vector<std::vector<std::size_t>> files_of_library(library_names.size());
+  std::map<std::pair<std::size_t, std::string>, std::vector<std::size_t>> files_of_key;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (files[i] == nullptr) continue;
+    for (const std::string& name : files[i]->scan.declared) files_of_name[name_index(name)].push_back(i);
+    for (std::size_t l : libraries_of[i]) {
+      files_of_library[l].push_back(i);
+      for (const std::string& key : files[i]->scan.unit_keys) files_of_key[{l, key}].push_back(i);
+    }
+  }
+
+  std::vector<char> needed(count, 0);
+  std::vector<char> name_needed(names.size(), 0);
+  std::vector<char> library_needed(library_names.size(), 0);
+  std::vector<std::size_t> pending_names;
+  std::vector<std::size_t> pending_libraries;
+  std::vector<std::size_t> pending_files;
+  const auto need_name = [&](std::size_t n) {
+    if (!name_needed[n]) pending_names.push_back(n);
+    name_needed[n] = 1;
+  };
+  const auto need_library = [&](std::size_t l) {
+    if (!library_needed[l]) pending_libraries.push_back(l);
+    library_needed[l] = 1;
+  };
+  const auto need_file = [&](std::size_t i) {
+    if (!needed[i]) pending_files.push_back(i);
+    needed[i] = 1;
+  };
+  // Every unit analysis looks up std.standard, and the root analysis ieee.std_logic_1164.
+  need_name(name_index("standard"));
+  need_name(name_index("std_logic_1164"));
+  for (std::size_t n : used_names) need_name(n);
+  for (std::size_t l : used_libraries) need_library(l);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (files[i] != nullptr && files[i]->scan.unreadable_name) need_file(i);
+  }
+  for (const auto& [key, holders] : files_of_key) {
+    if (holders.size() > 1) {
+      for (std::size_t i : holders) need_file(i);
+    }
+  }
+  while (!pending_names.empty() || !pending_libraries.empty() || !pending_files.empty()) {
+    if (!pending_files.empty()) {
+      const DeferredFile& file = *files[pending_files.back()];
+      pending_files.pop_back();
+      for (std::size_t n : file.words) need_name(n);
+      for (const std::string& word : file.scan.whole_libraries) {
+        const auto found = std::find(library_names.begin(), library_names.end(), word);
+        if (found != library_names.end()) need_library(static_cast<std::size_t>(found - library_names.begin()));
+      }
+    } else if (!pending_names.empty()) {
+      const std::size_t n = pending_names.back();
+      pending_names.pop_back();
+      for (std::size_t i : files_of_name[n]) need_file(i);
+    } else {
+      const std::size_t l = pending_libraries.back();
+      pending_libraries.pop_back();
+      for (std::size_t i : files_of_library[l]) need_file(i);
+    }
+  }
+  return needed;
+}
+
+// The libraries' names in lower case, as the scan gives the words before `. all`.
+std::vector<std::string> library_names_of(const std::vector<Symbol>& libraries) {
+  std::vector<std::string> names;
+  for (const Symbol& library : libraries) {
+    std::string name = library.to_string();
+    for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace
+
 void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
   std::vector<std::pair<FilePath, std::vector<Symbol>>> entries = collect_parsed_files(std::move(files));
-  std::vector<std::optional<Result<ProjectFile, std::error_code>>> results(entries.size());
+  const std::size_t count = entries.size();
+  const auto on_use_index = [&](const Symbol& library) -> std::optional<std::size_t> {
+    const auto found = std::find(on_use_libraries_.begin(), on_use_libraries_.end(), library);
+    if (found == on_use_libraries_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - on_use_libraries_.begin());
+  };
+  std::vector<char> deferred(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::vector<Symbol>& libraries = entries[i].second;
+    deferred[i] = !libraries.empty() && std::all_of(libraries.begin(), libraries.end(), [&](const Symbol& library) {
+      return on_use_index(library).has_value();
+    });
+  }
+
+  // The installed files' headers first: they name what the other files may use.
+  std::vector<std::optional<Result<DeferredFile, std::error_code>>> scanned(count);
+  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    if (!deferred[i]) return;
+    auto bytes = read_file_bytes(entries[i].first.native());
+    if (!bytes) {
+      scanned[i] = make_err(bytes.error());
+      return;
+    }
+    DeferredFile file{std::move(bytes).value(), {}, {}};
+    file.scan = scan_unit_headers(file.bytes, parser_.standard);
+    scanned[i] = std::move(file);
+  });
+  const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
+    return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
+  };
+
+  // The names of every header, and of the units every run looks up.
+  std::vector<std::string> names = {"standard", "std_logic_1164"};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const DeferredFile* file = deferred_file(i)) {
+      names.insert(names.end(), file->scan.declared.begin(), file->scan.declared.end());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  const NameIndex index(names);
+  // The same names as symbol ids, for the parsed files' identifiers.
+  std::vector<std::pair<std::size_t, std::size_t>> name_by_id;
+  for (std::size_t n = 0; n < names.size(); ++n) name_by_id.emplace_back(parser_.symbols->insert(names[n]).id, n);
+  std::sort(name_by_id.begin(), name_by_id.end());
+  std::vector<std::size_t> ids;
+  for (const auto& [id, n] : name_by_id) ids.push_back(id);
+  std::vector<std::pair<std::size_t, std::size_t>> library_by_id;
+  for (std::size_t l = 0; l < on_use_libraries_.size(); ++l) library_by_id.emplace_back(on_use_libraries_[l].id, l);
+  std::sort(library_by_id.begin(), library_by_id.end());
+  std::vector<std::size_t> library_ids;
+  for (const auto& [id, l] : library_by_id) library_ids.push_back(id);
+
+  for (std::size_t i = 0; i < count; ++i) {
+    if (DeferredFile* file = deferred_file(i)) file->words = index.find_all(file->scan.word_hashes);
+  }
+
+  std::vector<std::optional<Result<ProjectFile, std::error_code>>> results(count);
+  std::vector<NamesUsed> used(count);
   // One task per file: files differ in size far more than tasks cost.
-  tbb::parallel_for(std::size_t{0}, entries.size(), [&](std::size_t i) {
-    results[i] = parse_project_file(parser_, entries[i].first, std::move(entries[i].second));
+  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+    if (deferred[i]) return;
+    results[i] =
+        read_and_parse(parser_, entries[i].first, std::move(entries[i].second), NameQuery{&ids, &library_ids}, &used[i]);
   });
 
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (deferred[i]) {
+      if (!scanned[i]->ok()) {
+        messages.push(Message::file_error(scanned[i]->error().message(), entries[i].first.to_string()));
+      }
+      continue;
+    }
     Result<ProjectFile, std::error_code>& result = *results[i];
     if (!result) {
       messages.push(Message::file_error(result.error().message(), entries[i].first.to_string()));
@@ -119,6 +345,39 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
     ProjectFile file = std::move(result).value();
     FilePath path = file.source.file_path();
     project_files_.insert_or_assign(std::move(path), std::move(file));
+  }
+
+  // Which installed files the parsed ones can reach, by library index.
+  std::vector<const DeferredFile*> deferred_files(count, nullptr);
+  std::vector<std::vector<std::size_t>> libraries_of(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    deferred_files[i] = deferred_file(i);
+    if (deferred_files[i] == nullptr) continue;
+    for (const Symbol& library : entries[i].second) libraries_of[i].push_back(*on_use_index(library));
+  }
+  std::vector<std::size_t> used_names;
+  std::vector<std::size_t> used_libraries;
+  for (const NamesUsed& found : used) {
+    for (std::size_t n : found.names) used_names.push_back(name_by_id[n].second);
+    for (std::size_t l : found.whole_libraries) used_libraries.push_back(library_by_id[l].second);
+  }
+  const std::vector<char> needed = reachable_files(deferred_files, libraries_of, library_names_of(on_use_libraries_),
+                                                   names, used_names, used_libraries);
+  std::vector<std::size_t> to_parse;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (needed[i]) to_parse.push_back(i);
+  }
+  std::vector<std::optional<ProjectFile>> parsed(to_parse.size());
+  tbb::parallel_for(std::size_t{0}, to_parse.size(), [&](std::size_t k) {
+    const std::size_t i = to_parse[k];
+    DeferredFile& file = *deferred_file(i);
+    Source source = Source::from_latin1_bytes(entries[i].first.native(), file.bytes);
+    file.bytes = std::string();
+    parsed[k] = parse_project_source(parser_, std::move(source), std::move(entries[i].second));
+  });
+  for (std::optional<ProjectFile>& file : parsed) {
+    FilePath path = file->source.file_path();
+    project_files_.insert_or_assign(std::move(path), std::move(*file));
   }
 }
 
@@ -141,6 +400,8 @@ std::vector<Diagnostic> Project::analyze() {
     for (const Diagnostic& diagnostic : file.parse_diagnostics) diagnostics.push(diagnostic);
   }
   for (const Symbol& library : empty_libraries_) root_.get_or_create_library(library);
+  // An installed library exists whether or not a file of it was needed.
+  for (const Symbol& library : on_use_libraries_) root_.get_or_create_library(library);
 
   const std::vector<UnitId> analyzed = root_.analyze(diagnostics);
   if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, diagnostics);

@@ -49,6 +49,18 @@ std::vector<std::pair<FilePath, std::vector<Symbol>>> collect_parsed_files(FileL
 Result<ProjectFile, std::error_code> parse_project_file(const VhdlParser& parser, const FilePath& path,
                                                         std::vector<Symbol> library_names);
 
+/// Parses a source already read: the task run for each installed file found to be needed.
+ProjectFile parse_project_source(const VhdlParser& parser, Source source, std::vector<Symbol> library_names);
+
+/// Which of a set of names (by symbol id, sorted) the identifiers of a parsed file's tokens
+/// hold, as indices into `ids`; and, among `library_ids` (sorted), those written before `. all`.
+struct NamesUsed {
+  std::vector<std::size_t> names;
+  std::vector<std::size_t> whole_libraries;
+};
+NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>& ids,
+                          const std::vector<std::size_t>& library_ids);
+
 /// A project: its parser and design root share one symbol table. Built once per run on the
 /// main thread; only the per-file parse tasks run on the worker pool.
 class Project {
@@ -72,6 +84,9 @@ class Project {
 
   /// Reads and parses every file in parallel, one task per file, and keeps the results in
   /// path order; a file that cannot be read gives the error message "{error} (In file {path})".
+  /// A file listed only by installed libraries is read and scanned, and parsed only when it
+  /// may hold a unit that the parsed files can reach (or a possible duplicate): those units
+  /// are analysed only when used, and the rest would be parsed for nothing.
   void parse_all_files(FileLibraries files, MessageHandler& messages);
 
   /// Turns both lints on with empty caches, replacing what they held.
@@ -104,6 +119,8 @@ class Project {
   Config config_;
   std::map<FilePath, ProjectFile> project_files_;
   std::vector<Symbol> empty_libraries_;
+  // The installed libraries, whose units are analysed (and whose files parsed) on use only.
+  std::vector<Symbol> on_use_libraries_;
   // Present while the lints are on; each keeps its results between analyses.
   std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
   std::optional<SensitivityListLint> sensitivity_list_lint_;

@@ -167,6 +167,44 @@ TEST_F(ProjectTest, ParseDiagnosticsComeFirstAndBrokenFilesStillFileTheirUnits) 
   EXPECT_EQ(library.duplicates().size(), 1u);
 }
 
+// The files of installed libraries are parsed only when the project's files can reach a unit
+// of theirs, by name or through `. all`, directly or through another installed file; a
+// possible duplicate is parsed in any case, since it is reported whether used or not.
+TEST_F(ProjectTest, AnInstalledFileIsParsedOnlyWhenAUnitOfItCanBeNeeded) {
+  write("std/standard.vhd", "package standard is end;");
+  write("std/unused.vhd", "package unused_std is end;");
+  write("vendor/used.vhd", "use work.helper.all;\npackage used_pkg is end;");
+  write("vendor/helper.vhd", "package HELPER is end;");
+  write("vendor/helper_body.vhd", "package body helper is end;");
+  write("vendor/unused.vhd", "package unused_pkg is constant c : integer := nowhere; end;");
+  write("vendor/broken.vhd", "package broken_pkg is constant c : integer := ; end;");
+  write("vendor/twice_a.vhd", "entity twice is end;");
+  write("vendor/twice_b.vhd", "entity twice is end;");
+  write("whole/a.vhd", "package whole_a is end;");
+  write("whole/b.vhd", "package whole_b is end;");
+  write("src/top.vhd", "library vendor, whole; use vendor.USED_PKG.all; use whole.all; entity top is end;");
+  std::vector<LibraryConfig> libraries = {library("std", {"std/*.vhd"}), library("vendor", {"vendor/*.vhd"}),
+                                          library("whole", {"whole/*.vhd"}), library("lib", {"src/*.vhd"})};
+  for (LibraryConfig& installed : libraries) {
+    installed.is_installed = installed.name != "lib";
+    installed.is_third_party = installed.is_installed;
+  }
+  Project project = Project::from_config(config_of(libraries), messages);
+  EXPECT_TRUE(messages.messages.empty());
+
+  std::vector<std::string> parsed;
+  for (const auto& [path, file] : project.project_files()) {
+    parsed.push_back(fs::relative(path.to_string(), dir).string());
+  }
+  EXPECT_EQ(parsed, (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/helper.vhd",
+                                              "vendor/helper_body.vhd", "vendor/twice_a.vhd", "vendor/twice_b.vhd",
+                                              "vendor/used.vhd", "whole/a.vhd", "whole/b.vhd"}));
+  // Unused installed units report nothing, as when every file was parsed; the duplicate is reported.
+  EXPECT_EQ(messages_of(project.analyze()),
+            (std::vector<std::string>{"A primary unit has already been declared with name 'twice' in library 'vendor'"}));
+  EXPECT_NE(project.root().get_library(sym(project, "vendor")), nullptr);
+}
+
 TEST_F(ProjectTest, EachLibraryTakesTheFilesOfTheEditionInForce) {
   write("v08.vhd", "entity e08 is end;");
   write("v93.vhd", "entity e93 is end;");

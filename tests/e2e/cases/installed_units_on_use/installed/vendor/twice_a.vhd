@@ -1,0 +1,2 @@
+package twice_pkg is
+end package;

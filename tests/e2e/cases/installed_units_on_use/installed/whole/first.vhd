@@ -1,0 +1,3 @@
+package first_pkg is
+  constant c : integer := undeclared_in_first;
+end package;

@@ -1,0 +1,3 @@
+package second_pkg is
+  constant d : boolean := 1;
+end package;

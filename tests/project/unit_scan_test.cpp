@@ -1,0 +1,92 @@
+/// @file unit_scan_test.cpp
+/// @brief The scan of a file's bytes for the units it may declare: every real header is
+/// found whatever stands between its words, and `. all` uses and named words are seen.
+#include "project/unit_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zevrik {
+namespace {
+
+using Names = std::vector<std::string>;
+
+bool holds(const Names& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(UnitScan, FindsEveryUnitHeaderAndItsKey) {
+  struct Case {
+    const char* text;
+    Names declared;
+    Names keys;
+  };
+  const std::vector<Case> cases = {
+      {"package Pkg is end;", {"pkg"}, {"p:pkg"}},
+      {"package body pkg is end package body pkg;", {"pkg"}, {"b:pkg"}},
+      {"entity E is end;", {"e"}, {"p:e"}},
+      {"architecture rtl of e is begin end;", {"e", "rtl"}, {"a:e:rtl"}},
+      {"configuration cfg of e is for rtl end for; end;", {"cfg", "e"}, {"p:cfg"}},
+      {"context ctx is library ieee; end;", {"ctx"}, {"p:ctx"}},
+      {"package inst is new work.generic_pkg;", {"inst"}, {"p:inst"}},
+      // A generic package is no unit of the library.
+      {"package p is generic (package g is new work.q generic map (<>)); end;", {"g", "p"}, {"p:p"}},
+      // Comments and line breaks between the words of a header.
+      {"package -- says why\n  named /* block\n comment */ is end;", {"named"}, {"p:named"}},
+      {"ARCHITECTURE a --\n OF --\n ent\n IS begin end;", {"a", "ent"}, {"a:ent:a"}},
+      // A group names something the analysis must know of.
+      {"group g : tmpl (s);", {"g"}, {}},
+      // An end label repeats the name but is no header of its own.
+      {"end package p;", {"p"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const UnitScan scan = scan_unit_headers(c.text, VhdlStandard::VHDL2008);
+    for (const std::string& name : c.declared) EXPECT_TRUE(holds(scan.declared, name)) << name;
+    EXPECT_EQ(scan.unit_keys, c.keys);
+    EXPECT_FALSE(scan.unreadable_name);
+  }
+}
+
+TEST(UnitScan, AnExtendedOrNonAsciiUnitNameMakesTheFileUnreadable) {
+  for (const char* text : {"package \\My Pkg\\ is end;", "entity caf\xe9 is end;"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(scan_unit_headers(text, VhdlStandard::VHDL2008).unreadable_name);
+  }
+}
+
+TEST(UnitScan, FindsTheLibrariesUsedWhole) {
+  const UnitScan scan =
+      scan_unit_headers("library Vendor; use vendor.all; use other . -- c\n all; use a.b.c;", VhdlStandard::VHDL2008);
+  EXPECT_EQ(scan.whole_libraries, (Names{"other", "vendor"}));
+}
+
+TEST(UnitScan, FindsNamedWordsInAnyLetterCaseOutsideCommentsAndLiterals) {
+  const Names names = {"numeric_std", "std_logic_1164", "textio"};
+  const NameIndex index(names);
+  struct Case {
+    const char* text;
+    std::vector<std::size_t> found;
+  };
+  const std::vector<Case> cases = {
+      {"use IEEE.Numeric_Std.all; use std.TEXTIO.all;", {0, 2}},
+      {"-- textio\n/* numeric_std */ x <= \"std_logic_1164\"; y <= %textio%;", {}},
+      {"numeric_stdx textio_ xtextio \\textio\\", {}},
+      // A character literal of a quote, a minus or a slash opens nothing.
+      {"case c is when '\"' => x := textio.a; when '-' => y := numeric_std.b; end case;", {0, 2}},
+      {"x := character'('\"') & std_logic_1164.c;", {1}},
+      // After a word that is not reserved, a tick is an attribute's: 'a' is no literal there.
+      {"x := s'a'numeric_std;", {0}},
+      {"s := \"--\" & textio.c; -- numeric_std", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(find_named_words(c.text, VhdlStandard::VHDL2008, index), c.found);
+  }
+}
+
+}  // namespace
+}  // namespace zevrik
