@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "syntax/tokens/kind.h"
 #include "syntax/tokens/symbol_table.h"
@@ -210,6 +211,45 @@ Header header_of(std::string_view word) {
   return Header::None;
 }
 
+// The distinct hashes of a file's words, gathered as they come: a file holds thousands of
+// words but only a few thousand distinct ones, and sorting every occurrence would cost more
+// than the scan.
+class HashSet {
+ public:
+  void insert(std::uint64_t hash) {
+    if (hash == 0) hash = 1;  // 0 marks a free slot
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    std::size_t slot = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    while (slots_[slot] != 0) {
+      if (slots_[slot] == hash) return;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = hash;
+    ++size_;
+  }
+  std::vector<std::uint64_t> take() {
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(size_);
+    for (std::uint64_t hash : slots_) {
+      if (hash != 0) hashes.push_back(hash);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    return hashes;
+  }
+
+ private:
+  void grow() {
+    const std::size_t slots = std::max<std::size_t>(1024, slots_.size() * 2);
+    std::vector<std::uint64_t> old = std::exchange(slots_, std::vector<std::uint64_t>(slots, 0));
+    size_ = 0;
+    for (std::uint64_t hash : old) {
+      if (hash != 0) insert(hash);
+    }
+  }
+  std::vector<std::uint64_t> slots_;
+  std::size_t size_ = 0;
+};
+
 void sort_unique(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -228,13 +268,14 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
   const std::vector<std::string_view>& reserved = reserved_texts(standard);
   Lexer lexer(bytes, reserved);
   // The two items before the current one, for `name . all`.
+  HashSet hashes;
   Item before_last = Item::End;
   Item last = Item::End;
   std::string_view last_word;
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     if (item != Item::Word) continue;
     const std::string_view word = lexer.word();
-    scan.word_hashes.push_back(lexer.hash());
+    hashes.insert(lexer.hash());
     if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
       scan.whole_libraries.push_back(lower(last_word));
     }
@@ -289,8 +330,7 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
   }
   sort_unique(scan.declared);
   sort_unique(scan.whole_libraries);
-  std::sort(scan.word_hashes.begin(), scan.word_hashes.end());
-  scan.word_hashes.erase(std::unique(scan.word_hashes.begin(), scan.word_hashes.end()), scan.word_hashes.end());
+  scan.word_hashes = hashes.take();
   return scan;
 }
 
@@ -299,7 +339,8 @@ NameIndex::NameIndex(const std::vector<std::string>& names) {
   while (slots < names.size() * 4) slots *= 2;
   slots_.assign(slots, Slot{});
   for (std::size_t n = 0; n < names.size(); ++n) {
-    const std::uint64_t hash = lower_hash(names[n]);
+    std::uint64_t hash = lower_hash(names[n]);
+    if (hash == 0) hash = 1;  // as the scan keeps it
     std::size_t slot = static_cast<std::size_t>(hash) & (slots - 1);
     while (slots_[slot].index != 0) slot = (slot + 1) & (slots - 1);
     slots_[slot] = Slot{hash, n + 1};

@@ -25,8 +25,8 @@ struct UnitScan {
   /// for a package body, "a:entity:name" for an architecture), as often as they occur:
   /// a key met twice in one library may be a duplicate unit.
   std::vector<std::string> unit_keys;
-  /// The hashes of the lower-case forms of every word, sorted, each once: two words with
-  /// one hash can only make a file look needed that is not.
+  /// The hashes of the lower-case forms of every word, sorted, each once (0 stands for 1):
+  /// two words with one hash can only make a file look needed that is not.
   std::vector<std::uint64_t> word_hashes;
   /// Lower-case words written before `. all`: libraries the file may use whole. Sorted, each once.
   std::vector<std::string> whole_libraries;
