@@ -79,6 +79,8 @@ bool names_a_design_unit(EntityClass entity_class) {
 
 bool is_of_entity_class(const AnyEnt& ent, EntityClass written) {
   if (class_of(ent) == written) return true;
+  // No entity class names a group template; tools differ on it, so group is let stand.
+  if (written == EntityClass::Group && ent.kind.is<AnyEntKind::GroupTemplate>()) return true;
   return written == EntityClass::Subtype && declares_a_subtype(ent);
 }
 

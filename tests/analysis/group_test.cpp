@@ -55,6 +55,10 @@ TEST(GroupDeclarations, CarryAttributes) {
       // A group of a missing template is still declared: its attributes are no further error.
       {"signal a : bit; group g : missing (a); attribute num of g : group is 1;", "missing",
        "No declaration of 'missing'", "Unresolved"},
+      // No class names a template: group is let stand, any other class is not.
+      {"group t is (signal); attribute num of t : group is 1;", "", "", ""},
+      {"group t is (signal); attribute num of t : signal is 1;", "t : signal",
+       "Group template 't' is not of class signal", "MismatchedEntityClass"},
       {"signal a, b : bit; group g : pair (a, b); attribute num of g : signal is 1;", "g : signal",
        "Group 'g' is not of class signal", "MismatchedEntityClass"},
   });
