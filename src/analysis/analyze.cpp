@@ -533,8 +533,7 @@ ExprResult<ContextItemTarget> resolve_context_item_name(AnalyzeContext& ctx, Dia
     if (prefix.kind.is<Design>()) {
       auto found = DesignEnt::from_any(prefix).selected(ctx.token_access, prefix_name.span, suffix);
       if (!found.ok()) {
-        // Groups are in no region, nested packages only in their own: their absence proves
-        // nothing.
+        // Nested packages are only in their own region: their absence proves nothing.
         const bool missing = found.error().code == ErrorCode::Unresolved;
         if (!missing || !may_declare_unanalysed(ctx.root, suffix.item)) {
           diagnostics.push(std::move(found).error());

@@ -63,11 +63,6 @@ bool declares_a_subtype(const AnyEnt& ent) {
                              type->is<Type::Physical>());
 }
 
-bool of_class(const AnyEnt& ent, EntityClass written) {
-  if (class_of(ent) == written) return true;
-  return written == EntityClass::Subtype && declares_a_subtype(ent);
-}
-
 // A generic or port of the entity whose architecture `parent` is.
 bool is_entity_interface_of(const AnyEnt& ent, const AnyEnt& parent) {
   const auto* design = parent.kind.as<Design>();
@@ -81,6 +76,13 @@ bool names_a_design_unit(EntityClass entity_class) {
 }
 
 }  // namespace
+
+bool is_of_entity_class(const AnyEnt& ent, EntityClass written) {
+  if (class_of(ent) == written) return true;
+  // No entity class names a group template; tools differ on it, so group is let stand.
+  if (written == EntityClass::Group && ent.kind.is<AnyEntKind::GroupTemplate>()) return true;
+  return written == EntityClass::Subtype && declares_a_subtype(ent);
+}
 
 StepResult analyze_attribute_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
                                          AttributeDeclaration& attribute, DiagnosticHandler& diagnostics) {
@@ -189,7 +191,7 @@ StepResult analyze_attribute_specification(AnalyzeContext& ctx, Scope& scope, co
 
   for (const AnyEnt* each : taken) {
     const AnyEnt& target = each->unaliased();
-    if (!of_class(target, written_class)) {
+    if (!is_of_entity_class(target, written_class)) {
       diagnostics.push(Diagnostic(
           pos, capitalize(fmt::format("{} is not of class {}", target.describe(), vhdl_word(written_class))),
           ErrorCode::MismatchedEntityClass));

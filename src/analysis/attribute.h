@@ -11,6 +11,10 @@
 
 namespace zevrik {
 
+/// Whether an entity is of the class an attribute specification or group template writes:
+/// its own class, or subtype for a type declaration that declares a named subtype too.
+bool is_of_entity_class(const AnyEnt& ent, EntityClass written);
+
 /// Declares the attribute in `scope`; a type mark that denotes no type declares nothing.
 StepResult analyze_attribute_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, TokenSpan span,
                                          AttributeDeclaration& attribute, DiagnosticHandler& diagnostics);

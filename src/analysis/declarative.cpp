@@ -14,6 +14,7 @@
 #include "analysis/condition.h"
 #include "analysis/package_instance.h"
 #include "analysis/expression.h"
+#include "analysis/group.h"
 #include "analysis/names.h"
 #include "analysis/standard.h"
 #include "analysis/subprogram.h"
@@ -470,8 +471,12 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
     resolve_psl_names(scope, psl->names);
     return step_ok();
   }
-  // Groups and group templates declare nothing and report nothing; names they would
-  // declare are not reported missing.
+  if (auto* group_template = get_node_if<GroupTemplateDeclaration>(&value)) {
+    return analyze_group_template_declaration(ctx, scope, parent, declaration.span, *group_template, diagnostics);
+  }
+  if (auto* group = get_node_if<GroupDeclaration>(&value)) {
+    return analyze_group_declaration(ctx, scope, parent, declaration.span, *group, diagnostics);
+  }
   return step_ok();
 }
 

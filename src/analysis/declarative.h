@@ -30,9 +30,9 @@ std::optional<std::string_view> declaration_word(const Declaration& declaration)
 /// Whether a region owned by `parent` allows the declaration.
 bool is_allowed_in(const AnyEnt& parent, const Declaration& declaration);
 
-/// Whether some declaration that enters no region may declare `designator`: a group, or a
-/// package declared inside a declarative part. A lookup or selection that finds nothing is
-/// then no proof the name is missing, and is not reported.
+/// Whether a package declared inside a declarative part, which enters only its own region,
+/// may declare `designator`. A lookup or selection that finds nothing is then no proof the
+/// name is missing, and is not reported.
 bool may_declare_unanalysed(const DesignRoot& root, const Designator& designator);
 
 /// Whether a failed lookup is worth reporting: a conflict always; a missing name unless

@@ -432,12 +432,9 @@ void DesignRoot::collect_unanalysed_names() {
     // A package unit's own name follows its first `package`; every later one is nested.
     bool own_package_seen = units[n]->unit_id().kind != AnyKind(PrimaryKind::Package);
     for (const NameAfterKeyword& name : tokens.names_after_keywords()) {
-      if (name.keyword == Kind::Group) {
-        found[n].push_back(name.symbol_id);
-      } else if (!name.instance) {
-        if (own_package_seen) found[n].push_back(name.symbol_id);
-        own_package_seen = true;
-      }
+      if (name.instance) continue;
+      if (own_package_seen) found[n].push_back(name.symbol_id);
+      own_package_seen = true;
     }
   });
   unanalysed_names_.clear();

@@ -198,9 +198,9 @@ class DesignRoot {
   /// a usable package standard): error messages without a source position.
   const std::vector<Message>& messages() const { return messages_; }
 
-  /// Whether some unit names a group or a package nested in a declarative part `name`.
-  /// A group enters no region, and a nested package only the one it is declared in, so a
-  /// lookup elsewhere that misses such a name proves nothing.
+  /// Whether some unit names a package nested in a declarative part `name`. A nested
+  /// package enters only the region it is declared in, so a lookup elsewhere that misses
+  /// such a name proves nothing.
   bool may_be_declared_unanalysed(const Symbol& name) const;
 
   /// After an analysis: the finished arena of every library and every analysed unit.
@@ -224,7 +224,7 @@ class DesignRoot {
   std::vector<UnitId> units_without_result() const;
   bool analysed_on_use(const Symbol& library) const;
   void report_duplicates(DiagnosticHandler& diagnostics) const;
-  /// Gathers the names of groups and nested packages.
+  /// Gathers the names of nested packages.
   void collect_unanalysed_names();
   /// Analyses package standard of library std first and alone, in the arena with id 0.
   void analyze_standard_package();

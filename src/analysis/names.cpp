@@ -86,7 +86,7 @@ std::optional<ExprResult<ResolvedName>> select_in_unit(AnalyzeContext& ctx, cons
   if (const auto* design = prefix.as<ResolvedName::Design>()) {
     auto found = design->ent.selected(ctx.token_access, prefix_span, suffix);
     if (!found.ok()) {
-      // Groups and nested packages are in no region: their absence proves nothing.
+      // Nested packages are only in their own region: their absence proves nothing.
       const bool missing = found.error().code == ErrorCode::Unresolved;
       if (!missing || !may_declare_unanalysed(ctx.root, suffix.item)) {
         diagnostics.push(std::move(found).error());
@@ -345,19 +345,27 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
 }
 
 // `f(i)` read as `f` called without actuals, then indexed, when that is the reading to take
-// (none otherwise: the name is a call).
+// (none otherwise: the name is a call). A value with no type expected keeps both readings
+// when both are possible: the operator or call around it chooses.
 ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
                                                             const ResolvedName::Overloaded& overloaded, Name& prefix,
                                                             TokenSpan prefix_span, Name& name,
-                                                            std::optional<TypeEnt> expected,
+                                                            std::optional<TypeEnt> expected, bool untargeted_value,
                                                             DiagnosticHandler& diagnostics) {
   using Indexed = std::optional<ResolvedName>;
-  ExprResult<std::optional<std::vector<OverloadedEnt>>> found =
-      indexed_result_candidates(ctx, scope, ctx.pos(span), name.as_call()->parameters.items, expected,
-                                collect_overload_candidates(overloaded.names));
+  ExprResult<std::optional<IndexedReadings>> found =
+      indexed_readings(ctx, scope, ctx.pos(span), name.as_call()->parameters.items, expected, untargeted_value,
+                       collect_overload_candidates(overloaded.names));
   if (!found.ok()) return make_err(std::move(found).error());
   if (!found.value()) return Indexed();
-  std::vector<OverloadedEnt>& indexed = *found.value();
+  IndexedReadings& readings = *found.value();
+  std::vector<OverloadedEnt>& indexed = readings.indexed;
+  if (!readings.take_indexed) {
+    if (!readings.both) return Indexed();
+    TypeSet types = std::move(readings.call_results);
+    for (OverloadedEnt candidate : indexed) types.insert(candidate.return_type()->array_type()->second);
+    return Indexed(ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(types))}));
+  }
   if (expected && indexed.size() > 1) {
     const TypeEnt expected_base = expected->base_type();
     std::erase_if(indexed, [&](OverloadedEnt candidate) {
@@ -546,8 +554,9 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
       ResolvedName::Overloaded overloaded = *prefix.as<ResolvedName::Overloaded>();
       if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
-      ExprResult<std::optional<ResolvedName>> indexed = indexed_call_result(
-          ctx, scope, span, overloaded, prefix_name->item, prefix_span, name, expected, diagnostics);
+      ExprResult<std::optional<ResolvedName>> indexed =
+          indexed_call_result(ctx, scope, span, overloaded, prefix_name->item, prefix_span, name, expected,
+                              !is_prefix && !target, diagnostics);
       if (!indexed.ok()) return make_err(std::move(indexed).error());
       if (indexed.value()) return std::move(*indexed.value());
       return resolve_call(ctx, scope, span, overloaded, prefix_name->item, prefix_span, *name.as_call(), expected,

@@ -229,12 +229,14 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
 
-ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
-    AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos, std::vector<AssociationElement>& elements,
-    std::optional<TypeEnt> expected, const std::vector<OverloadedEnt>& candidates) {
-  using Candidates = std::optional<std::vector<OverloadedEnt>>;
+ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx, Scope& scope,
+                                                            const SrcPos& call_pos,
+                                                            std::vector<AssociationElement>& elements,
+                                                            std::optional<TypeEnt> expected, bool untargeted,
+                                                            const std::vector<OverloadedEnt>& candidates) {
+  using Readings = std::optional<IndexedReadings>;
   for (const AssociationElement& element : elements) {
-    if (element.formal || element.actual.item.is_open()) return Candidates();
+    if (element.formal || element.actual.item.is_open()) return Readings();
   }
   const TypeMatcher matcher;
   std::optional<TypeEnt> expected_base;
@@ -242,20 +244,20 @@ ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
   const auto fits_expected = [&](TypeEnt type) {
     return matcher.can_be_target(ExpressionType::unambiguous(type), *expected_base);
   };
-  std::vector<OverloadedEnt> indexed;
+  IndexedReadings readings;
   bool element_fits = false;
   for (OverloadedEnt candidate : candidates) {
     const std::optional<TypeEnt> returned = candidate.return_type();
     if (!returned || value_state(candidate, std::nullopt).kind != ValueState::Kind::Callable) continue;
     const auto array = returned->array_type();
     if (!array || array->first->size() != elements.size()) continue;
-    indexed.push_back(candidate);
+    readings.indexed.push_back(candidate);
     if (expected_base && fits_expected(array->second)) element_fits = true;
   }
-  if (indexed.empty()) return Candidates();
+  if (readings.indexed.empty()) return Readings();
 
-  bool callable = false;
   bool result_fits = false;
+  std::vector<std::pair<OverloadedEnt, std::vector<ResolvedFormal>>> calls;
   for (OverloadedEnt candidate : candidates) {
     const std::optional<TypeEnt> returned = candidate.return_type();
     const auto* own = candidate->kind.as<Overloaded>();
@@ -264,11 +266,46 @@ ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
         trial_association(ctx, scope, call_pos, candidate, elements);
     if (!complete.ok()) return make_err(std::move(complete).error());
     if (!complete.value()) continue;
-    callable = true;
+    readings.call_results.insert(*returned);
     if (expected_base && fits_expected(*returned)) result_fits = true;
+    if (untargeted) calls.emplace_back(candidate, std::move(*complete.value()));
   }
-  if (!callable || (element_fits && !result_fits)) return Candidates(std::move(indexed));
-  return Candidates();
+  readings.take_indexed = readings.call_results.empty() || (element_fits && !result_fits);
+  if (readings.take_indexed || !untargeted) return Readings(std::move(readings));
+
+  // Both readings stand only where the actuals fit each of them: an actual that is no
+  // index (a string given to a defaulted string formal) leaves the call alone.
+  std::vector<ActualType> types;
+  for (AssociationElement& element : elements) {
+    Expression* actual = element.actual.item.as_expression();
+    if (actual == nullptr) return Readings(std::move(readings));
+    NullDiagnostics discard;
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, element.actual.span, *actual, discard);
+    if (!type.ok()) {
+      if (type.error().is_fatal()) return make_err(std::move(type).error());
+      return Readings(std::move(readings));
+    }
+    std::optional<TypeEnt> allocated = allocated_type_of(type.value(), *actual);
+    types.push_back(ActualType{std::move(type).value(), allocated});
+  }
+  std::erase_if(readings.indexed, [&](OverloadedEnt candidate) {
+    const std::vector<std::optional<TypeEnt>>& indexes = *candidate.return_type()->array_type()->first;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      if (indexes[i] && !actual_fits(matcher, types[i], *indexes[i])) return true;
+    }
+    return false;
+  });
+  TypeSet fitting_results;
+  for (const auto& [candidate, formals] : calls) {
+    bool fits = true;
+    for (std::size_t i = 0; i < formals.size() && i < types.size(); ++i) {
+      if (formals[i].type && !actual_fits(matcher, types[i], *formals[i].type)) fits = false;
+    }
+    if (fits) fitting_results.insert(*candidate.return_type());
+  }
+  readings.call_results = std::move(fitting_results);
+  readings.both = !readings.indexed.empty() && !readings.call_results.empty();
+  return Readings(std::move(readings));
 }
 
 std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designator& designator, const SrcPos& pos,

@@ -63,14 +63,31 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
                                                        std::vector<OverloadedEnt> candidates,
                                                        DiagnosticHandler& diagnostics);
 
-/// `f(i, ...)` read as `f` called without actuals, then indexed: the functions among
-/// `candidates` that need no actual and return an array with one index per element, when
-/// that reading is the one to take. It is taken when no function can be called with the
-/// elements as actuals, or when `expected` fits an element of such an array but the result
-/// of no function that can. None otherwise: the name is a call.
-ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
-    AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos, std::vector<AssociationElement>& elements,
-    std::optional<TypeEnt> expected, const std::vector<OverloadedEnt>& candidates);
+/// The two readings of `f(i, ...)`: `f` called with the elements as actuals, or called
+/// without actuals, then indexed.
+struct IndexedReadings {
+  /// The functions that need no actual and return an array with one index per element.
+  std::vector<OverloadedEnt> indexed;
+  /// The result types of the functions that can be called with the elements as actuals.
+  TypeSet call_results;
+  /// Whether the indexed reading is the one to take: no function can be called with the
+  /// elements as actuals, or the expected type fits an element of such an array but the
+  /// result of no function that can.
+  bool take_indexed = false;
+  /// Asked for a value with no type expected, when the indexed reading is not taken:
+  /// whether the actuals fit both readings, which then both stand (`indexed` and
+  /// `call_results` keep only those they fit).
+  bool both = false;
+};
+
+/// The readings of `f(i, ...)` over `candidates` for the `expected` type, or `untargeted`
+/// for a value with no type expected; none when no function can be indexed that way (or an
+/// element is named or open): the name is a call.
+ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx, Scope& scope,
+                                                            const SrcPos& call_pos,
+                                                            std::vector<AssociationElement>& elements,
+                                                            std::optional<TypeEnt> expected, bool untargeted,
+                                                            const std::vector<OverloadedEnt>& candidates);
 
 /// Appends "{prefix} {candidate}" at each candidate's declaration, by declaration position;
 /// candidates without a position add nothing.

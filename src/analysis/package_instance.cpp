@@ -130,6 +130,10 @@ class Instantiator {
   InstantiationResult<AnyEntKind> copy(const AnyEnt&, const AnyEntKind::View& view) {
     return AnyEntKind(AnyEntKind::View{map(view.subtype)});
   }
+  InstantiationResult<AnyEntKind> copy(const AnyEnt&, const AnyEntKind::GroupTemplate& group_template) {
+    return AnyEntKind(group_template);
+  }
+  InstantiationResult<AnyEntKind> copy(const AnyEnt&, const AnyEntKind::Group& group) { return AnyEntKind(group); }
 
   InstantiationResult<AnyEntKind> copy(const AnyEnt& ent, const Overloaded& overloaded) {
     return std::visit(

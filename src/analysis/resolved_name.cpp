@@ -140,6 +140,8 @@ std::optional<ResolvedName> common_denotation(const AnyEnt& ent) {
     case AnyEntKind::Variant::Component:
     case AnyEntKind::Variant::PhysicalLiteral:
     case AnyEntKind::Variant::View:
+    case AnyEntKind::Variant::GroupTemplate:
+    case AnyEntKind::Variant::Group:
       return ResolvedName(ResolvedName::OtherEntity{&ent});
     default:
       return std::nullopt;

@@ -29,8 +29,8 @@ Diagnostic duplicate_declaration(const Symbol& name, SrcPos pos, std::optional<S
 namespace {
 
 // Forwards every diagnostic and counts them. A failure that pushed nothing met a name that a
-// group or nested package may declare: it proves nothing about the source, so the
-// declaration still declares its name.
+// nested package may declare: it proves nothing about the source, so the declaration still
+// declares its name.
 class CountingHandler final : public DiagnosticHandler {
  public:
   explicit CountingHandler(DiagnosticHandler& inner) : inner_(inner) {}

@@ -61,6 +61,8 @@ bool can_be_unused(const AnyEnt& ent) {
     case AnyEntKind::Variant::Design:
     case AnyEntKind::Variant::ElementDeclaration:
     case AnyEntKind::Variant::LoopParameter:
+    // A group, like a label, is there for the tools that read its attributes.
+    case AnyEntKind::Variant::Group:
       return false;
     default:
       break;

@@ -78,6 +78,8 @@ std::string AnyEntKind::describe() const {
     std::string_view operator()(const Library&) const { return "library"; }
     std::string_view operator()(const zevrik::Design& d) const { return d.describe(); }
     std::string_view operator()(const View&) const { return "view"; }
+    std::string_view operator()(const GroupTemplate&) const { return "group template"; }
+    std::string_view operator()(const Group&) const { return "group"; }
   };
   return std::string(std::visit(Visitor{}, value));
 }
@@ -203,6 +205,8 @@ std::optional<EntityClass> AnyEnt::entity_class() const {
       return std::nullopt;
     case AnyEntKind::Variant::DeferredConstant:
       return EntityClass::Constant;
+    case AnyEntKind::Variant::Group:
+      return EntityClass::Group;
     case AnyEntKind::Variant::Design:
       switch (ent.kind.as<Design>()->variant()) {
         case Design::Variant::Entity:

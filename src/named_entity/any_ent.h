@@ -1,5 +1,5 @@
 /// @file any_ent.h
-/// @brief The named entity: its fields, its eighteen kinds, and how it is described in messages.
+/// @brief The named entity: its fields, its twenty kinds, and how it is described in messages.
 ///
 /// Including this header gives every entity kind with its payload, its typed views and the
 /// regions and visibilities they hold.
@@ -76,7 +76,7 @@ enum class SequentialKind : std::uint8_t { Loop, If, Case, Other };
 /// "loop statement", "if statement", "case statement", "label".
 std::string_view sequential_kind_word(SequentialKind kind);
 
-/// What an entity is, with the data that kind needs. Eighteen variants in a fixed order.
+/// What an entity is, with the data that kind needs. Twenty variants in a fixed order.
 struct AnyEntKind {
   struct ExternalAlias {
     ObjectClass object_class;
@@ -128,6 +128,14 @@ struct AnyEntKind {
   struct View {
     TypeEnt subtype;
   };
+  /// A group template with the classes of its entries. The entry written with <> (only
+  /// the last may have one) stands for any number of constituents.
+  struct GroupTemplate {
+    std::vector<EntityClass> classes;
+    std::optional<std::size_t> box;
+  };
+  /// A group: named constituents that carry attributes together.
+  struct Group {};
 
   /// Variant numbers, in the fixed order.
   enum class Variant : std::uint8_t {
@@ -149,11 +157,13 @@ struct AnyEntKind {
     Library,
     Design,
     View,
+    GroupTemplate,
+    Group,
   };
 
   std::variant<ExternalAlias, ObjectAlias, File, InterfaceFile, Component, Attribute, zevrik::Overloaded, zevrik::Type,
                ElementDeclaration, Concurrent, Sequential, zevrik::Object, LoopParameter, PhysicalLiteral,
-               DeferredConstant, Library, zevrik::Design, View>
+               DeferredConstant, Library, zevrik::Design, View, GroupTemplate, Group>
       value;
 
   template <typename T>

@@ -273,6 +273,7 @@ TEST(Calls, AFunctionWithoutActualsMayBeCalledThenIndexed) {
   end protected;
   function f return bit_vector;
   function h (n : integer := 3) return bit_vector;
+  function name (d : string := " ") return string;
 end package;
 package body p is
   type pt is protected body
@@ -280,6 +281,7 @@ package body p is
   end protected body;
   function f return bit_vector is begin return "01"; end function;
   function h (n : integer := 3) return bit_vector is begin return "01"; end function;
+  function name (d : string := " ") return string is begin return d; end function;
   procedure q is
     variable v : pt;
     variable b : bit;
@@ -293,6 +295,13 @@ package body p is
   expect_design_cases({
       // h(2) is a call where an array is wanted and the element of h's result where a bit is.
       {"indexed results", with("    b := f(1);\n    b := v.get(0);\n    b := h(2);\n    w := h(2);\n    w := f;"), {}},
+      // With no type expected both readings stand until the operator around them chooses.
+      {"operands", with("    assert h(2) = '1';\n    assert '1' = h(0);\n    assert v.get(0) = '1';\n"
+                        "    assert (h(2) and '1') = '1';\n    assert h(2) /= h(3)(1);\n    assert h(2) = \"01\";"),
+       {}},
+      // A string actual is no index: name(" ") is only the call.
+      {"an actual that is no index", with("    report ' ' & name(\" \") & \" \";"), {}},
+      {"both readings fit the operator", with("    assert h(2) = h(3);"), {"ambiguous use of operator \"=\""}},
       {"the element is no integer", with("    i := f(1);"),
        {"Expression of type 'BIT' does not match integer type 'INTEGER'"}},
       {"the call's result is no bit", with("    b := f(1, 2);"),

@@ -170,15 +170,15 @@ TEST(TypeDeclarations, AReportedFailureDeclaresNothingExceptAFileType) {
   }
 }
 
-// A name that a declaration kind not analysed yet may declare proves nothing when missing:
-// the type is declared all the same, so its own uses are not reported.
+// A name that a package nested elsewhere may declare proves nothing when missing: the type
+// is declared all the same, so its own uses are not reported.
 TEST(TypeDeclarations, AFailureThatReportedNothingStillDeclaresTheType) {
   for (std::string_view declaration : {"type t is array (0 to 1) of word;", "type t is access word;",
                                        "subtype t is word;", "type t is range 0 to word;"}) {
     SCOPED_TRACE(declaration);
     AnalysisFixture f;
-    f.add("lib", "a.vhd", in_package("  group word : some_template (t);\n  " + std::string(declaration) +
-                                     "\n  subtype later is t;"));
+    f.add("lib", "holder.vhd", "package holder is\n  package word is\n  end package;\nend package;\n");
+    f.add("lib", "a.vhd", in_package("  " + std::string(declaration) + "\n  subtype later is t;"));
     EXPECT_EQ(f.analyze(), Strings{});
   }
 }

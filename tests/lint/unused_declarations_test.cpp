@@ -38,6 +38,7 @@ architecture a of e is
   begin
     return x;
   end function;
+  group spare_t is (signal <>);
 begin
   process
     variable v : integer;
@@ -56,6 +57,7 @@ end architecture;
                 diag(fixture.at("e.vhd", "comp is"), "Unused declaration of component 'comp'", kUnused),
                 diag(fixture.at("e.vhd", "spare"), "Unused declaration of parameter 'spare'", kUnused),
                 diag(fixture.at("e.vhd", "local"), "Unused declaration of variable 'local'", kUnused),
+                diag(fixture.at("e.vhd", "spare_t"), "Unused declaration of group template 'spare_t'", kUnused),
             }));
 }
 
@@ -132,7 +134,7 @@ end package body;
             }));
 }
 
-TEST(UnusedDeclarationsTest, NeverReportsLiteralsElementsParametersOfLoopsLabelsOrUnits) {
+TEST(UnusedDeclarationsTest, NeverReportsLiteralsElementsParametersOfLoopsLabelsGroupsOrUnits) {
   AnalysisFixture fixture;
   fixture.add("work", "e.vhd", R"(entity e is
 end entity;
@@ -143,6 +145,8 @@ architecture a of e is
   end record;
   signal c : color_t;
   signal pr : pair_t;
+  group pair_g is (signal, signal);
+  group both : pair_g (c, pr);
 begin
   gen : for i in 0 to 1 generate
   end generate;

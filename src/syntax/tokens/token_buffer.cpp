@@ -11,10 +11,9 @@ std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> t
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
     if (symbol == nullptr) continue;
-    const Kind before = tokens[i - 1].kind;
-    if (before != Kind::Group && before != Kind::Package) continue;
+    if (tokens[i - 1].kind != Kind::Package) continue;
     const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
-    names.push_back(NameAfterKeyword{static_cast<std::uint32_t>(i), before, instance, symbol->id});
+    names.push_back(NameAfterKeyword{static_cast<std::uint32_t>(i), instance, symbol->id});
   }
   return names;
 }

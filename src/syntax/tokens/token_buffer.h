@@ -25,12 +25,11 @@ struct TokenPlace {
   Range range() const { return Range{Position{line, start_character}, Position{line, end_character}}; }
 };
 
-/// An identifier right after `group` or `package`, kept with the places of a parsed file:
-/// groups and nested packages declare nothing yet, so the analysis must know their names.
+/// An identifier right after `package`, kept with the places of a parsed file: a nested
+/// package enters only its own region, so the analysis must know the names of all of them.
 struct NameAfterKeyword {
   /// The identifier's index in the tokens scanned (a file's, or a unit's).
   std::uint32_t index = 0;
-  Kind keyword = Kind::Group;
   /// `package name is new`: an instance, which does declare its name.
   bool instance = false;
   std::size_t symbol_id = 0;
@@ -45,7 +44,7 @@ struct TokenBuffer {
   std::vector<Token> tokens;
   std::shared_ptr<const TokenStore> store;
   std::vector<TokenPlace> places;
-  /// With `places`: the names after `group` and `package`, by index.
+  /// With `places`: the names after `package`, by index.
   std::vector<NameAfterKeyword> names_after_keywords;
 
   bool holds_places_only() const { return tokens.empty() && !places.empty(); }
@@ -53,7 +52,7 @@ struct TokenBuffer {
   Range range(std::size_t i) const { return holds_places_only() ? places[i].range() : tokens[i].range(); }
 };
 
-/// The identifiers right after `group` or `package` in a run of tokens, by index in the run.
+/// The identifiers right after `package` in a run of tokens, by index in the run.
 std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> tokens);
 
 /// The places of a buffer's tokens, in a buffer of their own; null when a token spans lines,
@@ -95,7 +94,7 @@ class UnitTokens {
     if (!holds_places_only()) return {};
     return std::span<const TokenPlace>(buffer_->places.data() + first_, count_);
   }
-  /// The names after `group` and `package` among the unit's tokens, by index in the unit,
+  /// The names after `package` among the unit's tokens, by index in the unit,
   /// in either form (an identifier at index 0 follows no keyword of the unit).
   std::vector<NameAfterKeyword> names_after_keywords() const;
   /// The range of the unit's token `i`, in either form.
