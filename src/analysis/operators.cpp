@@ -85,19 +85,47 @@ std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) 
 
 // Narrows the candidates down by the operand types and the target; a list of one is taken
 // as it is.
+// The candidates whose formals the operands fit, universal actuals allowed, in order. An
+// operand of one type that is not universal fits only a formal of its base type, so the
+// candidates with such a formal at its position are the only ones to test.
+std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions,
+                                                       const std::vector<ExpressionType>& types) {
+  constexpr TypeMatcher kWithUniversal{true, false};
+  const std::vector<OperatorCandidate>& candidates = functions.candidates;
+  std::vector<const OperatorCandidate*> left;
+  for (std::size_t i = 0; i < types.size() && i < functions.by_formal.size(); ++i) {
+    const TypeEnt* type = types[i].as_unambiguous();
+    if (type == nullptr) continue;
+    const TypeEnt base = type->base_type();
+    if (base.kind().is<Type::Universal>()) continue;
+    const auto found = functions.by_formal[i].find(&base.ent());
+    if (found == functions.by_formal[i].end()) return left;
+    for (std::uint32_t index : found->second) {
+      if (fits_operands(kWithUniversal, candidates[index], types)) left.push_back(&candidates[index]);
+    }
+    return left;
+  }
+  left.reserve(candidates.size());
+  for (const OperatorCandidate& c : candidates) {
+    if (fits_operands(kWithUniversal, c, types)) left.push_back(&c);
+  }
+  return left;
+}
+
 ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optional<TypeEnt> target,
-                                               const OperatorRef& op, const std::vector<OperatorCandidate>& candidates,
+                                               const OperatorRef& op, const OperatorFunctions& functions,
                                                const std::vector<ExpressionType>& types,
                                                DiagnosticHandler& diagnostics) {
   constexpr TypeMatcher kWithUniversal{true, false};
   constexpr TypeMatcher kExact{false, false};
+  const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::optional<TypeEnt> target_base;
   if (target) target_base = target->base_type();
   std::vector<const OperatorCandidate*> left;
-  left.reserve(candidates.size());
-  for (const OperatorCandidate& c : candidates) left.push_back(&c);
-  if (left.size() >= 2) {
-    keep_if(left, [&](const OperatorCandidate& c) { return fits_operands(kWithUniversal, c, types); });
+  if (candidates.size() >= 2) {
+    left = fitting_operands(functions, types);
+  } else {
+    for (const OperatorCandidate& c : candidates) left.push_back(&c);
   }
   if (left.size() >= 2 && target_base) {
     keep_if(left, [&](const OperatorCandidate& c) { return returns(kWithUniversal, c, *target_base); });
@@ -193,7 +221,7 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, *node.op)) {
     return ExpressionType::unambiguous(return_type_of(*chosen));
   }
-  ExprResult<const std::vector<OperatorCandidate>*> candidates =
+  ExprResult<const OperatorFunctions*> candidates =
       lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
   if (!candidates.ok()) return make_err(std::move(candidates).error());
   for (std::size_t i = 0; i < node.arity; ++i) {
@@ -227,9 +255,8 @@ struct Deferred {
 
 }  // namespace
 
-ExprResult<const std::vector<OperatorCandidate>*> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
-                                                                  Scope& scope, TokenId token, Operator op,
-                                                                  std::size_t arity) {
+ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
+                                                    Scope& scope, TokenId token, Operator op, std::size_t arity) {
   auto found = scope.lookup(Designator::operator_symbol(op));
   if (!found.ok()) {
     // Without a usable standard package no operator is defined, which was reported once.
@@ -250,17 +277,22 @@ ExprResult<const std::vector<OperatorCandidate>*> lookup_operator(AnalyzeContext
   OperatorCandidateCache::Entry& entry =
       ctx.operator_candidates().entries.try_emplace(set.identity(), OperatorCandidateCache::Entry{set, {}}).first->second;
   if (arity >= entry.by_arity.size()) internal_error("An operator takes one or two operands");
-  std::optional<std::vector<OperatorCandidate>>& kept = entry.by_arity[arity];
+  std::optional<OperatorFunctions>& kept = entry.by_arity[arity];
   if (!kept) {
     kept.emplace();
     for (const auto& [key, candidate] : entry.set) {
       const Signature& signature = candidate.signature();
       if (!signature.return_type || signature.formals.size() != arity) continue;
-      OperatorCandidate& c = kept->emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
-      for (std::size_t i = 0; i < arity; ++i) c.formal_bases[i] = formal_base_type(signature.formals[i]);
+      const auto index = static_cast<std::uint32_t>(kept->candidates.size());
+      OperatorCandidate& c =
+          kept->candidates.emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
+      for (std::size_t i = 0; i < arity; ++i) {
+        c.formal_bases[i] = formal_base_type(signature.formals[i]);
+        kept->by_formal[i][&c.formal_bases[i]->ent()].push_back(index);
+      }
     }
   }
-  if (kept->empty()) {
+  if (kept->candidates.empty()) {
     diagnostics.push(no_match(ctx.pos(token), op));
     return reported();
   }
@@ -268,7 +300,7 @@ ExprResult<const std::vector<OperatorCandidate>*> lookup_operator(AnalyzeContext
 }
 
 ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scope, std::optional<TypeEnt> target,
-                                                OperatorRef& op, const std::vector<OperatorCandidate>& candidates,
+                                                OperatorRef& op, const OperatorFunctions& candidates,
                                                 std::span<WithTokenSpan<Expression>* const> operands,
                                                 DiagnosticHandler& diagnostics) {
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, op)) return OverloadResolution::unique(*chosen);
@@ -334,7 +366,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
       check_type_match(ctx, return_type_of(*chosen), level_target, level_span, diagnostics);
       break;
     }
-    ExprResult<const std::vector<OperatorCandidate>*> candidates =
+    ExprResult<const OperatorFunctions*> candidates =
         lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
     if (!candidates.ok()) {
       if (candidates.error().is_fatal()) return make_err(candidates.error().circular());
