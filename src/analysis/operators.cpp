@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/resolved_name.h"
@@ -85,22 +86,42 @@ std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) 
 
 // Narrows the candidates down by the operand types and the target; a list of one is taken
 // as it is.
+// The base types an operand may have when none of them is universal: one type fits only a
+// formal of its base type, a set of types only a formal of one of them. None otherwise.
+std::optional<std::vector<TypeEnt>> operand_bases(const ExpressionType& type) {
+  std::vector<TypeEnt> bases;
+  if (const TypeEnt* one = type.as_unambiguous()) {
+    bases.push_back(one->base_type());
+  } else if (const TypeSet* several = type.as_ambiguous()) {
+    bases.assign(several->begin(), several->end());
+  } else {
+    return std::nullopt;
+  }
+  for (TypeEnt base : bases) {
+    if (base.kind().is<Type::Universal>()) return std::nullopt;
+  }
+  return bases;
+}
+
 // The candidates whose formals the operands fit, universal actuals allowed, in order. An
-// operand of one type that is not universal fits only a formal of its base type, so the
-// candidates with such a formal at its position are the only ones to test.
+// operand whose possible types are known and not universal fits only the candidates with a
+// formal of one of them at its position, so only those are tested.
 std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions,
                                                        const std::vector<ExpressionType>& types) {
   constexpr TypeMatcher kWithUniversal{true, false};
   const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::vector<const OperatorCandidate*> left;
   for (std::size_t i = 0; i < types.size() && i < functions.by_formal.size(); ++i) {
-    const TypeEnt* type = types[i].as_unambiguous();
-    if (type == nullptr) continue;
-    const TypeEnt base = type->base_type();
-    if (base.kind().is<Type::Universal>()) continue;
-    const auto found = functions.by_formal[i].find(&base.ent());
-    if (found == functions.by_formal[i].end()) return left;
-    for (std::uint32_t index : found->second) {
+    const std::optional<std::vector<TypeEnt>> bases = operand_bases(types[i]);
+    if (!bases) continue;
+    std::vector<std::uint32_t> indexes;
+    for (TypeEnt base : *bases) {
+      const auto found = functions.by_formal[i].find(&base.ent());
+      if (found != functions.by_formal[i].end()) indexes.insert(indexes.end(), found->second.begin(), found->second.end());
+    }
+    // Back into the order of the set, which the choice keeps.
+    if (bases->size() > 1) std::sort(indexes.begin(), indexes.end());
+    for (std::uint32_t index : indexes) {
       if (fits_operands(kWithUniversal, candidates[index], types)) left.push_back(&candidates[index]);
     }
     return left;
