@@ -280,9 +280,10 @@ ExprResult<std::optional<std::vector<OverloadedEnt>>> indexed_result_candidates(
   bool element_fits = false;
   for (OverloadedEnt candidate : candidates) {
     const std::optional<TypeEnt> returned = candidate.return_type();
-    if (!returned) continue;
+    // Most candidates need an actual, which is the cheaper test.
+    if (!returned || !needs_no_actual(candidate)) continue;
     const auto array = returned->array_type();
-    if (!array || array->first->size() != elements.size() || !needs_no_actual(candidate)) continue;
+    if (!array || array->first->size() != elements.size()) continue;
     indexed.push_back(candidate);
     if (expected_base && fits_expected(array->second)) element_fits = true;
   }
