@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "analysis/operators.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
 
@@ -44,6 +45,13 @@ AnalyzeContext::AnalyzeContext(DesignRoot& root, UnitId current_unit, Source sou
       arena(arena),
       token_access(tokens),
       is_std_logic_1164(is_std_logic_1164_unit(*root.symbols(), this->current_unit)) {}
+
+AnalyzeContext::~AnalyzeContext() = default;
+
+OperatorCandidateCache& AnalyzeContext::operator_candidates() {
+  if (!operator_candidates_) operator_candidates_ = std::make_unique<OperatorCandidateCache>();
+  return *operator_candidates_;
+}
 
 Result<std::monostate, CircularDependencyError> AnalyzeContext::make_use_of(const std::optional<SrcPos>& pos,
                                                                             const UnitId& used) {

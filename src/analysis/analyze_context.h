@@ -3,6 +3,7 @@
 /// tokens, and the uses of other units it has recorded; the ways to reach other units.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -22,10 +23,13 @@
 
 namespace zevrik {
 
+struct OperatorCandidateCache;
+
 /// The context of one unit's analysis; used by the one thread that analyses the unit.
 class AnalyzeContext {
  public:
   AnalyzeContext(DesignRoot& root, UnitId current_unit, Source source, Arena& arena, const TokenAccess& tokens);
+  ~AnalyzeContext();
   AnalyzeContext(const AnalyzeContext&) = delete;
   AnalyzeContext& operator=(const AnalyzeContext&) = delete;
 
@@ -73,6 +77,9 @@ class AnalyzeContext {
   /// The attribute of that name recorded for an entity of another unit by this unit.
   std::optional<AttributeEnt> foreign_attribute(EntityId target, const Symbol& name) const;
 
+  /// The functions of the operator sets this analysis has looked up, kept for its length.
+  OperatorCandidateCache& operator_candidates();
+
   /// The position of one token of the unit.
   SrcPos pos(TokenId token) const { return token_access.get_pos(token); }
   /// The position of a span of the unit's tokens.
@@ -84,6 +91,7 @@ class AnalyzeContext {
   std::unordered_set<Symbol, FnvHash> used_libraries_;
   // Few, and only in architectures that specify their entity's ports: a list serves.
   std::vector<std::pair<EntityId, AttributeEnt>> foreign_attributes_;
+  std::unique_ptr<OperatorCandidateCache> operator_candidates_;
 };
 
 }  // namespace zevrik

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/resolved_name.h"
@@ -51,23 +52,30 @@ Diagnostic no_match(const SrcPos& pos, Operator op) {
                     ErrorCode::Unresolved);
 }
 
-bool fits_operands(const TypeMatcher& matcher, OverloadedEnt candidate, const std::vector<ExpressionType>& types) {
+bool fits_operands(const TypeMatcher& matcher, const OperatorCandidate& candidate,
+                   const std::vector<ExpressionType>& types) {
   for (std::size_t i = 0; i < types.size(); ++i) {
-    const std::optional<TypeEnt> formal = candidate.formal_type_at(i);
+    const std::optional<TypeEnt>& formal = i < candidate.formal_bases.size() ? candidate.formal_bases[i] : std::nullopt;
     if (!formal || !matcher.can_be_target(types[i], *formal)) return false;
   }
   return true;
 }
 
 template <typename Keep>
-void keep_if(std::vector<OverloadedEnt>& candidates, Keep keep) {
-  std::erase_if(candidates, [&](OverloadedEnt candidate) { return !keep(candidate); });
+void keep_if(std::vector<const OperatorCandidate*>& candidates, Keep keep) {
+  std::erase_if(candidates, [&](const OperatorCandidate* candidate) { return !keep(*candidate); });
 }
 
 // Whether a return type fits the target's base type.
-bool returns(const TypeMatcher& matcher, OverloadedEnt candidate, TypeEnt target_base) {
-  const std::optional<TypeEnt> type = candidate.return_type();
-  return type && matcher.can_be_target(ExpressionType::unambiguous(*type), target_base);
+bool returns(const TypeMatcher& matcher, const OperatorCandidate& candidate, TypeEnt target_base) {
+  return matcher.can_be_target(ExpressionType::unambiguous(candidate.return_base), target_base);
+}
+
+// The base types of the candidates' return types, in order.
+TypeSet return_bases(const std::vector<const OperatorCandidate*>& candidates) {
+  TypeSet types;
+  for (const OperatorCandidate* candidate : candidates) types.insert(candidate->return_base);
+  return types;
 }
 
 std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) {
@@ -78,41 +86,89 @@ std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) 
 
 // Narrows the candidates down by the operand types and the target; a list of one is taken
 // as it is.
+// The base types an operand may have when none of them is universal: one type fits only a
+// formal of its base type, a set of types only a formal of one of them. None otherwise.
+std::optional<std::vector<TypeEnt>> operand_bases(const ExpressionType& type) {
+  std::vector<TypeEnt> bases;
+  if (const TypeEnt* one = type.as_unambiguous()) {
+    bases.push_back(one->base_type());
+  } else if (const TypeSet* several = type.as_ambiguous()) {
+    bases.assign(several->begin(), several->end());
+  } else {
+    return std::nullopt;
+  }
+  for (TypeEnt base : bases) {
+    if (base.kind().is<Type::Universal>()) return std::nullopt;
+  }
+  return bases;
+}
+
+// The candidates whose formals the operands fit, universal actuals allowed, in order. An
+// operand whose possible types are known and not universal fits only the candidates with a
+// formal of one of them at its position, so only those are tested.
+std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions,
+                                                       const std::vector<ExpressionType>& types) {
+  constexpr TypeMatcher kWithUniversal{true, false};
+  const std::vector<OperatorCandidate>& candidates = functions.candidates;
+  std::vector<const OperatorCandidate*> left;
+  for (std::size_t i = 0; i < types.size() && i < functions.by_formal.size(); ++i) {
+    const std::optional<std::vector<TypeEnt>> bases = operand_bases(types[i]);
+    if (!bases) continue;
+    std::vector<std::uint32_t> indexes;
+    for (TypeEnt base : *bases) {
+      const auto found = functions.by_formal[i].find(&base.ent());
+      if (found != functions.by_formal[i].end()) indexes.insert(indexes.end(), found->second.begin(), found->second.end());
+    }
+    // Back into the order of the set, which the choice keeps.
+    if (bases->size() > 1) std::sort(indexes.begin(), indexes.end());
+    for (std::uint32_t index : indexes) {
+      if (fits_operands(kWithUniversal, candidates[index], types)) left.push_back(&candidates[index]);
+    }
+    return left;
+  }
+  left.reserve(candidates.size());
+  for (const OperatorCandidate& c : candidates) {
+    if (fits_operands(kWithUniversal, c, types)) left.push_back(&c);
+  }
+  return left;
+}
+
 ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optional<TypeEnt> target,
-                                               const OperatorRef& op, const std::vector<OverloadedEnt>& candidates,
+                                               const OperatorRef& op, const OperatorFunctions& functions,
                                                const std::vector<ExpressionType>& types,
                                                DiagnosticHandler& diagnostics) {
   constexpr TypeMatcher kWithUniversal{true, false};
   constexpr TypeMatcher kExact{false, false};
+  const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::optional<TypeEnt> target_base;
   if (target) target_base = target->base_type();
-  std::vector<OverloadedEnt> left = candidates;
-  if (left.size() >= 2) {
-    keep_if(left, [&](OverloadedEnt c) { return fits_operands(kWithUniversal, c, types); });
+  std::vector<const OperatorCandidate*> left;
+  if (candidates.size() >= 2) {
+    left = fitting_operands(functions, types);
+  } else {
+    for (const OperatorCandidate& c : candidates) left.push_back(&c);
   }
   if (left.size() >= 2 && target_base) {
-    keep_if(left, [&](OverloadedEnt c) { return returns(kWithUniversal, c, *target_base); });
+    keep_if(left, [&](const OperatorCandidate& c) { return returns(kWithUniversal, c, *target_base); });
   }
-  if (left.size() >= 2 && return_types_of_functions(left).size() == 1) {
-    keep_if(left, [&](OverloadedEnt c) { return fits_operands(kExact, c, types); });
+  if (left.size() >= 2 && return_bases(left).size() == 1) {
+    keep_if(left, [&](const OperatorCandidate& c) { return fits_operands(kExact, c, types); });
   }
   if (left.size() >= 2) {
     if (target_base) {
-      keep_if(left, [&](OverloadedEnt c) { return returns(kExact, c, *target_base); });
+      keep_if(left, [&](const OperatorCandidate& c) { return returns(kExact, c, *target_base); });
     } else {
       // An operator on universal operands wins over the same operator on an integer or real type.
-      const TypeSet returned = return_types_of_functions(left);
-      keep_if(left, [&](OverloadedEnt c) {
-        const std::optional<TypeEnt> type = c.return_type();
-        if (!type) return true;
-        const std::optional<TypeEnt> universal = universal_counterpart(ctx, type->base_type());
+      const TypeSet returned = return_bases(left);
+      keep_if(left, [&](const OperatorCandidate& c) {
+        const std::optional<TypeEnt> universal = universal_counterpart(ctx, c.return_base);
         return !universal || !returned.contains(*universal);
       });
     }
   }
   if (left.empty()) {
-    for (OverloadedEnt c : candidates) {
-      if (fits_operands(kExact, c, types)) left.push_back(c);
+    for (const OperatorCandidate& c : candidates) {
+      if (fits_operands(kExact, c, types)) left.push_back(&c);
     }
     if (left.size() != 1) left.clear();
   }
@@ -120,8 +176,11 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
     diagnostics.push(no_match(ctx.pos(op.token), op_of(op)));
     return reported();
   }
-  if (left.size() == 1) return OverloadResolution::unique(left.front());
-  return OverloadResolution::ambiguous(std::move(left));
+  if (left.size() == 1) return OverloadResolution::unique(left.front()->ent);
+  std::vector<OverloadedEnt> several;
+  several.reserve(left.size());
+  for (const OperatorCandidate* c : left) several.push_back(c->ent);
+  return OverloadResolution::ambiguous(std::move(several));
 }
 
 // Whether the choice cannot be trusted: an operand of a type whose full declaration is not
@@ -183,7 +242,7 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, *node.op)) {
     return ExpressionType::unambiguous(return_type_of(*chosen));
   }
-  ExprResult<std::vector<OverloadedEnt>> candidates =
+  ExprResult<const OperatorFunctions*> candidates =
       lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
   if (!candidates.ok()) return make_err(std::move(candidates).error());
   for (std::size_t i = 0; i < node.arity; ++i) {
@@ -198,7 +257,7 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
   }
   if (choice_is_unknown(types)) return reported();
   ExprResult<OverloadResolution> chosen =
-      choose_operator(ctx, std::nullopt, *node.op, candidates.value(), types, diagnostics);
+      choose_operator(ctx, std::nullopt, *node.op, *candidates.value(), types, diagnostics);
   if (!chosen.ok()) return make_err(std::move(chosen).error());
   if (const OverloadedEnt* unique = chosen.value().as_unique()) {
     node.op->item.reference.set(unique->id());
@@ -217,8 +276,8 @@ struct Deferred {
 
 }  // namespace
 
-ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
-                                                       Scope& scope, TokenId token, Operator op, std::size_t arity) {
+ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
+                                                    Scope& scope, TokenId token, Operator op, std::size_t arity) {
   auto found = scope.lookup(Designator::operator_symbol(op));
   if (!found.ok()) {
     // Without a usable standard package no operator is defined, which was reported once.
@@ -235,19 +294,34 @@ ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, Diag
         ErrorCode::Internal));
     return reported();
   }
-  std::vector<OverloadedEnt> kept;
-  for (OverloadedEnt candidate : collect_overload_candidates(*entities.as_overloaded())) {
-    if (candidate.is_function() && candidate.signature().formals.size() == arity) kept.push_back(candidate);
+  const OverloadedName& set = *entities.as_overloaded();
+  OperatorCandidateCache::Entry& entry =
+      ctx.operator_candidates().entries.try_emplace(set.identity(), OperatorCandidateCache::Entry{set, {}}).first->second;
+  if (arity >= entry.by_arity.size()) internal_error("An operator takes one or two operands");
+  std::optional<OperatorFunctions>& kept = entry.by_arity[arity];
+  if (!kept) {
+    kept.emplace();
+    for (const auto& [key, candidate] : entry.set) {
+      const Signature& signature = candidate.signature();
+      if (!signature.return_type || signature.formals.size() != arity) continue;
+      const auto index = static_cast<std::uint32_t>(kept->candidates.size());
+      OperatorCandidate& c =
+          kept->candidates.emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
+      for (std::size_t i = 0; i < arity; ++i) {
+        c.formal_bases[i] = formal_base_type(signature.formals[i]);
+        kept->by_formal[i][&c.formal_bases[i]->ent()].push_back(index);
+      }
+    }
   }
-  if (kept.empty()) {
+  if (kept->candidates.empty()) {
     diagnostics.push(no_match(ctx.pos(token), op));
     return reported();
   }
-  return kept;
+  return &*kept;
 }
 
 ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scope, std::optional<TypeEnt> target,
-                                                OperatorRef& op, std::vector<OverloadedEnt> candidates,
+                                                OperatorRef& op, const OperatorFunctions& candidates,
                                                 std::span<WithTokenSpan<Expression>* const> operands,
                                                 DiagnosticHandler& diagnostics) {
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, op)) return OverloadResolution::unique(*chosen);
@@ -313,7 +387,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
       check_type_match(ctx, return_type_of(*chosen), level_target, level_span, diagnostics);
       break;
     }
-    ExprResult<std::vector<OverloadedEnt>> candidates =
+    ExprResult<const OperatorFunctions*> candidates =
         lookup_operator(ctx, diagnostics, scope, node.op->token, op_of(*node.op), node.arity);
     if (!candidates.ok()) {
       if (candidates.error().is_fatal()) return make_err(candidates.error().circular());
@@ -338,7 +412,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
     // Below the top, the operand types were found on the way up.
     if (choice_is_unknown(types)) break;
     ExprResult<OverloadResolution> chosen =
-        choose_operator(ctx, level_target, *node.op, candidates.value(), types, diagnostics);
+        choose_operator(ctx, level_target, *node.op, *candidates.value(), types, diagnostics);
     if (!chosen.ok()) break;
     if (const std::vector<OverloadedEnt>* several = chosen.value().as_ambiguous()) {
       diagnostics.push(ambiguous_use(ctx.pos(node.op->token), op_of(*node.op), *several));

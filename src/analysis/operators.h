@@ -4,9 +4,12 @@
 /// chains (a + b + c + ...) are walked iteratively, so their length costs no stack.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/analysis_error.h"
@@ -18,15 +21,42 @@
 
 namespace zevrik {
 
-/// The visible functions of `op` with `arity` formals, in the overload set's order.
-ExprResult<std::vector<OverloadedEnt>> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
-                                                       Scope& scope, TokenId token, Operator op, std::size_t arity);
+/// A function of an operator with what the choice among them asks of it, read once per lookup:
+/// the base types of its formals and of its return type.
+struct OperatorCandidate {
+  OverloadedEnt ent;
+  std::array<std::optional<TypeEnt>, 2> formal_bases;
+  TypeEnt return_base;
+};
+
+/// The functions of an operator set with one arity, in the set's order, and for each operand
+/// position the candidates (by ascending index) whose formal there has a given base type.
+struct OperatorFunctions {
+  std::vector<OperatorCandidate> candidates;
+  std::array<std::unordered_map<const AnyEnt*, std::vector<std::uint32_t>>, 2> by_formal;
+};
+
+/// The functions of operator sets by the set's identity and arity. Each entry holds a copy of
+/// its set, which keeps the set's map unchanged (and its identity unused by any other) while
+/// the entry lives.
+struct OperatorCandidateCache {
+  struct Entry {
+    OverloadedName set;
+    std::array<std::optional<OperatorFunctions>, 3> by_arity;
+  };
+  std::unordered_map<const void*, Entry> entries;
+};
+
+/// The visible functions of `op` with `arity` formals, in the overload set's order; kept in
+/// the context's cache, valid while the context lives.
+ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
+                                                    Scope& scope, TokenId token, Operator op, std::size_t arity);
 
 /// Chooses among `candidates` by the operand types (typed here) and the target; a unique
 /// choice is written into the operator's reference, and its operands are analysed against
 /// its formals.
 ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scope, std::optional<TypeEnt> target,
-                                                OperatorRef& op, std::vector<OverloadedEnt> candidates,
+                                                OperatorRef& op, const OperatorFunctions& candidates,
                                                 std::span<WithTokenSpan<Expression>* const> operands,
                                                 DiagnosticHandler& diagnostics);
 

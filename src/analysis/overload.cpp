@@ -37,6 +37,14 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   return state;
 }
 
+// Every formal has a default: a function so can be called without actuals.
+bool needs_no_actual(OverloadedEnt candidate) {
+  for (const InterfaceEnt& formal : candidate.signature().formals) {
+    if (!is_defaulted_object(formal)) return false;
+  }
+  return true;
+}
+
 // The analysis of a chosen candidate's actuals against its formals; only a circular
 // dependency fails it.
 ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
@@ -49,6 +57,31 @@ ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& s
   return OverloadResolution::unique(candidate);
 }
 
+// The trial association of actuals that are all positional, decided without a formal part to
+// resolve or a diagnostic to make: the actuals take the first formals in order, and every
+// later formal needs a default. None when some formal is no object or file, or some actual
+// is named: the full trial decides those.
+std::optional<std::optional<std::vector<ResolvedFormal>>> positional_association(
+    const FormalRegion& formals, const std::vector<AssociationElement>& elements) {
+  using Formals = std::optional<std::vector<ResolvedFormal>>;
+  for (const AssociationElement& element : elements) {
+    if (element.formal) return std::nullopt;
+  }
+  for (const InterfaceEnt& formal : formals) {
+    if (formal.kind() != InterfaceEnt::Kind::Object && formal.kind() != InterfaceEnt::Kind::File) return std::nullopt;
+  }
+  if (elements.size() > formals.size()) return Formals();
+  for (std::size_t i = elements.size(); i < formals.size(); ++i) {
+    if (!is_defaulted_object(formals[i])) return Formals();
+  }
+  std::vector<ResolvedFormal> resolved;
+  resolved.reserve(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    resolved.push_back(ResolvedFormal{formals[i], i, formals[i].type_mark(), false, false, std::nullopt});
+  }
+  return Formals(std::move(resolved));
+}
+
 // A trial association of a candidate's formals with the actuals that reports nothing: no
 // value when they cannot be associated; only a circular dependency fails it.
 ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(AnalyzeContext& ctx, Scope& scope,
@@ -56,8 +89,9 @@ ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(Analyze
                                                                          OverloadedEnt candidate,
                                                                          std::vector<AssociationElement>& elements) {
   using Formals = std::optional<std::vector<ResolvedFormal>>;
-  NullDiagnostics discard;
   const FormalRegion& formals = candidate.signature().formals;
+  if (std::optional<Formals> positional = positional_association(formals, elements)) return std::move(*positional);
+  NullDiagnostics discard;
   ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, discard);
   if (!mapped.ok()) {
     if (mapped.error().is_fatal()) return make_err(std::move(mapped).error());
@@ -248,7 +282,8 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   bool element_fits = false;
   for (OverloadedEnt candidate : candidates) {
     const std::optional<TypeEnt> returned = candidate.return_type();
-    if (!returned || value_state(candidate, std::nullopt).kind != ValueState::Kind::Callable) continue;
+    // Most candidates need an actual, which is the cheaper test.
+    if (!returned || !needs_no_actual(candidate)) continue;
     const auto array = returned->array_type();
     if (!array || array->first->size() != elements.size()) continue;
     readings.indexed.push_back(candidate);

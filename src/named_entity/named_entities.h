@@ -37,6 +37,9 @@ class OverloadedName {
   /// The members in iteration order.
   std::vector<OverloadedEnt> entities() const;
   std::size_t size() const { return map_->size(); }
+  /// The same for two sets that share one map. A map never changes while two sets share it
+  /// (a change copies it first), so a holder of a copy may key what it derives by this.
+  const void* identity() const { return map_.get(); }
 
   /// Files `entity` under `key`, replacing a member with an equal key in its place.
   void insert(const SignatureKey& key, OverloadedEnt entity) { own_map().insert_or_assign(key, entity); }

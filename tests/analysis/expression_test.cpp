@@ -158,6 +158,44 @@ end package;
             (Strings{diag(fixture.at("q.vhd", "+"), "Found no match for operator \"+\"", "Unresolved")}));
 }
 
+
+// The functions of an operator found by one use are kept for later uses: an overload declared
+// in between must still be seen by the uses after it, and only by those.
+TEST(Operators, AnOverloadDeclaredAfterAUseIsSeenByTheUsesAfterIt) {
+  AnalysisFixture fixture;
+  fixture.add("work", "p.vhd", R"(package p is
+  type t is range 0 to 9;
+  type u is range 0 to 9;
+  constant x : t := 1;
+  constant y : u := 2;
+  constant first : t := x + x;
+  constant early : t := x + y;
+  function "+" (l : t; r : u) return t;
+  constant last : t := x + y;
+end package;
+
+package body p is
+  function f return t is
+  begin
+    return x + x - x;
+  end function;
+  function "-" (l : t; r : u) return t is
+  begin
+    return l;
+  end function;
+  function g return t is
+  begin
+    return (x - y) + y;
+  end function;
+  function "+" (l : t; r : u) return t is
+  begin
+    return l - r;
+  end function;
+end package body;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{diag(fixture.at("p.vhd", "+ y;\n  function"), "Found no match for operator \"+\"", "Unresolved")}));
+}
 TEST(Expressions, LongChainsAndDeepNestingCostNoStack) {
   std::string chain;
   for (int i = 0; i < 100000; ++i) chain += "1 + ";
