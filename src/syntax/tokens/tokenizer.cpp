@@ -271,7 +271,18 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   const Kind kind = step.value();
   previous_kind_ = kind;
   const Range range{token_start_.pos, token_end};
-  if (kind == Kind::Identifier) {
+  const bool identifier = kind == Kind::Identifier;
+  if (token_end.line == token_start_.pos.line && (identifier || std::holds_alternative<NoValue>(value_))) {
+    // Identifiers, reserved words and delimiters are written field by field into place: a
+    // token built aside and copied in is read back wider than it was written, which stalls.
+    Token& token = out.emplace();
+    token.kind = kind;
+    token.value_index = identifier ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
+    token.line = token_end.line;
+    token.start_character = token_start_.pos.character;
+    token.end_character = token_end.character;
+    token.payload = identifier ? symbol_ : nullptr;
+  } else if (identifier) {
     out = TokenStore::identifier(symbol_, range);
   } else {
     out = store_->make(kind, std::move(value_), range);

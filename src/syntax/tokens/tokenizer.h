@@ -137,8 +137,8 @@ class Tokenizer {
   }
   int slow_char(bool consume);
   void load_line() {
-    const auto line = contents_->get_line(line_no_);
-    line_ = line ? *line : std::string_view();
+    // Not through get_line: its optional goes through memory and stalls the next read of line_.
+    line_ = line_no_ < contents_->num_lines() ? contents_->line(line_no_) : std::string_view();
   }
 
   // pop() and pop_outside_ignored_regions() build their results in place through these.
