@@ -4,7 +4,6 @@
 #include "analysis/design_root.h"
 
 #include <fmt/format.h>
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "analysis/types.h"
 #include "ast/clear_references.h"
 #include "data/internal_error.h"
+#include "data/largest_first.h"
 #include "named_entity/any_ent.h"
 
 namespace zevrik {
@@ -393,15 +393,16 @@ UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
 }
 
 void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
-  // One unit per task: units differ in size by orders of magnitude, and a task that nests
-  // into a used unit's analysis can take long.
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, ids.size(), 1), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) {
-      const LibraryUnit* unit = root.get_unit(ids[i]);
-      check(unit != nullptr, "A unit listed for analysis is not filed");
-      root.analyze_locked_unit(*unit).release();
-    }
-  });
+  std::vector<const LibraryUnit*> units(ids.size());
+  std::vector<std::size_t> sizes(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    units[i] = root.get_unit(ids[i]);
+    check(units[i] != nullptr, "A unit listed for analysis is not filed");
+    sizes[i] = units[i]->tokens().size();
+  }
+  // One unit per task, the largest first: units differ in size by orders of magnitude, and
+  // a large package body begun last would run on alone while the other threads idle.
+  run_largest_first(sizes, [&](std::size_t i) { root.analyze_locked_unit(*units[i]).release(); });
 }
 
 namespace {

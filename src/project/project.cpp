@@ -4,14 +4,18 @@
 #include "project/project.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include <tbb/parallel_for.h>
 
 #include "data/contents.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
+#include "data/largest_first.h"
 #include "data/latin_1.h"
 #include "project/file_patterns.h"
 #include "project/unit_scan.h"
@@ -323,8 +327,16 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
 
   std::vector<std::optional<Result<ProjectFile, std::error_code>>> results(count);
   std::vector<NamesUsed> used(count);
-  // One task per file: files differ in size far more than tasks cost.
-  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+  // One task per file, the largest first: files differ in size far more than tasks cost,
+  // and the parse of one large package, begun last, would keep the analysis waiting.
+  std::vector<std::size_t> sizes(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (deferred[i]) continue;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(entries[i].first.native(), error);
+    sizes[i] = error ? 0 : static_cast<std::size_t>(size);
+  }
+  run_largest_first(sizes, [&](std::size_t i) {
     if (deferred[i]) return;
     results[i] =
         read_and_parse(parser_, entries[i].first, std::move(entries[i].second), NameQuery{&ids, &library_ids}, &used[i]);
@@ -368,7 +380,9 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
     if (needed[i]) to_parse.push_back(i);
   }
   std::vector<std::optional<ProjectFile>> parsed(to_parse.size());
-  tbb::parallel_for(std::size_t{0}, to_parse.size(), [&](std::size_t k) {
+  std::vector<std::size_t> needed_sizes(to_parse.size());
+  for (std::size_t k = 0; k < to_parse.size(); ++k) needed_sizes[k] = deferred_file(to_parse[k])->bytes.size();
+  run_largest_first(needed_sizes, [&](std::size_t k) {
     const std::size_t i = to_parse[k];
     DeferredFile& file = *deferred_file(i);
     Source source = Source::from_latin1_bytes(entries[i].first.native(), file.bytes);
