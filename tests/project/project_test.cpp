@@ -120,6 +120,21 @@ TEST_F(ProjectTest, ParsedUnitsKeepTheirTokenPlacesOnly) {
   EXPECT_EQ(entity->ident_pos().range, (Range{{4, 7}, {4, 8}}));
 }
 
+// A place holds characters up to 65535: a file with a token beyond that keeps its tokens
+// whole, and its positions stay right.
+TEST_F(ProjectTest, AFileWithAVeryLongLineKeepsItsTokensAndTheirPositions) {
+  const std::string padding(70000, ' ');
+  write("src/a.vhd", "entity e is\nend entity;\narchitecture a of e is\n" + padding +
+                         "signal t : nowhere;\nbegin\nend architecture;\n");
+  Project project = Project::from_config(config_of({library("lib", {"src/a.vhd"})}), messages);
+  const std::vector<Diagnostic> diagnostics = project.analyze();
+  ASSERT_EQ(messages_of(diagnostics), (std::vector<std::string>{"No declaration of 'nowhere'"}));
+  EXPECT_EQ(diagnostics[0].pos.range, (Range{{3, 70011}, {3, 70018}}));
+  const LibraryUnit* entity = project.root().get_library(sym(project, "lib"))->get_unit(UnitKey::primary(sym(project, "e")));
+  ASSERT_NE(entity, nullptr);
+  EXPECT_FALSE(entity->tokens().holds_places_only());
+}
+
 TEST_F(ProjectTest, ALibraryWithoutFilesExistsAfterTheAnalysis) {
   write("src/a.vhd", "entity a is end;");
   Project project =

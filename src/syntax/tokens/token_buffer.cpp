@@ -3,6 +3,8 @@
 #include "syntax/tokens/token_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace zevrik {
 
@@ -22,8 +24,9 @@ std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer) {
   std::vector<TokenPlace> places;
   places.reserve(buffer.tokens.size());
   for (const Token& token : buffer.tokens) {
-    if (token.extra_lines != 0) return nullptr;
-    places.push_back(TokenPlace{token.line, token.start_character, token.end_character});
+    if (token.extra_lines != 0 || token.end_character > std::numeric_limits<std::uint16_t>::max()) return nullptr;
+    places.push_back(TokenPlace{token.line, static_cast<std::uint16_t>(token.start_character),
+                                static_cast<std::uint16_t>(token.end_character)});
   }
   if (places.empty()) return nullptr;
   return std::make_shared<const TokenBuffer>(

@@ -16,14 +16,17 @@
 namespace zevrik {
 
 /// Where a token stands once its file is parsed: a line and the characters from its first
-/// to just after its last (no token of the language spans lines).
+/// to just after its last (no token of the language spans lines). Every token of a checked
+/// project has one, so the characters take 16 bits: a file with a longer line keeps its
+/// tokens whole instead.
 struct TokenPlace {
   std::uint32_t line = 0;
-  std::uint32_t start_character = 0;
-  std::uint32_t end_character = 0;
+  std::uint16_t start_character = 0;
+  std::uint16_t end_character = 0;
 
   Range range() const { return Range{Position{line, start_character}, Position{line, end_character}}; }
 };
+static_assert(sizeof(TokenPlace) == 8);
 
 /// An identifier right after `package`, kept with the places of a parsed file: a nested
 /// package enters only its own region, so the analysis must know the names of all of them.
@@ -38,7 +41,8 @@ struct NameAfterKeyword {
 /// Every token of one file, the store its tokens point into, and the file. Built once by
 /// the tokenizer and never changed, so the file's units share it instead of copying.
 /// A checking run keeps only the places of a parsed file's tokens (`places`, with `tokens`
-/// empty and no store): its analysis asks them for positions only, and they take half the room.
+/// empty and no store): its analysis asks them for positions only, and they take a third of
+/// the room.
 struct TokenBuffer {
   Source source;
   std::vector<Token> tokens;
@@ -55,8 +59,8 @@ struct TokenBuffer {
 /// The identifiers right after `package` in a run of tokens, by index in the run.
 std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> tokens);
 
-/// The places of a buffer's tokens, in a buffer of their own; null when a token spans lines,
-/// which a place cannot hold.
+/// The places of a buffer's tokens, in a buffer of their own; null when a token spans lines
+/// or ends beyond character 65535, which a place cannot hold.
 std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer);
 
 /// The tokens of one design unit: a run of its file's buffer, which it shares. Token ids of
