@@ -74,6 +74,7 @@ namespace zevrik {
   X(UnassociatedContext, Warning)             \
   X(MissingInSensitivityList, Warning)        \
   X(SuperfluousInSensitivityList, Warning)    \
+  X(AnalysisDirective, Warning)               \
   X(Internal, Error)                          \
   X(Related, Hint)
 
@@ -84,9 +85,9 @@ enum class ErrorCode : std::uint8_t {
 #undef ZEVRIK_ERROR_CODE_ENUM
 };
 
-/// Number of error codes (59).
+/// Number of error codes (60).
 inline constexpr std::size_t kErrorCodeCount = static_cast<std::size_t>(ErrorCode::Related) + 1;
-static_assert(kErrorCodeCount == 59);
+static_assert(kErrorCodeCount == 60);
 
 /// All codes in value order.
 const std::array<ErrorCode, kErrorCodeCount>& all_error_codes();
@@ -112,7 +113,7 @@ std::optional<Severity> severity_from_word(std::string_view word);
 /// One optional severity per code; none switches the code off.
 class SeverityMap {
  public:
-  /// The default severities: error for codes 0-51 and Internal, warning for 52-56, hint for Related.
+  /// The default severities: error for codes 0-51 and Internal, warning for 52-57, hint for Related.
   SeverityMap();
   static SeverityMap defaults() { return SeverityMap(); }
 

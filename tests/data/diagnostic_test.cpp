@@ -76,6 +76,7 @@ TEST(ErrorCode, NamesConfigNamesAndDefaultSeverities) {
       {"UnassociatedContext", "unassociated_context", W},
       {"MissingInSensitivityList", "missing_in_sensitivity_list", W},
       {"SuperfluousInSensitivityList", "superfluous_in_sensitivity_list", W},
+      {"AnalysisDirective", "analysis_directive", W},
       {"Internal", "internal", E},
       {"Related", "related", Severity::Hint},
   };

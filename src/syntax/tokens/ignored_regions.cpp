@@ -400,11 +400,12 @@ class DesignSourceReader {
         break;
       case DirectiveWord::Error:
       case DirectiveWord::Warning:
-        // A warning has no code of warning severity to go by: its text is kept, no more.
         if (auto message = analysis_directive_message(text); !message) {
           diagnostics_.push(Diagnostic(rest->pos(source()), message.error(), ErrorCode::SyntaxError));
-        } else if (word == DirectiveWord::Error) {
-          diagnostics_.push(Diagnostic(line_pos, message.value(), ErrorCode::SyntaxError));
+        } else {
+          diagnostics_.push(Diagnostic(line_pos, message.value(),
+                                       word == DirectiveWord::Error ? ErrorCode::SyntaxError
+                                                                    : ErrorCode::AnalysisDirective));
         }
         tokenizer_.keep_directive_text(directive, end);
         break;

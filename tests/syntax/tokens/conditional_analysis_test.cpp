@@ -98,12 +98,29 @@ TEST(ConditionalAnalysis, OneBranchIsRead) {
   EXPECT_TRUE(read(text, VhdlStandard::VHDL2019).diagnostics.empty());
 }
 
+// A `warning is a warning of its own code, an `error a syntax error: only the latter fails a run.
+TEST(ConditionalAnalysis, WarningAndErrorCodes) {
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2019);
+  const Source source = Source::inline_source("/test/cond.vhd", "`warning \"check w\"\n`error \"stop\"\na");
+  const auto contents = source.contents();
+  Tokenizer tokenizer(symbols, source, *contents);
+  DiagnosticList diagnostics;
+  read_design_source_tokens(tokenizer, diagnostics, KeepComments::No, VhdlStandard::VHDL2019);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].message, "check w");
+  EXPECT_EQ(diagnostics[0].code, ErrorCode::AnalysisDirective);
+  EXPECT_EQ(SeverityMap().get(diagnostics[0].code), Severity::Warning);
+  EXPECT_EQ(diagnostics[1].code, ErrorCode::SyntaxError);
+}
+
 TEST(ConditionalAnalysis, MalformedDirectives) {
   using V = std::vector<std::string>;
   EXPECT_EQ(read("`error \"not for this tool\"\na", VhdlStandard::VHDL2019).diagnostics, V{"not for this tool"});
-  // An `error in a branch not taken says nothing; a `warning has no code of its own.
-  EXPECT_TRUE(read("`if TOOL_NAME = \"x\" then\n`error \"no\"\n`end if\n`warning \"w\"", VhdlStandard::VHDL2019)
-                  .diagnostics.empty());
+  // An `error in a branch not taken says nothing, nor does a `warning there.
+  EXPECT_EQ(read("`if TOOL_NAME = \"x\" then\n`error \"no\"\n`warning \"not read\"\n`end if\n`warning \"w\"",
+                 VhdlStandard::VHDL2019)
+                .diagnostics,
+            V{"w"});
   EXPECT_EQ(read("`error no quotes", VhdlStandard::VHDL2019).diagnostics, V{"Expected string literal"});
   EXPECT_EQ(read("a\n`end if\n`else\nb", VhdlStandard::VHDL2019).diagnostics,
             (V{"`end without `if", "`else without `if"}));
