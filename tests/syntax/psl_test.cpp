@@ -82,6 +82,15 @@ TEST(Psl, FormsAreReadKeptAndWrittenBack) {
        "assert p;"},
       // A VHDL assertion stays one.
       {"", "  assert x = '1' report \"always\";\n", " | [assert x = '1' report \"always\"]", "assert x = '1'"},
+      // The strong operators end in "!", which is no end of the text.
+      {"  property q is always (x -> eventually! y);\n",
+       "  assert always (x -> next! y) @(rising_edge(clk));\n  assert eventually! y;\n  assert x until! y;\n"
+       "  assert x before! y;\n  assert always (x -> next_a![1 to 2] (y));\n  assert always x -> next_e![1 to 2] (y);\n"
+       "  assert always x -> next_event!(y)(x);\n  cover {x; y}!;\n",
+       "psl property q always x eventually y | [psl assert always x y rising_edge clk; psl assert eventually y; "
+       "psl assert x y; psl assert x before y; psl assert always x next_a y; psl assert always x next_e y; "
+       "psl assert always x next_event y x; psl cover x y]",
+       "assert always x -> next_event!(y)(x);"},
   };
   for (const Row& row : rows) {
     const std::string text = arch(row.declarations, row.statements);
