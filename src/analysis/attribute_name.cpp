@@ -162,6 +162,33 @@ bool is_unknown_predefined(const Symbol& name) {
   return false;
 }
 
+bool is_word(const Symbol& name, std::string_view lower) {
+  const std::string text = name.to_string();
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// a'index (the first index subtype of an array) and t'designated_subtype (what an access type
+// designates), of a type or an object; none where that cannot be told, the attribute is then
+// accepted unchecked.
+std::optional<TypeEnt> index_or_designated_subtype(const ResolvedName& prefix, const Symbol& name,
+                                                   const Argument* argument) {
+  std::optional<TypeEnt> type;
+  if (const auto* mark = prefix.as<ResolvedName::Type>()) type = mark->type;
+  if (const ObjectName* object = prefix.as<ObjectName>()) type = object->type_mark();
+  if (!type) return std::nullopt;
+  if (is_word(name, "designated_subtype") && argument == nullptr) return type->base_type().accessed_type();
+  // a'index(n) needs n evaluated: left unchecked.
+  if (!is_word(name, "index") || argument != nullptr) return std::nullopt;
+  const auto array = type->base_type().array_type();
+  if (!array || array->first->empty()) return std::nullopt;
+  return array->first->front();
+}
+
 bool is_base(const Symbol& name) {
   const std::string text = name.to_string();
   return text.size() == 4 && (text[0] | 0x20) == 'b' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 's' &&
@@ -243,6 +270,9 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, Scope& scope, Token
   // 'base of a type or subtype is its base type, which further attributes can take.
   if (const auto* type = prefix.as<ResolvedName::Type>(); type != nullptr && is_base(name.item)) {
     return ResolvedName(ResolvedName::Type{type->type.base_type()});
+  }
+  if (std::optional<TypeEnt> subtype = index_or_designated_subtype(prefix, name.item, argument)) {
+    return ResolvedName(ResolvedName::Type{*subtype});
   }
   if (is_unknown_predefined(name.item)) return reported();
   diagnostics.push(Diagnostic(ctx.pos(attribute.token), fmt::format("Unknown attribute '{}", attribute.item),

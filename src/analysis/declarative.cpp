@@ -51,7 +51,8 @@ RegionRule rule_of(const AnyEnt& parent) {
       default: return RegionRule::Any;
     }
   }
-  if (parent.kind.is<Overloaded>()) return RegionRule::Body;
+  // A label owns declarations only as a sequential block, which takes what a process takes.
+  if (parent.kind.is<Overloaded>() || parent.kind.is<AnyEntKind::Sequential>()) return RegionRule::Body;
   if (const auto* type = parent.kind.as<Type>(); type != nullptr && type->is<Type::Protected>()) {
     return RegionRule::Body;
   }

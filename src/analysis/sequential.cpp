@@ -239,6 +239,13 @@ StepResult analyze_statement(AnalyzeContext& ctx, Scope& scope, const AnyEnt& ow
   }
   if (auto* ret = std::get_if<ReturnStatement>(&value))
     return analyze_return(ctx, scope, owner, span, *ret, diagnostics);
+  if (auto* block = get_node_if<SequentialBlockStatement>(&value)) {
+    // Its own region: its declarations and the labels inside it are not seen after it.
+    Scope inner = scope.nested();
+    define_sequential_labels(ctx, inner, owner, block->statements, diagnostics);
+    ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, inner, owner, block->declarations, diagnostics));
+    return analyze_sequential_part(ctx, inner, owner, block->statements, diagnostics);
+  }
   return step_ok();
 }
 

@@ -281,6 +281,18 @@ Relation completed_declaration(const Scope& scope, const Designator& designator,
   return Relation::declared_by(found->ent());
 }
 
+// The return identifier of return rv of t: inside the body, the subtype of the value the
+// function returns.
+void declare_return_subtype(AnalyzeContext& ctx, Scope& scope, const AnyEnt& subprogram,
+                            SubprogramSpecification& specification, const std::optional<TypeEnt>& returns,
+                            DiagnosticHandler& diagnostics) {
+  auto* function = std::get_if<FunctionSpecification>(&specification.value);
+  if (function == nullptr || !function->return_identifier || !returns) return;
+  const AnyEnt& ent = ctx.arena.alloc_with(ctx.token_access, *function->return_identifier, &subprogram,
+                                           AnyEntKind(Type{Type::Subtype{*returns}}), function->span, ctx.source);
+  scope.add(ent, diagnostics);
+}
+
 }  // namespace
 
 ExprResult<std::vector<const AnyEnt*>> analyze_interface_declaration(AnalyzeContext& ctx, Scope& scope,
@@ -397,6 +409,7 @@ StepResult analyze_subprogram_body(AnalyzeContext& ctx, Scope& scope, const AnyE
     return step_ok();
   }
   SpecificationParts& p = parts.value();
+  const std::optional<TypeEnt> returns = p.signature.return_type;
   const bool uninstantiated = p.generics.has_value();
   const Relation relation =
       completed_declaration(scope, p.ent->designator, p.signature, uninstantiated ? &*p.generics : nullptr);
@@ -408,6 +421,7 @@ StepResult analyze_subprogram_body(AnalyzeContext& ctx, Scope& scope, const AnyE
   // The body's scope was nested before the subprogram was declared: its copy of the answers
   // for the designator lacks this overload.
   p.scope.forget(done.designator);
+  declare_return_subtype(ctx, p.scope, done, body.specification, returns, diagnostics);
   define_sequential_labels(ctx, p.scope, done, body.statements, diagnostics);
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, p.scope, done, body.declarations, diagnostics));
   return analyze_sequential_part(ctx, p.scope, done, body.statements, diagnostics);

@@ -100,6 +100,8 @@ struct FunctionSpecification {
   std::optional<InterfaceList> parameter_list;
   WithTokenSpan<Name> return_type;
   TokenSpan span;
+  /// return rv of t (VHDL-2019): rv names, inside the body, the subtype of the returned value.
+  std::optional<WithDecl<Ident>> return_identifier = std::nullopt;
 };
 
 /// A subprogram specification: Procedure or Function, in this order.

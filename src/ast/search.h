@@ -72,10 +72,12 @@ enum class SearchNodeKind : std::uint8_t {
   ViewDecl,
   GroupTemplateDecl,
   GroupDecl,
+  /// The return identifier of a function (VHDL-2019 return rv of t).
+  ReturnSubtypeDecl,
 };
 
 /// The number of `SearchNodeKind` values.
-inline constexpr std::size_t kSearchNodeKindCount = 32;
+inline constexpr std::size_t kSearchNodeKindCount = 33;
 
 /// Where something sits: a token span, or one token. Turned into a `SrcPos` only when the
 /// searcher asks, with the token access it was given.

@@ -305,6 +305,10 @@ SearchResult walk_sequential_statement_parts(T& labeled, const TokenAccess& ctx,
             ZEVRIK_SEARCH(walk_positioned_expression(alternative.value, ctx, s));
           }
           return SearchResult::NotFound;
+        } else if constexpr (std::is_same_v<V, SequentialBlockStatement>) {
+          ZEVRIK_SEARCH(walk_declarations(v.declarations, ctx, s));
+          ZEVRIK_SEARCH(walk_sequential_statements(v.statements, ctx, s));
+          return walk_end_label(v.end_label_pos, decl, ctx, s);
         } else {
           static_assert(std::is_same_v<V, NullStatement>);
           return SearchResult::NotFound;

@@ -112,7 +112,13 @@ SearchResult walk_subprogram_specification(T& specification, const TokenAccess& 
           if (v.header->map_aspect) ZEVRIK_SEARCH(walk_association_list(v.header->map_aspect->list, ctx, s));
         }
         if (v.parameter_list) ZEVRIK_SEARCH(walk_interface_list(*v.parameter_list, ctx, s));
-        if constexpr (std::is_same_v<V, FunctionSpecification>) return walk_positioned_name(v.return_type, ctx, s);
+        if constexpr (std::is_same_v<V, FunctionSpecification>) {
+          if (v.return_identifier) {
+            ZEVRIK_SEARCH(offer_node(s, ctx, SearchNodeKind::ReturnSubtypeDecl, &v.return_identifier->tree, {},
+                                     v.return_identifier->decl));
+          }
+          return walk_positioned_name(v.return_type, ctx, s);
+        }
         return SearchResult::NotFound;
       },
       specification.value);

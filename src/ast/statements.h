@@ -262,9 +262,21 @@ struct ReturnStatement {
 /// null;
 struct NullStatement {};
 
+/// block [is] declarations begin statements end [block] [label]; inside a process or a
+/// subprogram (VHDL-2019).
+struct SequentialBlockStatement {
+  std::optional<TokenId> is_token;
+  DeclarativePart declarations;
+  /// Absent only in a block that a syntax error ended early.
+  std::optional<TokenId> begin_token;
+  SequentialStatements statements;
+  TokenId end_token = 0;
+  std::optional<TokenId> end_label_pos;
+};
+
 /// A sequential statement. Variants in order: Wait, Assert, Report, VariableAssignment,
 /// SignalAssignment, SignalForceAssignment, SignalReleaseAssignment, ProcedureCall, If, Case,
-/// Loop, Next, Exit, Return, Null.
+/// Loop, Next, Exit, Return, Null, Block.
 struct SequentialStatement {
   // Boxed: the alternatives above 120 bytes, so that the calls, ifs, cases and loop exits
   // of a statement list keep small slots.
@@ -273,7 +285,7 @@ struct SequentialStatement {
                    std::unique_ptr<VariableAssignment>, std::unique_ptr<SignalAssignment>,
                    std::unique_ptr<SignalForceAssignment>, SignalReleaseAssignment, WithTokenSpan<CallOrIndexed>,
                    IfStatement, CaseStatement, std::unique_ptr<LoopStatement>, NextStatement, ExitStatement,
-                   ReturnStatement, NullStatement>;
+                   ReturnStatement, NullStatement, std::unique_ptr<SequentialBlockStatement>>;
   Variant value;
 
   /// An empty wait statement, as the unboxed variant's default was.

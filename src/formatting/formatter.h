@@ -196,6 +196,8 @@ class Formatter {
   void format_if_statement(const IfStatement& statement, TokenSpan span, OutputBuffer& buffer) const;
   void format_case_statement(const CaseStatement& statement, TokenSpan span, OutputBuffer& buffer) const;
   void format_loop_statement(const LoopStatement& statement, TokenSpan span, OutputBuffer& buffer) const;
+  void format_sequential_block_statement(const SequentialBlockStatement& block, TokenSpan span,
+                                         OutputBuffer& buffer) const;
   void format_next_or_exit_statement(const NextStatement& statement, TokenSpan span, OutputBuffer& buffer) const;
   void format_next_or_exit_statement(const ExitStatement& statement, TokenSpan span, OutputBuffer& buffer) const;
   // ---- end ----

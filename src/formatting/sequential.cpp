@@ -145,6 +145,8 @@ void Formatter::format_sequential_statement(const WithTokenSpan<SequentialStatem
             format_conditional_else(item.else_values, buffer);
           }
           write_token(span.end_token, buffer);
+        } else if constexpr (std::is_same_v<T, SequentialBlockStatement>) {
+          format_sequential_block_statement(item, span, buffer);
         } else {
           static_assert(std::is_same_v<T, NullStatement>);
           write_tight_run(span.start_token, span.end_token, buffer);
@@ -321,6 +323,23 @@ void Formatter::format_loop_statement(const LoopStatement& statement, TokenSpan 
   format_sequential_statements(statement.statements, buffer);
   buffer.line_break();
   write_end_run(statement.end_token, span.end_token, buffer);
+}
+
+void Formatter::format_sequential_block_statement(const SequentialBlockStatement& block, TokenSpan span,
+                                                  OutputBuffer& buffer) const {
+  write_token(span.start_token, buffer);
+  if (block.is_token) {
+    buffer.push_space();
+    write_token(*block.is_token, buffer);
+  }
+  buffer.increase_indent();
+  format_declarations(block.declarations, buffer);
+  buffer.decrease_indent();
+  buffer.line_break();
+  if (block.begin_token) write_token(*block.begin_token, buffer);
+  format_sequential_statements(block.statements, buffer);
+  buffer.line_break();
+  write_end_run(block.end_token, span.end_token, buffer);
 }
 
 void Formatter::format_next_or_exit_statement(const NextStatement& statement, TokenSpan span,

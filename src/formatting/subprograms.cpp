@@ -52,7 +52,16 @@ void Formatter::format_function_specification(const FunctionSpecification& speci
   write_token_run(specification.span.start_token, specification.designator.tree.token, buffer);
   format_specification_lists(*this, specification.header, specification.parameter_list, buffer);
   buffer.push_space();
-  write_token(specification.return_type.span.start_token - 1, buffer);
+  if (const auto& ident = specification.return_identifier) {
+    // return rv of t
+    write_token(ident->tree.token - 1, buffer);
+    buffer.push_space();
+    write_token(ident->tree.token, buffer);
+    buffer.push_space();
+    write_token(ident->tree.token + 1, buffer);
+  } else {
+    write_token(specification.return_type.span.start_token - 1, buffer);
+  }
   buffer.push_space();
   format_name(specification.return_type, buffer);
 }

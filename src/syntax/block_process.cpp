@@ -19,6 +19,12 @@ namespace zevrik {
 
 namespace {
 
+Diagnostic expected_here(const TokenStream& stream, std::initializer_list<Kind> kinds) {
+  const Token* token = stream.peek();
+  if (token == nullptr) return stream.eof_error();
+  return kinds_error(stream.pos_after_previous(*token), kinds);
+}
+
 void report_at(ParsingContext& ctx, TokenId token, const char* message) {
   ctx.diagnostics.push(Diagnostic(ctx.get_pos(token), message, ErrorCode::SyntaxError));
 }
@@ -190,6 +196,37 @@ ParseResult<BlockStatement> parse_block_statement(ParsingContext& ctx, const std
   statement.span = TokenSpan(*block, stream.get_last_token_id());
   statement.end_label_pos = check_end_label(ctx, label, end_label);
   return statement;
+}
+
+ParseResult<SequentialStatement> parse_sequential_block_statement(ParsingContext& ctx,
+                                                                  const std::optional<Ident>& label) {
+  TokenStream& stream = ctx.stream;
+  auto block = stream.expect_kind(Kind::Block);
+  if (!block) return make_err(std::move(block).error());
+  SequentialBlockStatement statement;
+  statement.is_token = stream.pop_if_kind(Kind::Is);
+  auto declarations = parse_declarative_part(ctx);
+  if (!declarations) return make_err(std::move(declarations).error());
+  statement.declarations = std::move(declarations).value();
+  if (stream.next_kind_is(Kind::End)) {
+    // A block without begin ends here: one error, and the end keeps the enclosing list whole.
+    ctx.diagnostics.push(expected_here(stream, {Kind::Begin}));
+  } else {
+    auto begin = stream.expect_kind(Kind::Begin);
+    if (!begin) return make_err(std::move(begin).error());
+    statement.begin_token = *begin;
+    auto statements = parse_sequential_statements(ctx);
+    if (!statements) return make_err(std::move(statements).error());
+    statement.statements = std::move(statements).value();
+  }
+  auto end = stream.expect_kind(Kind::End);
+  if (!end) return make_err(std::move(end).error());
+  statement.end_token = *end;
+  stream.skip_if_kind(Kind::Block);
+  const std::optional<Ident> end_label = stream.pop_optional_ident();
+  ctx.expect_semicolon();
+  statement.end_label_pos = check_end_label(ctx, label, end_label);
+  return SequentialStatement(std::move(statement));
 }
 
 ParseResult<ProcessStatement> parse_process_statement(ParsingContext& ctx, const std::optional<Ident>& label,

@@ -19,6 +19,11 @@ ParseResult<BlockStatement> parse_block_statement(ParsingContext& ctx, const std
 /// goes on. Consumes nothing when neither "generic" nor "port" follows.
 ParseResult<BlockHeader> parse_block_header(ParsingContext& ctx);
 
+/// block [is] declarations begin statements end [block] [label] ; among sequential
+/// statements (VHDL-2019), with the cursor on "block".
+ParseResult<SequentialStatement> parse_sequential_block_statement(ParsingContext& ctx,
+                                                                  const std::optional<Ident>& label);
+
 /// [postponed] process [(sensitivity)] [is] declarations begin statements end [postponed]
 /// process [label] ; with the cursor on "process"; `start` is the token of "postponed"
 /// when `postponed`, where the span then begins.

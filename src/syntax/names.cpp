@@ -2,6 +2,7 @@
 /// @brief The name parser with its suffix loop, external names, and the small name readers.
 #include "syntax/names.h"
 
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -48,6 +49,17 @@ bool is_base_attribute(const AttributeDesignator& designator) {
   const WithRef<Symbol>* user = designator.as_ident();
   if (user == nullptr || !user->item.name) return false;
   return user->item.name->to_lowercase().to_utf8() == "base";
+}
+
+/// Whether an attribute denotes a subtype: 'subtype and 'element, and from VHDL-2019 on
+/// 'index and 'designated_subtype, which the tokenizer leaves as user attribute names.
+bool is_type_attribute(const ParsingContext& ctx, const AttributeDesignator& designator) {
+  if (designator.as_type() != nullptr) return true;
+  if (ctx.standard != VhdlStandard::VHDL2019) return false;
+  const WithRef<Symbol>* user = designator.as_ident();
+  if (user == nullptr || !user->item.name) return false;
+  const std::string word = user->item.name->to_lowercase().to_utf8();
+  return word == "index" || word == "designated_subtype";
 }
 
 /// Whether the actual of a lone argument is a range attribute name (p(q'range) is a slice).
@@ -410,7 +422,7 @@ NameResult parse_type_mark_starting_with_name(ParsingContext& ctx, WithTokenSpan
   while (stream.skip_if_kind(Kind::Tick)) {
     auto designator = stream.expect_attribute_designator();
     if (!designator) break;
-    const bool type_attribute = designator->item.as_type() != nullptr;
+    const bool type_attribute = is_type_attribute(ctx, designator->item);
     if (!type_attribute && !is_base_attribute(designator->item)) break;
     chain.push_back(std::move(designator).value());
     if (type_attribute) {

@@ -8,6 +8,7 @@
 #include "syntax/aggregate.h"
 #include "syntax/assertion.h"
 #include "syntax/assignment.h"
+#include "syntax/block_process.h"
 #include "syntax/control_statement.h"
 #include "syntax/expression.h"
 #include "syntax/names.h"
@@ -125,6 +126,9 @@ ParseResult<SequentialStatement> parse_sequential_statement(ParsingContext& ctx,
       return SequentialStatement(NullStatement{});
     case Kind::With:
       return parse_selected_assignment(ctx);
+    case Kind::Block:
+      if (ctx.standard == VhdlStandard::VHDL2019) return parse_sequential_block_statement(ctx, label);
+      break;
     case Kind::LeftPar: {
       auto aggregate = parse_aggregate(ctx);
       if (!aggregate) return make_err(std::move(aggregate).error());
@@ -139,10 +143,11 @@ ParseResult<SequentialStatement> parse_sequential_statement(ParsingContext& ctx,
       if (stream.nth_kind_is(1, Kind::Dot)) return parse_name_led_statement(ctx);
       [[fallthrough]];
     default:
-      return make_err(token->kinds_error(ctx.stream.source(), {Kind::Wait, Kind::Assert, Kind::Report, Kind::If, Kind::Case, Kind::For,
+      break;
+  }
+  return make_err(token->kinds_error(ctx.stream.source(), {Kind::Wait, Kind::Assert, Kind::Report, Kind::If, Kind::Case, Kind::For,
                                           Kind::Loop, Kind::While, Kind::Next, Kind::Exit, Kind::Return, Kind::Null,
                                           Kind::With, Kind::Identifier, Kind::LeftPar, Kind::LtLt}));
-  }
 }
 
 ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ctx) {

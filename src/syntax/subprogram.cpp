@@ -158,6 +158,13 @@ ParseResult<SubprogramSpecification> parse_subprogram_specification(ParsingConte
                                                           TokenSpan(start, stream.get_last_token_id())});
   }
   if (auto ret = stream.expect_kind(Kind::Return); !ret) return make_err(std::move(ret).error());
+  std::optional<WithDecl<Ident>> return_identifier;
+  if (ctx.standard == VhdlStandard::VHDL2019 && stream.next_kinds_are({Kind::Identifier, Kind::Of})) {
+    auto ident = stream.expect_ident();
+    if (!ident) return make_err(std::move(ident).error());
+    return_identifier = with_decl(std::move(ident).value());
+    stream.skip();  // of
+  }
   auto name = parse_selected_name(ctx);
   if (!name) return make_err(std::move(name).error());
   auto type_mark = parse_type_mark_starting_with_name(ctx, std::move(name).value());
@@ -165,7 +172,8 @@ ParseResult<SubprogramSpecification> parse_subprogram_specification(ParsingConte
   const TokenSpan span(start, type_mark->span.end_token);
   return SubprogramSpecification(FunctionSpecification{pure, with_decl(std::move(designator).value()),
                                                        std::move(header), std::move(parameters),
-                                                       std::move(type_mark).value(), span});
+                                                       std::move(type_mark).value(), span,
+                                                       std::move(return_identifier)});
 }
 
 ParseResult<Declaration> parse_subprogram(ParsingContext& ctx) {

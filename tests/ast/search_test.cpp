@@ -49,6 +49,7 @@ constexpr std::string_view kKindNames[kSearchNodeKindCount] = {
     "GenerateAlternativeDecl", "ConcurrentStatementDecl",
     "SequentialStatementDecl", "ViewDecl",
     "GroupTemplateDecl",  "GroupDecl",
+    "ReturnSubtypeDecl",
 };
 
 /// The text of a range of an ASCII snippet, across lines.
@@ -323,6 +324,18 @@ TEST(SearchDeclarations, DeclarationsInOrder) {
        "node SubprogramDecl p; node InterfacePackageDecl; pos q; ref q"},
   };
   for (const WalkCase& c : cases) EXPECT_EQ(walk_declarations_text(c.code), c.calls) << c.code;
+}
+
+// VHDL-2019: a named return subtype is declared before its type mark; a sequential block's
+// declarations come before its statements, then its end label.
+TEST(SearchDeclarations, ReturnSubtypesAndSequentialBlocks) {
+  EXPECT_EQ(walk_declarations_text("function f return rv of t;", VhdlStandard::VHDL2019),
+            "node SubprogramDecl f; node ReturnSubtypeDecl rv; pos t; ref t");
+  EXPECT_EQ(walk_declarations_text("procedure p is begin b : block is variable v : t; begin v := x; end block b; "
+                                   "end procedure;",
+                                   VhdlStandard::VHDL2019),
+            "node SubprogramBodyDecl p; node SequentialStatementDecl b; node ObjectDecl v; pos t; ref t; "
+            "node SequentialStatementDecl; ref v; ref x; ref b");
 }
 
 TEST(SearchDeclarations, ModeViewOffersItsElementNamesThenTheirViewModes) {

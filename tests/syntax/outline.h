@@ -125,7 +125,11 @@ inline std::string specification(const SubprogramSpecification& spec) {
     out += " generic " + outline(spec.header()->generic_list) + map_aspect("generic", spec.header()->map_aspect);
   }
   if (spec.parameter_list()) out += " " + outline(*spec.parameter_list());
-  if (const FunctionSpecification* f = spec.as_function()) out += " return " + to_vhdl(f->return_type);
+  if (const FunctionSpecification* f = spec.as_function()) {
+    out += " return ";
+    if (f->return_identifier) out += f->return_identifier->tree.item.to_string() + " of ";
+    out += to_vhdl(f->return_type);
+  }
   return out;
 }
 
@@ -444,6 +448,9 @@ struct StatementOutliner {
     return out;
   }
   std::string operator()(const NullStatement&) const { return "null"; }
+  std::string operator()(const SequentialBlockStatement& b) const {
+    return "block " + outline(b.declarations) + " begin " + outline(b.statements) + " end block";
+  }
 
   static std::string loop_control(std::string word, const std::optional<WithRef<Ident>>& label,
                                   const std::optional<WithTokenSpan<Expression>>& condition) {

@@ -1,6 +1,7 @@
 /// @file vhdl2019_forms_test.cpp
 /// @brief VHDL-2019 forms read into the tree: conditional initial values and returns, generic
-/// type classes and an interface list ending in a semicolon; each parses clean, formats to
+/// type classes, an interface list ending in a semicolon, named return subtypes, sequential
+/// blocks and the type attributes of 2019 as type marks; each parses clean, formats to
 /// the same tokens, and its 2008 neighbour still errors.
 #include <string>
 #include <string_view>
@@ -75,6 +76,23 @@ TEST(Vhdl2019Forms, ParseFormatAndKeepTheirTokens) {
        "end entity;\n",
        "type t1; type t2; type t3; type t4; type t5", ""},
       {"entity e is\n  generic (\n    n : integer := 1;\n  );\nend entity;\n", "n", "Last interface element may not end with ';'"},
+      // A named return subtype, in a declaration and in a body.
+      {"package p is\n  function f(x : integer) return rv of bit_vector;\nend package;\n",
+       "function f (constant x : integer) return rv of bit_vector", "Expected 'is' or ';'"},
+      {"package body p is\n  function f return rv of bit_vector is\n    variable v : rv;\n  begin\n    return v;\n"
+       "  end function;\nend package body;\n",
+       "[return v]", "Expected 'is' or ';'"},
+      // Sequential blocks: labelled with is, and bare, ending in end block or end.
+      {"package body p is\n  procedure q is\n  begin\n    b : block is\n      variable v : integer;\n    begin\n"
+       "      v := 1;\n    end block b;\n    block\n    begin\n      null;\n    end;\n  end procedure;\nend package body;\n",
+       "[b: block [variable v : integer] begin [v := 1] end block; block [] begin [null] end block]",
+       "Expected 'wait', 'assert'"},
+      // Type attributes of 2019 as type marks.
+      {"package p is\n  constant k : ap'designated_subtype := 1;\n  signal v : ints8'index;\n"
+       "  variable e : arr'element;\n  variable s : sig'subtype;\nend package;\n",
+       "constant k : ap'designated_subtype := 1; signal v : ints8'index; variable e : arr'element; "
+       "variable s : sig'subtype",
+       "Expected ';'"},
   };
   for (const Row& row : rows) {
     const Parsed parsed = parse(row.text, VhdlStandard::VHDL2019);
@@ -90,7 +108,7 @@ TEST(Vhdl2019Forms, ParseFormatAndKeepTheirTokens) {
     if (!row.error_2008.empty()) {
       const Parsed old = parse(row.text, VhdlStandard::VHDL2008);
       ASSERT_FALSE(old.diagnostics.empty()) << row.text;
-      EXPECT_EQ(old.diagnostics[0].message, row.error_2008) << row.text;
+      EXPECT_EQ(old.diagnostics[0].message.substr(0, row.error_2008.size()), row.error_2008) << row.text;
     }
   }
 }
@@ -103,6 +121,33 @@ TEST(Vhdl2019Forms, MalformedFormsRecover) {
   ASSERT_EQ(missing_else.diagnostics.size(), 1u) << test_helpers::describe(missing_else.diagnostics);
   EXPECT_EQ(missing_else.diagnostics[0].message, "Expected 'else'");
   EXPECT_NE(outline_of(missing_else.file).find("constant d"), std::string::npos);
+
+  // A block without begin is one error; the statements after it are read.
+  const Parsed no_begin = parse(
+      "package body p is\n  procedure q is\n  begin\n    block is\n      variable v : integer;\n    end block;\n"
+      "    null;\n  end procedure;\nend package body;\n",
+      VhdlStandard::VHDL2019);
+  ASSERT_EQ(no_begin.diagnostics.size(), 1u) << test_helpers::describe(no_begin.diagnostics);
+  EXPECT_EQ(no_begin.diagnostics[0].message, "Expected 'begin'");
+  EXPECT_NE(outline_of(no_begin.file).find("end block; null]"), std::string::npos) << outline_of(no_begin.file);
+
+  // A return identifier without its type mark recovers as a return without one does.
+  auto messages = [](const Parsed& parsed) {
+    std::string out;
+    for (const Diagnostic& d : parsed.diagnostics) out += d.message + "\n";
+    return out;
+  };
+  const std::string after = "\n  constant d : integer := 2;\nend package;\n";
+  EXPECT_EQ(messages(parse("package p is\n  function f return rv of;" + after, VhdlStandard::VHDL2019)),
+            messages(parse("package p is\n  function f return ;" + after, VhdlStandard::VHDL2019)));
+
+  // An attribute that is no type stays out of the type mark, in 2019 as before.
+  const std::string not_type = "package p is\n  signal v : arr'length;" + after;
+  const Parsed not_type_2019 = parse(not_type, VhdlStandard::VHDL2019);
+  ASSERT_FALSE(not_type_2019.diagnostics.empty());
+  EXPECT_EQ(not_type_2019.diagnostics[0].message, "Expected ';'");
+  EXPECT_EQ(not_type_2019.diagnostics.size(), parse(not_type, VhdlStandard::VHDL2008).diagnostics.size());
+  EXPECT_NE(outline_of(not_type_2019.file).find("constant d"), std::string::npos) << outline_of(not_type_2019.file);
 
   const Parsed no_class = parse("entity e is\n  generic (type t is; n : integer);\nend entity;\n", VhdlStandard::VHDL2019);
   ASSERT_EQ(no_class.diagnostics.size(), 1u) << test_helpers::describe(no_class.diagnostics);
