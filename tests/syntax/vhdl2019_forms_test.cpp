@@ -3,6 +3,7 @@
 /// type classes, an interface list ending in a semicolon, named return subtypes, sequential
 /// blocks and the type attributes of 2019 as type marks; each parses clean, formats to
 /// the same tokens, and its 2008 neighbour still errors.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace zevrik {
 namespace {
 
 struct Parsed {
+  // The tree's names live in the parser's symbol table: it is kept as long as the tree.
+  std::shared_ptr<SymbolTable> symbols;
   DesignFile file;
   std::vector<Diagnostic> diagnostics;
 };
@@ -26,7 +29,7 @@ Parsed parse(std::string_view text, VhdlStandard standard) {
   const VhdlParser parser(standard);
   DiagnosticList diagnostics;
   DesignFile file = parser.parse_design_source(Source::inline_source("/test/v19.vhd", text), diagnostics);
-  return Parsed{std::move(file), diagnostics.take()};
+  return Parsed{parser.symbols, std::move(file), diagnostics.take()};
 }
 
 std::string token_kinds(const DesignFile& file) {
