@@ -2,6 +2,7 @@
 /// @brief PSL in VHDL-2008 sources: declarations, directives and verification units are read
 /// past without a diagnostic, kept in the tree, written back unchanged, and a body missing its
 /// end costs one diagnostic and never the rest of the file.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ namespace {
 using test_helpers::outline;
 
 struct Parsed {
+  // The tree's names live in the parser's symbol table: it is kept as long as the tree.
+  std::shared_ptr<SymbolTable> symbols;
   DesignFile file;
   std::vector<Diagnostic> diagnostics;
 };
@@ -28,7 +31,7 @@ Parsed parse(std::string_view text, VhdlStandard standard = VhdlStandard::VHDL20
   const VhdlParser parser(standard);
   DiagnosticList diagnostics;
   DesignFile file = parser.parse_design_source(Source::inline_source("/test/psl.vhd", text), diagnostics);
-  return Parsed{std::move(file), diagnostics.take()};
+  return Parsed{parser.symbols, std::move(file), diagnostics.take()};
 }
 
 const ArchitectureBody* architecture(const DesignFile& file) {
