@@ -98,6 +98,9 @@ const AnyEnt* base_object(const ObjectName& object) {
   return nullptr;
 }
 
+ExprResult<ResolvedName> attribute_value(AnalyzeContext& ctx, Scope& scope, TypeEnt type, Argument* argument,
+                                         DiagnosticHandler& diagnostics);
+
 ExprResult<ResolvedName> signal_attribute(AnalyzeContext& ctx, Scope& scope, TokenSpan span, TokenSpan prefix_span,
                                           const ResolvedName& prefix, SignalAttribute attribute, Argument* argument,
                                           DiagnosticHandler& diagnostics) {
@@ -133,6 +136,10 @@ ExprResult<ResolvedName> signal_attribute(AnalyzeContext& ctx, Scope& scope, Tok
       break;
     case SignalAttribute::LastValue:
     case SignalAttribute::DrivingValue:
+      // These take no argument: after them, one is an index into the value of an array signal.
+      if (argument != nullptr && array_indexes(signal.type_mark()) != nullptr) {
+        return attribute_value(ctx, scope, signal.type_mark(), argument, diagnostics);
+      }
       reject_argument(ctx, attribute, argument, diagnostics);
       subtype = signal.type_mark();
       break;

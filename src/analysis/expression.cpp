@@ -196,7 +196,11 @@ bool is_character_array(TypeEnt base) {
 
 }  // namespace
 
-bool is_unanalysed_type(TypeEnt type) { return type.base_type().kind().is<Type::Incomplete>(); }
+bool is_unanalysed_type(TypeEnt type) {
+  const Type& kind = type.base_type().kind();
+  if (const auto* formal = kind.as<Type::Interface>()) return formal->has_class;
+  return kind.is<Type::Incomplete>();
+}
 
 std::string ExpressionType::describe() const {
   switch (value.index()) {

@@ -94,7 +94,8 @@ ExprResult<TypeEnt> analyze_qualified_expression(AnalyzeContext& ctx, Scope& sco
                                                  DiagnosticHandler& diagnostics);
 
 /// Whether the type is still waiting for the analysis of its declaration (a standard type
-/// created before its declaration is analysed): nothing can be said about what fits it.
+/// created before its declaration is analysed), or is a formal generic type of a class whose
+/// operations are not declared: nothing can be said about what fits it.
 bool is_unanalysed_type(TypeEnt type);
 
 }  // namespace zevrik

@@ -258,10 +258,11 @@ std::vector<const AnyEnt*> array_type_implicits(AnalyzeContext& ctx, TypeEnt typ
   b.binary(Operator::EQ, a, a, boolean);
   b.binary(Operator::NE, a, a, boolean);
 
-  // At least one character literal, not all: CHARACTER has identifier literals (NUL ... DEL)
-  // too, and this is the rule that gives STRING and BIT_VECTOR their TO_STRING.
+  // Character literals only: BIT_VECTOR and std_ulogic_vector get TO_STRING, STRING does not
+  // (CHARACTER has identifier literals, NUL ... DEL), so TO_STRING of a call overloaded on
+  // STRING and INTEGER results is no ambiguity.
   if (const auto* literals = elem_base.as<Type::Enum>(); vhdl2008 && one_dimensional && literals != nullptr) {
-    if (std::any_of(literals->literals.begin(), literals->literals.end(),
+    if (std::all_of(literals->literals.begin(), literals->literals.end(),
                     [](const Designator& d) { return d.as_character() != nullptr; })) {
       b.add(to_string_function(ctx, "TO_STRING", a));
     }

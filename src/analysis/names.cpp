@@ -257,6 +257,8 @@ ExprResult<ResolvedName> suffix_on_type(AnalyzeContext& ctx, Scope& scope, Token
   if (auto* methods = std::get_if<SuffixOutcome::Methods>(&outcome.value)) {
     return ResolvedName(ResolvedName::Overloaded{methods->designator, methods->pos, std::move(methods->names)});
   }
+  // Nothing is known of the elements or fields of such a type (an array class of a generic).
+  if (is_unanalysed_type(type)) return reported();
   diagnostics.push(cannot_be(ctx.pos(prefix_span), prefix, name));
   return reported();
 }

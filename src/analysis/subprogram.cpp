@@ -127,11 +127,12 @@ ExprResult<std::vector<const AnyEnt*>> interface_objects(AnalyzeContext& ctx, Sc
 }
 
 // type T: the type and its implicit "=" and "/=", which go straight into the scope.
-const AnyEnt& interface_type(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent, WithDecl<Ident>& ident,
-                             DiagnosticHandler& diagnostics) {
-  const AnyEnt& ent =
-      ctx.arena.alloc(Designator(ident.tree.item), &parent, Relation::none(), AnyEntKind(Type{Type::Interface{}}),
-                      ctx.pos(ident.tree.token), TokenSpan::single(ident.tree.token), ctx.source);
+const AnyEnt& interface_type(AnalyzeContext& ctx, Scope& scope, const AnyEnt& parent,
+                             InterfaceTypeDeclaration& declaration, DiagnosticHandler& diagnostics) {
+  WithDecl<Ident>& ident = declaration.ident;
+  const AnyEnt& ent = ctx.arena.alloc(Designator(ident.tree.item), &parent, Relation::none(),
+                                      AnyEntKind(Type{Type::Interface{declaration.has_class}}),
+                                      ctx.pos(ident.tree.token), TokenSpan::single(ident.tree.token), ctx.source);
   ident.decl.set(ent.id);
   if (!ctx.root.standard_types) return ent;
   const TypeEnt type = TypeEnt::create(ent);
@@ -316,7 +317,7 @@ ExprResult<std::vector<const AnyEnt*>> analyze_interface_declaration(AnalyzeCont
     }
     return declared;
   }
-  if (auto* type = std::get_if<WithDecl<Ident>>(&declaration.value)) {
+  if (auto* type = std::get_if<InterfaceTypeDeclaration>(&declaration.value)) {
     return std::vector<const AnyEnt*>{&interface_type(ctx, scope, parent, *type, diagnostics)};
   }
   if (auto* subprogram = get_node_if<InterfaceSubprogramDeclaration>(&declaration.value)) {

@@ -222,19 +222,27 @@ struct InterfacePackageDeclaration {
   TokenSpan span;
 };
 
+/// type name [is class]: a generic type. The class of VHDL-2019 is not kept, only whether
+/// there is one other than private ((<>), range <>, units <>, array ..., access ..., file
+/// of ...): such a type has operations beyond = and /=.
+struct InterfaceTypeDeclaration {
+  WithDecl<Ident> ident;
+  bool has_class = false;
+};
+
 /// One element of an interface list. Variants in order: Object, File, Type (a generic
 /// type), Subprogram, Package.
 struct InterfaceDeclaration {
   // Boxed: the file, subprogram and package forms, rare next to the objects of port and
   // parameter lists.
-  std::variant<InterfaceObjectDeclaration, std::unique_ptr<InterfaceFileDeclaration>, WithDecl<Ident>,
+  std::variant<InterfaceObjectDeclaration, std::unique_ptr<InterfaceFileDeclaration>, InterfaceTypeDeclaration,
                std::unique_ptr<InterfaceSubprogramDeclaration>, std::unique_ptr<InterfacePackageDeclaration>>
       value;
 
   InterfaceDeclaration() = default;
   InterfaceDeclaration(InterfaceObjectDeclaration o) : value(std::move(o)) {}
   InterfaceDeclaration(InterfaceFileDeclaration f) : value(std::make_unique<InterfaceFileDeclaration>(std::move(f))) {}
-  InterfaceDeclaration(WithDecl<Ident> type) : value(std::move(type)) {}
+  InterfaceDeclaration(InterfaceTypeDeclaration type) : value(std::move(type)) {}
   InterfaceDeclaration(InterfaceSubprogramDeclaration s)
       : value(std::make_unique<InterfaceSubprogramDeclaration>(std::move(s))) {}
   InterfaceDeclaration(InterfacePackageDeclaration p)

@@ -70,8 +70,8 @@ SearchResult walk_interface_declaration(I& interface, const TokenAccess& ctx, S&
         } else if constexpr (std::is_same_v<V, InterfaceFileDeclaration>) {
           ZEVRIK_SEARCH(offer_identifier_nodes(SearchNodeKind::InterfaceFileDecl, &v, v.idents, ctx, s));
           return walk_subtype_indication(v.subtype_indication, ctx, s);
-        } else if constexpr (std::is_same_v<V, WithDecl<Ident>>) {
-          return offer_node(s, ctx, SearchNodeKind::InterfaceTypeDecl, &v.tree, {}, v.decl);
+        } else if constexpr (std::is_same_v<V, InterfaceTypeDeclaration>) {
+          return offer_node(s, ctx, SearchNodeKind::InterfaceTypeDecl, &v.ident.tree, {}, v.ident.decl);
         } else if constexpr (std::is_same_v<V, InterfaceSubprogramDeclaration>) {
           ZEVRIK_SEARCH(
               offer_node(s, ctx, SearchNodeKind::SubprogramDecl, &v, {}, v.specification.designator().decl));

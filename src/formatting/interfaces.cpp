@@ -27,8 +27,11 @@ TokenId interface_last_token(const Formatter& formatter, const InterfaceDeclarat
   return visit_deref(
       [&](const auto& d) -> TokenId {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, WithDecl<Ident>>) return generic_type_end(formatter, d.tree.token);
-        else return d.span.end_token;
+        if constexpr (std::is_same_v<T, InterfaceTypeDeclaration>) {
+          return generic_type_end(formatter, d.ident.tree.token);
+        } else {
+          return d.span.end_token;
+        }
       },
       declaration.value);
 }
@@ -78,10 +81,10 @@ void Formatter::format_interface_declaration(const InterfaceDeclaration& declara
           format_interface_object_declaration(d, buffer);
         } else if constexpr (std::is_same_v<T, InterfaceFileDeclaration>) {
           format_interface_file_declaration(d, buffer);
-        } else if constexpr (std::is_same_v<T, WithDecl<Ident>>) {
-          write_token(d.tree.token - 1, buffer);
+        } else if constexpr (std::is_same_v<T, InterfaceTypeDeclaration>) {
+          write_token(d.ident.tree.token - 1, buffer);
           buffer.push_space();
-          write_token_run(d.tree.token, generic_type_end(*this, d.tree.token), buffer);
+          write_token_run(d.ident.tree.token, generic_type_end(*this, d.ident.tree.token), buffer);
         } else if constexpr (std::is_same_v<T, InterfaceSubprogramDeclaration>) {
           format_interface_subprogram_declaration(d, buffer);
         } else {

@@ -60,8 +60,12 @@ struct Type {
     bool is_body = false;
   };
   struct File {};
-  /// A formal generic type.
-  struct Interface {};
+  /// A formal generic type. `has_class` when it is declared with a class other than
+  /// private (range <>, (<>), array ..., access ...): the class implies operations that are
+  /// not declared for it, so checks that need them accept it.
+  struct Interface {
+    bool has_class = false;
+  };
   /// An alias of a type.
   struct Alias {
     TypeEnt aliased;

@@ -221,8 +221,8 @@ ParseResult<InterfaceDeclaration> parse_interface_package(ParsingContext& ctx) {
 
 /// The class of a generic type after its name (is private, is range <>, is (<>), is array
 /// (...) of type is private, ...): read up to the ";" or ")" that ends the element. The
-/// class only narrows what an actual may be, so the analysis treats the type as any other
-/// generic type.
+/// class narrows what an actual may be and gives the type the operations of its class;
+/// the tree keeps only whether there is one.
 std::optional<Diagnostic> skip_generic_type_class(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   stream.skip();
@@ -255,10 +255,12 @@ ParseResult<InterfaceDeclaration> parse_interface_element(ParsingContext& ctx, I
       ctx.stream.skip();
       auto ident = ctx.stream.expect_ident();
       if (!ident) return make_err(std::move(ident).error());
+      bool has_class = false;
       if (ctx.stream.next_kind_is(Kind::Is)) {
+        has_class = !ctx.stream.nth_kind_is(1, Kind::Private);
         if (auto error = skip_generic_type_class(ctx)) return make_err(std::move(*error));
       }
-      return InterfaceDeclaration(with_decl(std::move(ident).value()));
+      return InterfaceDeclaration(InterfaceTypeDeclaration{with_decl(std::move(ident).value()), has_class});
     }
     case Kind::Pure:
     case Kind::Impure:

@@ -31,6 +31,7 @@ constexpr std::string_view kTypes = R"(package types is
   constant r : rec := (a => 1);
   constant k : integer := 1;
   signal s : bit;
+  signal sv : bit_vector(0 to 3);
 end package;
 )";
 
@@ -132,6 +133,12 @@ TEST(AttributeNames, OfSignalsAreImplicitSignalsOfTheirResultType) {
        "s'driving_value;",
        "", "", ""},
       {"constant c : time := s'last_event + s'last_active;", "", "", ""},
+      // After 'last_value and 'driving_value of an array signal an argument is an index.
+      {"constant c : bit := sv'last_value(1) and sv'driving_value(2);", "", "", ""},
+      {"constant c : boolean := sv'last_value(1);", "sv'last_value(1)",
+       "Expression of type 'BIT' does not match type 'BOOLEAN'", "TypeMismatch"},
+      {"constant c : bit := s'last_value(1);", "1)", "'last_value attribute does not take an argument",
+       "TooManyArguments"},
       {"constant c : boolean := s'event(1);", "1)", "'event attribute does not take an argument", "TooManyArguments"},
       {"constant c : boolean := k'event;", "k'event", "Expected signal prefix for 'event attribute, got constant 'k'",
        "MismatchedKinds"},

@@ -258,9 +258,9 @@ TEST_F(ImplicitsTest, EachKindOfTypeGetsItsOperationsInOrder) {
                 "\"/\" (DISTANCE; DISTANCE) return universal_integer",
                 "\"mod\" (DISTANCE; DISTANCE) return DISTANCE", "\"rem\" (DISTANCE; DISTANCE) return DISTANCE"},
                comparisons("DISTANCE")})},
+      // CHARACTER has identifier literals too, so STRING gets no TO_STRING.
       {"array of characters", string, [&] { return array_type_implicits(ctx, string, character, 1); },
        concat({equality("STRING"),
-               {"TO_STRING (VALUE : STRING) return STRING"},
                concatenation("STRING", "CHARACTER"),
                ordering("STRING", "CHARACTER")})},
       {"array of BIT", bit_vector, [&] { return array_type_implicits(ctx, bit_vector, bit, 1); },

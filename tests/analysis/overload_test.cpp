@@ -367,6 +367,29 @@ end package body;
   });
 }
 
+TEST(Calls, ToStringIsDeclaredForArraysOfCharacterLiteralsOnly) {
+  // CHARACTER has identifier literals (NUL), so STRING has no TO_STRING and a call
+  // overloaded on a STRING and an INTEGER result is no ambiguity.
+  const auto design = [](std::string_view value) {
+    return R"(package p is
+  type chars is ('a', 'b');
+  type mixed is (nul, 'x');
+  type char_array is array (natural range <>) of chars;
+  type mixed_array is array (natural range <>) of mixed;
+  impure function line_of return natural;
+  impure function line_of return string;
+  constant c : string := )" + std::string(value) + R"(;
+end package;
+)";
+  };
+  expect_design_cases({
+      {"INTEGER and STRING results", design("to_string(line_of)"), {}},
+      {"character literals only", design("to_string(char_array'(\"ab\"))"), {}},
+      {"an identifier literal too", design("to_string(mixed_array'(\"x\"))"),
+       {"Could not resolve call to 'to_string'"}},
+  });
+}
+
 TEST(Calls, ACallPrefixingASelectionIsResolvedByTheSuffix) {
   const auto design = [](std::string_view statement) {
     return R"(package p is

@@ -43,6 +43,45 @@ end architecture;
             }));
 }
 
+TEST(InterfaceLists, AGenericTypeOfAClassHasTheOperationsOfItsClass) {
+  // Each class's own operations on its values are valid; a type of no class or of class
+  // private has only = and /=, so the same operations there stay errors.
+  AnalysisFixture fixture(VhdlStandard::VHDL2019);
+  fixture.add("work", "p.vhd", R"(package p is
+  generic (
+    type d is (<>);
+    type i is range <>;
+    type u is units <>;
+    type r is range <>.<>;
+    type a is array (natural range <>) of type is private;
+    type plain;
+    type hidden is private;
+  );
+end package;
+package body p is
+  function f (x : d; y : i; z : u; w : r; v : a) return i is
+    constant next_x : d := d'succ(x);
+    constant less : boolean := x < next_x;
+    constant twice : u := z * 2;
+    constant half : r := w / 2.0;
+    constant first : a := v(v'left to v'left);
+  begin
+    return y * 2 + 1;
+  end function;
+  function g (x : plain; y : hidden) return boolean is
+    constant bad_x : plain := x + x;
+  begin
+    return y < y;
+  end function;
+end package body;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{
+                diag(fixture.at("p.vhd", "+ x"), "Found no match for operator \"+\"", "Unresolved"),
+                diag(fixture.at("p.vhd", "< y"), "Found no match for operator \"<\"", "Unresolved"),
+            }));
+}
+
 TEST(Subprograms, ADeclarationAndItsBodyAreOneSubprogramAndASecondBodyADuplicate) {
   AnalysisFixture fixture;
   fixture.add("work", "p.vhd", R"(package p is

@@ -2,7 +2,8 @@
 # Analyses real VHDL nobody here wrote, every code on and nothing marked third-party: every
 # library of the shipped installed-library file under each edition (the shipped std and
 # Debian's ghdl-common sources of the IEEE and Synopsys packages the file names), and, under
-# 2008, ghdl-common's std.env and UPF as libraries of their own. The installed-library file is
+# 2008, ghdl-common's std.env and UPF as libraries of their own; then the IEEE and Synopsys
+# sources once more as a project's own library beside the installed ieee, under 1993 and 2008. The installed-library file is
 # read from a copy that marks nothing third-party, so the test follows whatever the shipped
 # file names. Passes when no run prints an error and every run exits 0; the lints' warnings
 # about what these sources declare and never use are true, and only counted.
@@ -38,8 +39,20 @@ files = ["$src/std/env.vhdl", "$src/std/env-body.vhdl"]
 files = ["$src/upf/*.vhdl"]
 TOML
 
+cat >"$work/own1993.toml" <<TOML
+standard = "1993"
+[libraries.ieee_copy]
+files = ["$src/ieee/v93/*.vhdl", "$src/ieee/math_*.vhdl", "$src/synopsys/*.vhdl"]
+TOML
+cat >"$work/own2008.toml" <<TOML
+standard = "2008"
+[libraries.ieee_copy]
+files = ["$src/ieee2008/*.vhdl", "$src/synopsys/std_logic_arith.vhdl", "$src/synopsys/std_logic_signed.vhdl",
+         "$src/synopsys/std_logic_unsigned.vhdl", "$src/synopsys/v08/*.vhdl"]
+TOML
+
 failed=0
-for config in v1993 v2008 v2019; do
+for config in v1993 v2008 v2019 own1993 own2008; do
   for threads in 1 8; do
     out=$("$exe" -p "$threads" -l "$work/installed" -c "$work/$config.toml" 2>&1)
     status=$?

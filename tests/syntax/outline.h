@@ -71,7 +71,7 @@ inline std::string outline_interface(const InterfaceDeclaration& declaration) {
     std::string operator()(const InterfaceFileDeclaration& f) const {
       return "file " + idents(f.idents) + " : " + to_vhdl(f.subtype_indication);
     }
-    std::string operator()(const WithDecl<Ident>& t) const { return "type " + t.tree.item.to_string(); }
+    std::string operator()(const InterfaceTypeDeclaration& t) const { return "type " + t.ident.tree.item.to_string(); }
     std::string operator()(const InterfaceSubprogramDeclaration& s) const {
       std::string out = specification(s.specification);
       if (s.default_) {
