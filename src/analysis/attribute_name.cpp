@@ -156,19 +156,6 @@ ExprResult<ResolvedName> signal_attribute(AnalyzeContext& ctx, Scope& scope, Tok
   return ResolvedName(ObjectName{ObjectBase{ObjectBase::Object{ObjectEnt::create(implicit)}}, *subtype});
 }
 
-// Attribute names that the language predefines but the analysis does not model: they come as
-// user attributes, no specification can be found for them, and they are accepted unchecked.
-bool is_unknown_predefined(const Symbol& name) {
-  static constexpr std::array<std::string_view, 6> kWords = {"base",    "designated_subtype", "index",
-                                                             "reflect", "behavior",           "structure"};
-  std::string lower = name.to_string();
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  for (std::string_view word : kWords) {
-    if (lower == word) return true;
-  }
-  return false;
-}
-
 bool is_word(const Symbol& name, std::string_view lower) {
   const std::string text = name.to_string();
   if (text.size() != lower.size()) return false;
@@ -177,6 +164,17 @@ bool is_word(const Symbol& name, std::string_view lower) {
     if (c != lower[i]) return false;
   }
   return true;
+}
+
+// Attribute names that the language predefines but the analysis does not model: they come as
+// user attributes, no specification can be found for them, and they are accepted unchecked.
+bool is_unknown_predefined(const Symbol& name) {
+  static constexpr std::array<std::string_view, 6> kWords = {"base",    "designated_subtype", "index",
+                                                             "reflect", "behavior",           "structure"};
+  for (std::string_view word : kWords) {
+    if (is_word(name, word)) return true;
+  }
+  return false;
 }
 
 // a'index (the first index subtype of an array) and t'designated_subtype (what an access type
@@ -194,12 +192,6 @@ std::optional<TypeEnt> index_or_designated_subtype(const ResolvedName& prefix, c
   const auto array = type->base_type().array_type();
   if (!array || array->first->empty()) return std::nullopt;
   return array->first->front();
-}
-
-bool is_base(const Symbol& name) {
-  const std::string text = name.to_string();
-  return text.size() == 4 && (text[0] | 0x20) == 'b' && (text[1] | 0x20) == 'a' && (text[2] | 0x20) == 's' &&
-         (text[3] | 0x20) == 'e';
 }
 
 // The entities whose attribute specifications a user attribute of `prefix` is looked up in, the first that has
@@ -275,7 +267,7 @@ ExprResult<ResolvedName> user_attribute(AnalyzeContext& ctx, Scope& scope, Token
     }
   }
   // 'base of a type or subtype is its base type, which further attributes can take.
-  if (const auto* type = prefix.as<ResolvedName::Type>(); type != nullptr && is_base(name.item)) {
+  if (const auto* type = prefix.as<ResolvedName::Type>(); type != nullptr && is_word(name.item, "base")) {
     return ResolvedName(ResolvedName::Type{type->type.base_type()});
   }
   if (std::optional<TypeEnt> subtype = index_or_designated_subtype(prefix, name.item, argument)) {
