@@ -71,7 +71,8 @@ StepResult analyze_entity(AnalyzeContext& ctx, EntityDeclaration& entity, Diagno
 bool has_package_body(AnalyzeContext& ctx, const Symbol& package) {
   const Library* library = ctx.root.get_library(ctx.current_unit.library_name);
   const LibraryUnit* body = library ? library->get_unit(UnitKey::secondary(package, package)) : nullptr;
-  return body != nullptr && body->unit_id().kind == AnyKind(SecondaryKind::PackageBody);
+  if (body != nullptr) return body->unit_id().kind == AnyKind(SecondaryKind::PackageBody);
+  return library != nullptr && library->has_unparsed_body(package);
 }
 
 StepResult analyze_package(AnalyzeContext& ctx, PackageDeclaration& package, DiagnosticHandler& diagnostics) {

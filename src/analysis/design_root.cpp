@@ -112,6 +112,14 @@ void Library::add_design_unit(std::unique_ptr<LibraryUnit> unit) {
   units_.try_emplace(key, std::move(unit));
 }
 
+void Library::add_unparsed_body(const Symbol& package) {
+  if (!has_unparsed_body(package)) unparsed_bodies_.push_back(package);
+}
+
+bool Library::has_unparsed_body(const Symbol& package) const {
+  return std::find(unparsed_bodies_.begin(), unparsed_bodies_.end(), package) != unparsed_bodies_.end();
+}
+
 const LibraryUnit* Library::get_unit(const UnitKey& key) const {
   const std::unique_ptr<LibraryUnit>* unit = units_.find(key);
   return unit == nullptr ? nullptr : unit->get();

@@ -117,11 +117,17 @@ class Library {
   /// Units set aside as duplicates, in the order they came.
   const std::vector<DuplicateUnit>& duplicates() const { return duplicates_; }
 
+  /// Records that the body of the package exists in a file left unparsed, as no unit can
+  /// depend on it: the package's deferred constants are then completed there.
+  void add_unparsed_body(const Symbol& package);
+  bool has_unparsed_body(const Symbol& package) const;
+
  private:
   friend class DesignRoot;
   /// Moves every unit and duplicate out, leaving the library without units.
   void take_units(std::vector<std::unique_ptr<LibraryUnit>>& out);
 
+  std::vector<Symbol> unparsed_bodies_;
   Symbol name_;
   EntityId entity_id_;
   LinkedArenas arena_;

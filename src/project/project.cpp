@@ -174,6 +174,14 @@ struct DeferredFile {
   std::vector<std::size_t> words;
 };
 
+// A file of package bodies only declares nothing another unit can see: no unit depends on an
+// installed package's body, so only a duplicate key makes such a file needed.
+bool holds_bodies_only(const UnitScan& scan) {
+  return !scan.unreadable_name && !scan.unit_keys.empty() &&
+         std::all_of(scan.unit_keys.begin(), scan.unit_keys.end(),
+                     [](const std::string& key) { return key.starts_with("b:"); });
+}
+
 // The deferred files that the parsed files can reach: those declaring a name they use (or
 // that every analysis looks up), all files of a library they use whole, followed from file to
 // file; and every file holding a unit key that another holds too, as a duplicate is reported
@@ -200,6 +208,7 @@ std::vector<char> reachable_files(const std::vector<const DeferredFile*>& files,
     }
   }
 
+  const auto bodies_only = [&](std::size_t i) { return holds_bodies_only(files[i]->scan); };
   std::vector<char> needed(count, 0);
   std::vector<char> name_needed(names.size(), 0);
   std::vector<char> library_needed(library_names.size(), 0);
@@ -243,11 +252,15 @@ std::vector<char> reachable_files(const std::vector<const DeferredFile*>& files,
     } else if (!pending_names.empty()) {
       const std::size_t n = pending_names.back();
       pending_names.pop_back();
-      for (std::size_t i : files_of_name[n]) need_file(i);
+      for (std::size_t i : files_of_name[n]) {
+        if (!bodies_only(i)) need_file(i);
+      }
     } else {
       const std::size_t l = pending_libraries.back();
       pending_libraries.pop_back();
-      for (std::size_t i : files_of_library[l]) need_file(i);
+      for (std::size_t i : files_of_library[l]) {
+        if (!bodies_only(i)) need_file(i);
+      }
     }
   }
   return needed;
@@ -377,7 +390,14 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
                                                    names, used_names, used_libraries);
   std::vector<std::size_t> to_parse;
   for (std::size_t i = 0; i < count; ++i) {
-    if (needed[i]) to_parse.push_back(i);
+    if (needed[i]) {
+      to_parse.push_back(i);
+    } else if (deferred_files[i] != nullptr && holds_bodies_only(deferred_files[i]->scan)) {
+      for (const std::string& key : deferred_files[i]->scan.unit_keys) {
+        const Symbol package = parser_.symbols->insert(std::string_view(key).substr(2));
+        for (const Symbol& library : entries[i].second) unparsed_bodies_.emplace_back(library, package);
+      }
+    }
   }
   std::vector<std::optional<ProjectFile>> parsed(to_parse.size());
   std::vector<std::size_t> needed_sizes(to_parse.size());
@@ -416,6 +436,7 @@ std::vector<Diagnostic> Project::analyze() {
   for (const Symbol& library : empty_libraries_) root_.get_or_create_library(library);
   // An installed library exists whether or not a file of it was needed.
   for (const Symbol& library : on_use_libraries_) root_.get_or_create_library(library);
+  for (const auto& [library, package] : unparsed_bodies_) root_.get_or_create_library(library).add_unparsed_body(package);
 
   const std::vector<UnitId> analyzed = root_.analyze(diagnostics);
   if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, diagnostics);

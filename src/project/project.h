@@ -121,6 +121,8 @@ class Project {
   std::vector<Symbol> empty_libraries_;
   // The installed libraries, whose units are analysed (and whose files parsed) on use only.
   std::vector<Symbol> on_use_libraries_;
+  // (library, package) for each installed package body left unparsed.
+  std::vector<std::pair<Symbol, Symbol>> unparsed_bodies_;
   // Present while the lints are on; each keeps its results between analyses.
   std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
   std::optional<SensitivityListLint> sensitivity_list_lint_;

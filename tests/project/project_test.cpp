@@ -189,8 +189,9 @@ TEST_F(ProjectTest, AnInstalledFileIsParsedOnlyWhenAUnitOfItCanBeNeeded) {
   write("std/standard.vhd", "package standard is end;");
   write("std/unused.vhd", "package unused_std is end;");
   write("vendor/used.vhd", "use work.helper.all;\npackage used_pkg is end;");
-  write("vendor/helper.vhd", "package HELPER is end;");
-  write("vendor/helper_body.vhd", "package body helper is end;");
+  // The body completes the deferred constant: left unparsed, as no unit can depend on it.
+  write("vendor/helper.vhd", "package HELPER is type t is (a); constant k : t; end;");
+  write("vendor/helper_body.vhd", "package body helper is constant k : t := a; end;");
   write("vendor/unused.vhd", "package unused_pkg is constant c : integer := nowhere; end;");
   write("vendor/broken.vhd", "package broken_pkg is constant c : integer := ; end;");
   write("vendor/twice_a.vhd", "entity twice is end;");
@@ -212,7 +213,7 @@ TEST_F(ProjectTest, AnInstalledFileIsParsedOnlyWhenAUnitOfItCanBeNeeded) {
     parsed.push_back(fs::relative(path.to_string(), dir).string());
   }
   EXPECT_EQ(parsed, (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/helper.vhd",
-                                              "vendor/helper_body.vhd", "vendor/twice_a.vhd", "vendor/twice_b.vhd",
+                                              "vendor/twice_a.vhd", "vendor/twice_b.vhd",
                                               "vendor/used.vhd", "whole/a.vhd", "whole/b.vhd"}));
   // Unused installed units report nothing, as when every file was parsed; the duplicate is reported.
   EXPECT_EQ(messages_of(project.analyze()),
