@@ -2,6 +2,7 @@
 /// @brief Line splitting of source text, reading of Latin-1 files, and the character reader.
 #include "data/contents.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,12 +16,17 @@ constexpr std::uint64_t repeat_byte(std::uint8_t b) { return 0x0101010101010101U
 constexpr std::uint64_t kHigh = repeat_byte(0x80);
 constexpr std::uint64_t kOnes = repeat_byte(0x01);
 
-constexpr bool has_zero_byte(std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; }
+// The high bit of every byte of `v` that is zero, and of no other: exact, unlike the
+// shorter test whose borrow can mark a byte above a zero one.
+constexpr std::uint64_t zero_bytes(std::uint64_t v) {
+  constexpr std::uint64_t kLow7 = repeat_byte(0x7F);
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
 
-// True when none of the eight bytes needs attention: no line terminator and no byte above
-// 0x7F. Most words of VHDL text are like this, so they are copied whole.
-bool is_plain_word(std::uint64_t w) {
-  return (w & kHigh) == 0 && !has_zero_byte(w ^ repeat_byte('\n')) && !has_zero_byte(w ^ repeat_byte('\r'));
+// The high bit of every byte that needs attention: a line terminator or a byte above 0x7F.
+// Most words of VHDL text have none, so they are copied whole.
+constexpr std::uint64_t special_bytes(std::uint64_t w) {
+  return (w & kHigh) | zero_bytes(w ^ repeat_byte('\n')) | zero_bytes(w ^ repeat_byte('\r'));
 }
 
 std::size_t count_high_bytes(std::string_view bytes) {
@@ -44,6 +50,25 @@ std::error_code last_os_error() { return std::error_code(errno, std::system_cate
 /// buffer and records the start of every line as it goes.
 class ContentsBuilder {
  public:
+  // ASCII text without a carriage return, the common case: the text is copied whole and only
+  // the line feeds are looked for.
+  static Contents plain_lines(std::string_view input) {
+    Contents c;
+    c.text_.assign(input);
+    c.line_starts_.reserve(input.size() / 32 + 2);
+    c.line_starts_.push_back(0);
+    const char* const data = c.text_.data();
+    const char* const end = data + c.text_.size();
+    for (const char* p = data; p != end;) {
+      const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+      p = feed == nullptr ? end : static_cast<const char*>(feed) + 1;
+      c.line_starts_.push_back(static_cast<std::size_t>(p - data));
+    }
+    if (c.line_starts_.size() == 1) c.line_starts_.clear();
+    c.line_ascii_.assign(c.num_lines(), 1);
+    return c;
+  }
+
   // kLatin1: every byte above 0x7F becomes two UTF-8 bytes; otherwise bytes are copied.
   template <bool kLatin1>
   static Contents split(std::string_view input, std::size_t output_size) {
@@ -68,12 +93,14 @@ class ContentsBuilder {
       if (end - src >= 8) {
         std::uint64_t w;
         std::memcpy(&w, src, 8);
-        if (is_plain_word(w)) {
-          std::memcpy(dst, &w, 8);
-          src += 8;
-          dst += 8;
-          continue;
-        }
+        // The output has room for the eight bytes: it is never shorter than the input left.
+        std::memcpy(dst, &w, 8);
+        const std::uint64_t special = special_bytes(w);
+        // Skip to the first byte that needs attention, or past all eight.
+        const std::size_t plain = special == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(special)) / 8;
+        src += plain;
+        dst += plain;
+        if (plain == 8) continue;
       }
       const auto b = static_cast<std::uint8_t>(*src++);
       if (b == '\n') {
@@ -102,14 +129,25 @@ class ContentsBuilder {
   }
 };
 
+namespace {
+
+bool has_carriage_return(std::string_view text) { return text.find('\r') != std::string_view::npos; }
+
+}  // namespace
+
 Contents Contents::from_str(std::string_view text) {
-  if (count_high_bytes(text) == 0) return ContentsBuilder::split<false>(text, text.size());
+  if (count_high_bytes(text) == 0) {
+    if (!has_carriage_return(text)) return ContentsBuilder::plain_lines(text);
+    return ContentsBuilder::split<false>(text, text.size());
+  }
   const std::string clean = utf8_lossy(text);
   return ContentsBuilder::split<false>(clean, clean.size());
 }
 
 Contents Contents::from_latin1(std::string_view bytes) {
-  return ContentsBuilder::split<true>(bytes, bytes.size() + count_high_bytes(bytes));
+  const std::size_t high = count_high_bytes(bytes);
+  if (high == 0 && !has_carriage_return(bytes)) return ContentsBuilder::plain_lines(bytes);
+  return ContentsBuilder::split<true>(bytes, bytes.size() + high);
 }
 
 Result<std::string, std::error_code> read_file_bytes(std::string_view path) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zevrik {
@@ -80,6 +81,50 @@ TEST(ContentsFromLatin1, WidensBytesAndSplits) {
   EXPECT_FALSE(contents.line_is_ascii(0));
   EXPECT_TRUE(contents.line_is_ascii(2));
   EXPECT_EQ(contents.end(), (Position{2, 1}));
+}
+
+// The splitter skips eight plain bytes at a time: a terminator or a byte above 0x7F at any
+// offset of a word, a CR LF pair across two words and one just before the end must all land
+// as the byte-by-byte rules say.
+TEST(ContentsFromLatin1, SpecialBytesAtEveryOffsetOfAWord) {
+  auto reference = [](const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::vector<bool> ascii;
+    bool plain = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == '\n' || b == '\r') {
+        line += '\n';
+        if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        lines.push_back(std::exchange(line, {}));
+        ascii.push_back(std::exchange(plain, true));
+      } else if (b >= 0x80) {
+        line += static_cast<char>(b < 0xC0 ? 0xC2 : 0xC3);
+        line += static_cast<char>(b < 0xC0 ? b : b - 0x40);
+        plain = false;
+      } else {
+        line += static_cast<char>(b);
+      }
+    }
+    if (!line.empty()) {
+      lines.push_back(line);
+      ascii.push_back(plain);
+    }
+    return std::pair(lines, ascii);
+  };
+  for (const char* special : {"\n", "\r", "\r\n", "\xE9", "\x80\n", "\n\n", "\x01"}) {
+    for (std::size_t before = 0; before < 18; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        const std::string bytes = std::string(before, 'a') + special + std::string(after, 'b');
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const Contents contents = Contents::from_latin1(bytes);
+        const auto [lines, ascii] = reference(bytes);
+        ASSERT_EQ(lines_of(contents), lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(contents.line_is_ascii(i), ascii[i]) << i;
+      }
+    }
+  }
 }
 
 TEST(ContentsReadLatin1File, ReadsEveryByteAsOneCharacter) {
