@@ -20,24 +20,76 @@ namespace {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Byte classes, looked up: the scan runs over every byte of the installed libraries.
-constexpr std::uint8_t kLetter = 1;
-constexpr std::uint8_t kWord = 2;
+// Byte classes, looked up: the scan runs over every byte of the installed libraries, so each
+// byte costs one load and one branch on its class.
+enum Class : std::uint8_t { kOther, kSpace, kLetter, kDigit, kDash, kSlash, kQuote, kBackslash, kTick, kDot, kOpen, kClose };
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
   std::array<std::uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-    const bool word = letter || (c >= '0' && c <= '9') || c == '_';
-    classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((letter ? kLetter : 0) | (word ? kWord : 0));
+    Class k = kOther;
+    if (c <= ' ' || c == 0xA0) k = kSpace;
+    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7)) k = kLetter;
+    else if (c >= '0' && c <= '9') k = kDigit;
+    else if (c == '-') k = kDash;
+    else if (c == '/') k = kSlash;
+    else if (c == '"' || c == '%') k = kQuote;
+    else if (c == '\\') k = kBackslash;
+    else if (c == '\'') k = kTick;
+    else if (c == '.') k = kDot;
+    else if (c == '(') k = kOpen;
+    else if (c == ')' || c == ']') k = kClose;
+    classes[static_cast<std::size_t>(c)] = k;
   }
   return classes;
 }();
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> word{};
+  for (int c = 0; c < 256; ++c) word[static_cast<std::size_t>(c)] = kClasses[static_cast<std::size_t>(c)] == kLetter || kClasses[static_cast<std::size_t>(c)] == kDigit || c == '_';
+  return word;
+}();
 
-bool is_letter(unsigned char c) { return (kClasses[c] & kLetter) != 0; }
-bool is_word_byte(unsigned char c) { return (kClasses[c] & kWord) != 0; }
+bool is_word_byte(unsigned char c) { return kWordBytes[c]; }
 
-constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr std::uint64_t repeat_byte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+constexpr std::uint64_t kHigh = repeat_byte(0x80);
+constexpr std::uint64_t kLow7 = repeat_byte(0x7F);
+constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+
+// Eight bytes with the ASCII capitals among them lower-cased (other bytes unchanged).
+constexpr std::uint64_t ascii_lower8(std::uint64_t w) {
+  const std::uint64_t low7 = w & kLow7;
+  const std::uint64_t at_least_a = low7 + repeat_byte(0x80 - 'A');
+  const std::uint64_t above_z = low7 + repeat_byte(0x80 - 'Z' - 1);
+  const std::uint64_t capitals = at_least_a & ~above_z & ~w & kHigh;
+  return w | (capitals >> 2);
+}
+
+constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
+  h = (h ^ chunk) * kMix;
+  return h ^ (h >> 32);
+}
+
+// The hash of a word's lower-case form, eight bytes at a time. `readable` bytes may be read
+// from `p` on (at least `n`): the last chunk is then one load, masked.
+[[gnu::always_inline]] inline std::uint64_t lower_hash(const char* p, std::size_t n, std::size_t readable) {
+  std::uint64_t h = kMix ^ (n * 0xFF51AFD7ED558CCDULL);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p + i, 8);
+    h = mix(h, ascii_lower8(chunk));
+  }
+  const std::size_t tail = n - i;
+  if (tail == 0) return h;
+  std::uint64_t chunk = 0;
+  if (readable - i >= 8) {
+    std::memcpy(&chunk, p + i, 8);
+    chunk &= (std::uint64_t{1} << (8 * tail)) - 1;
+  } else {
+    for (std::size_t k = 0; k < tail; ++k) chunk |= std::uint64_t{static_cast<unsigned char>(p[i + k])} << (8 * k);
+  }
+  return mix(h, ascii_lower8(chunk));
+}
 
 bool equals_lower(std::string_view word, std::string_view lower_text) {
   if (word.size() != lower_text.size()) return false;
@@ -82,53 +134,86 @@ class Lexer {
   Lexer(std::string_view bytes, const std::vector<std::string_view>& reserved) : bytes_(bytes), reserved_(&reserved) {}
 
   Item next() {
+    const char* const data = bytes_.data();
     const std::size_t size = bytes_.size();
     while (at_ < size) {
-      const auto c = static_cast<unsigned char>(bytes_[at_]);
-      if (c <= ' ' || c == 0xA0) {
-        ++at_;
-      } else if (is_letter(c)) {
-        const std::size_t start = at_;
-        std::uint64_t hash = kFnvOffset;
-        for (; at_ < size && is_word_byte(static_cast<unsigned char>(bytes_[at_])); ++at_) {
-          hash = (hash ^ static_cast<unsigned char>(ascii_lower(bytes_[at_]))) * kFnvPrime;
+      const auto c = static_cast<unsigned char>(data[at_]);
+      switch (kClasses[c]) {
+        case kSpace:
+          ++at_;
+          // Indentation comes in runs of spaces: eight at a time first.
+          for (std::uint64_t w; at_ + 8 <= size; at_ += 8) {
+            std::memcpy(&w, data + at_, 8);
+            if (w != repeat_byte(' ')) break;
+          }
+          while (at_ < size && kClasses[static_cast<unsigned char>(data[at_])] == kSpace) ++at_;
+          break;
+        case kLetter: {
+          const std::size_t start = at_;
+          ++at_;
+          while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
+          word_ = bytes_.substr(start, at_ - start);
+          hash_ = lower_hash(data + start, at_ - start, size - start);
+          previous_ = Previous::Word;
+          return Item::Word;
         }
-        word_ = bytes_.substr(start, at_ - start);
-        hash_ = hash;
-        previous_ = Previous::Word;
-        return Item::Word;
-      } else if (c >= '0' && c <= '9') {
-        while (at_ < size && is_word_byte(static_cast<unsigned char>(bytes_[at_]))) ++at_;
-        previous_ = Previous::Other;
-      } else if (c == '-' && peek(1) == '-') {
-        skip_line();
-      } else if (c == '/' && peek(1) == '*') {
-        const std::size_t end = bytes_.find("*/", at_ + 2);
-        at_ = end == std::string_view::npos ? size : end + 2;
-      } else if (c == '"' || c == '%') {
-        skip_quoted(static_cast<char>(c));
-        previous_ = Previous::Other;
-      } else if (c == '\\') {
-        skip_quoted('\\');
-        previous_ = Previous::Identifier;
-        return Item::Extended;
-      } else if (c == '\'') {
-        if (!tick_follows_previous() && peek(2) == '\'' && peek(1) != '\n') {
-          at_ += 3;
-          previous_ = Previous::Character;
-        } else {
+        case kDigit:
+          ++at_;
+          while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
+          previous_ = Previous::Other;
+          break;
+        case kDash:
+          if (peek(1) == '-') {
+            skip_line();
+          } else {
+            ++at_;
+            previous_ = Previous::Other;
+          }
+          break;
+        case kSlash:
+          if (peek(1) == '*') {
+            const std::size_t end = bytes_.find("*/", at_ + 2);
+            at_ = end == std::string_view::npos ? size : end + 2;
+          } else {
+            ++at_;
+            previous_ = Previous::Other;
+          }
+          break;
+        case kQuote:
+          skip_quoted(static_cast<char>(c));
+          previous_ = Previous::Other;
+          break;
+        case kBackslash:
+          skip_quoted('\\');
+          previous_ = Previous::Identifier;
+          return Item::Extended;
+        case kTick:
+          if (!tick_follows_previous() && peek(2) == '\'' && peek(1) != '\n') {
+            at_ += 3;
+            previous_ = Previous::Character;
+          } else {
+            ++at_;
+            previous_ = Previous::Other;
+          }
+          break;
+        case kDot:
           ++at_;
           previous_ = Previous::Other;
-        }
-      } else if (c == '.') {
-        ++at_;
-        previous_ = Previous::Other;
-        return Item::Dot;
-      } else {
-        ++at_;
-        previous_ = c == ')' || c == ']' ? Previous::Close : Previous::Other;
-        if (c == '(') ++depth_;
-        if (c == ')' && depth_ > 0) --depth_;
+          return Item::Dot;
+        case kOpen:
+          ++at_;
+          ++depth_;
+          previous_ = Previous::Other;
+          break;
+        case kClose:
+          ++at_;
+          previous_ = Previous::Close;
+          if (c == ')' && depth_ > 0) --depth_;
+          break;
+        default:
+          ++at_;
+          previous_ = Previous::Other;
+          break;
       }
     }
     return Item::End;
@@ -255,12 +340,6 @@ void sort_unique(std::vector<std::string>& names) {
   names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
-std::uint64_t lower_hash(std::string_view word) {
-  std::uint64_t hash = kFnvOffset;
-  for (char c : word) hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * kFnvPrime;
-  return hash;
-}
-
 }  // namespace
 
 UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
@@ -339,7 +418,7 @@ NameIndex::NameIndex(const std::vector<std::string>& names) {
   while (slots < names.size() * 4) slots *= 2;
   slots_.assign(slots, Slot{});
   for (std::size_t n = 0; n < names.size(); ++n) {
-    std::uint64_t hash = lower_hash(names[n]);
+    std::uint64_t hash = lower_hash(names[n].data(), names[n].size(), names[n].size());
     if (hash == 0) hash = 1;  // as the scan keeps it
     std::size_t slot = static_cast<std::size_t>(hash) & (slots - 1);
     while (slots_[slot].index != 0) slot = (slot + 1) & (slots - 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,30 @@ TEST(UnitScan, FindsNamedWordsInAnyLetterCaseOutsideCommentsAndLiterals) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(find_named_words(c.text, VhdlStandard::VHDL2008, index), c.found);
   }
+}
+
+// Words are hashed eight bytes at a time, the last chunk by one load where the text goes on
+// and byte by byte at its very end: every length and letter case must hash as the name does.
+TEST(UnitScan, FindsNamesOfEveryLengthWrittenInAnyCaseAnywhere) {
+  Names names;
+  for (std::size_t length = 1; length <= 19; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (length + i) % 26);
+    names.push_back(name);
+  }
+  names.push_back("x_9z");
+  const NameIndex index(names);
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    std::string upper = names[n];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& text : {names[n], upper, "use " + upper + ";", "x <= " + upper}) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(find_named_words(text, VhdlStandard::VHDL2008, index), std::vector<std::size_t>{n});
+    }
+  }
+  // A longer or shorter word is another name, and a Latin-1 capital is not lower-cased.
+  EXPECT_EQ(find_named_words("abcdefghi abcdefgh_ X_9Z_ X\xc9" "9z", VhdlStandard::VHDL2008, index),
+            std::vector<std::size_t>{});
 }
 
 }  // namespace
