@@ -222,12 +222,49 @@ std::uint64_t cache_hash(std::string_view text) {
     h ^= h >> 32;
   }
   if (i < text.size()) {
+    // The tail in fixed-size loads, which stay in registers (a memcpy of a variable length
+    // is a call): most identifiers are shorter than eight bytes.
+    const char* tail = text.data() + i;
+    const std::size_t left = text.size() - i;
     std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, text.size() - i);
+    std::size_t shift = 0;
+    if (left & 4) {
+      std::uint32_t part;
+      std::memcpy(&part, tail, 4);
+      word = part;
+      tail += 4;
+      shift = 32;
+    }
+    if (left & 2) {
+      std::uint16_t part;
+      std::memcpy(&part, tail, 2);
+      word |= std::uint64_t{part} << shift;
+      tail += 2;
+      shift += 16;
+    }
+    if (left & 1) word |= std::uint64_t{static_cast<unsigned char>(*tail)} << shift;
     h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
     h ^= h >> 32;
   }
   return h | 1;  // never 0, so a zero hash marks nothing
+}
+
+// Text equality for the short names of a cache hit, in eight-byte steps; a call of memcmp
+// costs more than the whole comparison of most identifiers.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -246,7 +283,7 @@ const Symbol& SymbolCache::intern(std::string_view name, bool is_extended) {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.key == name) return *slot.symbol;
+    if (slot.hash == hash && same_text(slot.key, name)) return *slot.symbol;
     if (slot.hash == 0) break;
   }
   const Symbol* symbol = table_->find(name);
