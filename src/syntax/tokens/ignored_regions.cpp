@@ -59,66 +59,78 @@ Result<std::optional<Token>, Diagnostic> Tokenizer::pop_outside_ignored_regions(
 }
 
 std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out) {
-  for (;;) {
-    if (auto err = pop_into(out)) {
-      return Diagnostic(SrcPos(source_, err->range), std::move(err->message), ErrorCode::SyntaxError);
-    }
-    if (!out) {
-      carry_into_final_comments();
-      return std::nullopt;
-    }
-    TokenComments* comments = store_->comments_mut(*out);
-    if (!comments) {
-      attach_carried(*out);
-      return std::nullopt;
-    }
-
-    std::vector<Comment>& leading = comments->leading;
-    std::size_t off = 0;
-    while (off < leading.size() && comment_pragma(leading[off]) != Pragma::Off) ++off;
-    // No region, or one switched off and on again before the token: nothing is hidden.
-    if (off == leading.size() || has_pragma(leading, Pragma::On, off + 1)) {
-      attach_carried(*out);
-      return std::nullopt;
-    }
-    // The hidden tokens are passed over, but their text is kept from the "off" comment on.
-    const Position region_start = leading[off].range.start;
-    carried_.insert(carried_.end(), std::make_move_iterator(leading.begin()),
-                    std::make_move_iterator(leading.begin() + static_cast<std::ptrdiff_t>(off)));
-    // The region is this token alone.
-    if (trailing_is_on(comments)) {
-      carried_.push_back(verbatim_text(region_start, comments->trailing->range.end));
-      continue;
-    }
-
-    for (;;) {
-      if (pop_into(out)) continue;  // errors inside a region are not reported
+  auto diagnostic = [this](TokenError&& err) {
+    return Diagnostic(SrcPos(source_, err.range), std::move(err.message), ErrorCode::SyntaxError);
+  };
+  if (auto err = pop_into(out)) return diagnostic(std::move(*err));
+  // Most tokens have no comments and so open no region: they are handed on at once, and the
+  // regions are looked for out of line.
+  if (out && !out->has_comments()) {
+    attach_carried(*out);
+    return std::nullopt;
+  }
+  return [this, &out, &diagnostic]() __attribute__((noinline)) -> std::optional<Diagnostic> {
+    for (bool popped = true;; popped = false) {
+      if (!popped) {
+        if (auto err = pop_into(out)) return diagnostic(std::move(*err));
+      }
       if (!out) {
-        // Never switched on again: the region runs to the end, final comments included.
-        Comment rest = verbatim_text(region_start, contents_->end());
-        while (!rest.value.empty() && rest.value.back() == '\n') rest.value.pop_back();
-        carried_.push_back(std::move(rest));
-        final_comments_ = std::move(carried_);
-        carried_.clear();
+        carry_into_final_comments();
         return std::nullopt;
       }
-      TokenComments* inner_comments = store_->comments_mut(*out);
-      if (!inner_comments) continue;
-      if (trailing_is_on(inner_comments)) {
-        carried_.push_back(verbatim_text(region_start, inner_comments->trailing->range.end));
-        break;
-      }
-      std::vector<Comment>& inner = inner_comments->leading;
-      std::size_t on = 0;
-      while (on < inner.size() && comment_pragma(inner[on]) != Pragma::On) ++on;
-      if (on < inner.size()) {
-        carried_.push_back(verbatim_text(region_start, inner[on].range.end));
-        inner.erase(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(on) + 1);
+      TokenComments* comments = store_->comments_mut(*out);
+      if (!comments) {
         attach_carried(*out);
         return std::nullopt;
       }
+
+      std::vector<Comment>& leading = comments->leading;
+      std::size_t off = 0;
+      while (off < leading.size() && comment_pragma(leading[off]) != Pragma::Off) ++off;
+      // No region, or one switched off and on again before the token: nothing is hidden.
+      if (off == leading.size() || has_pragma(leading, Pragma::On, off + 1)) {
+        attach_carried(*out);
+        return std::nullopt;
+      }
+      // The hidden tokens are passed over, but their text is kept from the "off" comment on.
+      const Position region_start = leading[off].range.start;
+      carried_.insert(carried_.end(), std::make_move_iterator(leading.begin()),
+                      std::make_move_iterator(leading.begin() + static_cast<std::ptrdiff_t>(off)));
+      // The region is this token alone.
+      if (trailing_is_on(comments)) {
+        carried_.push_back(verbatim_text(region_start, comments->trailing->range.end));
+        continue;
+      }
+
+      for (;;) {
+        if (pop_into(out)) continue;  // errors inside a region are not reported
+        if (!out) {
+          // Never switched on again: the region runs to the end, final comments included.
+          Comment rest = verbatim_text(region_start, contents_->end());
+          while (!rest.value.empty() && rest.value.back() == '\n') rest.value.pop_back();
+          carried_.push_back(std::move(rest));
+          final_comments_ = std::move(carried_);
+          carried_.clear();
+          return std::nullopt;
+        }
+        TokenComments* inner_comments = store_->comments_mut(*out);
+        if (!inner_comments) continue;
+        if (trailing_is_on(inner_comments)) {
+          carried_.push_back(verbatim_text(region_start, inner_comments->trailing->range.end));
+          break;
+        }
+        std::vector<Comment>& inner = inner_comments->leading;
+        std::size_t on = 0;
+        while (on < inner.size() && comment_pragma(inner[on]) != Pragma::On) ++on;
+        if (on < inner.size()) {
+          carried_.push_back(verbatim_text(region_start, inner[on].range.end));
+          inner.erase(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(on) + 1);
+          attach_carried(*out);
+          return std::nullopt;
+        }
+      }
     }
-  }
+  }();
 }
 
 Comment Tokenizer::verbatim_text(Position start, Position end) const {
@@ -171,6 +183,11 @@ void Tokenizer::keep_directive_text(const Token& directive, Position end) {
 }
 
 Result<Token, Diagnostic> Tokenizer::rest_of_line() {
+  // Back to just after the last token: the blanks its trailing-comment check passed over
+  // belong to the text.
+  column_ -= unread_blanks_;
+  idx_ -= unread_blanks_;
+  unread_blanks_ = 0;
   scratch_.clear();
   const Position start = pos();
   for (;;) {
@@ -233,21 +250,22 @@ class DesignSourceReader {
     std::vector<Token> tokens;
     // Library sources hold about four tokens a line; reserving spares most regrowth copies.
     tokens.reserve(tokenizer_.line_count() * 4);
-    std::optional<Token> pending;
+    // The next token; one handed back by a verification unit is read before any other.
+    std::optional<Token> next;
+    bool handed_back = false;
     for (;;) {
-      if (!pending) {
-        auto next = tokenizer_.pop_outside_ignored_regions();
-        if (!next) {
-          diagnostics_.push(std::move(next).error());
+      if (!handed_back) {
+        if (auto err = tokenizer_.pop_outside_into(next)) {
+          diagnostics_.push(std::move(*err));
           continue;
         }
-        if (!next.value()) break;
-        pending = std::move(next).value();
+        if (!next) break;
       }
-      Token token = *pending;
-      pending.reset();
+      Token token = *next;
+      handed_back = false;
       if (starts_verification_unit(token, tokens)) {
-        pending = skip_verification_unit(token);
+        next = skip_verification_unit(token);
+        handed_back = next.has_value();
         continue;
       }
       if (keep_ == KeepComments::No) tokenizer_.drop_comments(token);
@@ -484,6 +502,8 @@ class DesignSourceReader {
 
 std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
                                              KeepComments keep, VhdlStandard standard) {
+  // Comments that are no pragmas would be dropped with the rest: they are never made.
+  tokenizer.keep_comments(keep == KeepComments::Yes);
   return DesignSourceReader(tokenizer, diagnostics, keep, standard).read();
 }
 

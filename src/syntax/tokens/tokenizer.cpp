@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "data/internal_error.h"
+#include "syntax/tokens/ignored_regions.h"
 
 namespace zevrik {
 namespace {
@@ -126,10 +127,22 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 }
 
 [[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
+  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
   for (;;) {
     const std::string_view bytes = rest();
     if (bytes.empty()) return;
+    // Most tokens follow the previous one's blanks (passed over already) or a delimiter.
+    if (bytes[0] != ' ' && bytes[0] != '\t') {
+      if (bytes[0] != '\n') return;
+      next_line();
+      continue;
+    }
     std::size_t n = 0;
+    // Indentation comes in runs of spaces: eight at a time first.
+    for (std::uint64_t w; n + 8 <= bytes.size(); n += 8) {
+      std::memcpy(&w, bytes.data() + n, 8);
+      if (w != kEightSpaces) break;
+    }
     while (n < bytes.size() && (bytes[n] == ' ' || bytes[n] == '\t')) ++n;
     if (n < bytes.size() && bytes[n] == '\n') {
       // The line feed is the line's last byte: go to the start of the next line.
@@ -143,7 +156,11 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 
 // ---- Comments --------------------------------------------------------------------------
 
-Comment Tokenizer::read_line_comment(Position dash) {
+bool Tokenizer::keeps(std::string_view comment_text) const {
+  return keep_comments_ || comment_pragma(comment_text) != Pragma::None;
+}
+
+std::string_view Tokenizer::skip_line_comment(Position& end) {
   // The cursor stands after the two dashes; the text runs to the line feed, which stays.
   std::string_view bytes = rest();
   if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
@@ -158,9 +175,9 @@ Comment Tokenizer::read_line_comment(Position dash) {
       i += ch.length;
     }
   }
-  const Position end = shifted(st.pos, units);
+  end = shifted(st.pos, units);
   set_state(ReaderState{end, st.idx + bytes.size()});
-  return Comment{std::string(bytes), Range{dash, end}, false};
+  return bytes;
 }
 
 Result<Comment, TokenError> Tokenizer::read_block_comment(Position slash) {
@@ -202,6 +219,7 @@ Tokenizer::PopResult Tokenizer::pop() {
 
 std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   out.reset();
+  unread_blanks_ = 0;
   std::vector<Comment> pending;
   for (;;) {
     skip_whitespace();
@@ -221,13 +239,15 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     const int second = pop_char();
     if (second == kBad) return latin1_error();
     if (c == '-' && second == '-') {
-      pending.push_back(read_line_comment(before.pos));
+      Position end;
+      const std::string_view text = skip_line_comment(end);
+      if (keeps(text)) pending.push_back(Comment{std::string(text), Range{before.pos, end}, false});
       continue;
     }
     if (c == '/' && second == '*') {
       auto comment = read_block_comment(before.pos);
       if (!comment) return std::move(comment).error();
-      pending.push_back(std::move(comment).value());
+      if (keeps(comment.value().value)) pending.push_back(std::move(comment).value());
       continue;
     }
     set_state(before);
@@ -235,31 +255,28 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   }
 
   token_start_ = state();
-  value_.emplace<NoValue>();
+  // Most tokens carry no value: the last one's is cleared only when there is one.
+  if (!std::holds_alternative<NoValue>(value_)) value_.emplace<NoValue>();
   Step step = read_token();
   if (!step) return std::move(step).error();
   const Position token_end = pos();
 
-  // A "--" comment on the same line after the token, past spaces and tabs only.
-  std::optional<Comment> trailing;
-  // Without one, the blanks stay unread: a tool directive's rest of line starts with them.
+  // A "--" comment on the same line after the token, past spaces and tabs only. Without one,
+  // the blanks are passed over but noted: a tool directive's rest of line starts with them.
+  std::size_t blanks = 0;
+  bool trailing_dashes = false;
   {
-    std::string_view bytes = rest();
-    std::size_t n = 0;
-    while (n < bytes.size() && (bytes[n] == ' ' || bytes[n] == '\t')) ++n;
-    bytes.remove_prefix(n);
-    if (!bytes.empty()) {
-      const auto first = static_cast<std::uint8_t>(bytes[0]);
-      const auto second = bytes.size() > 1 ? static_cast<std::uint8_t>(bytes[1]) : std::uint8_t{0};
+    const std::string_view bytes = rest();
+    while (blanks < bytes.size() && (bytes[blanks] == ' ' || bytes[blanks] == '\t')) ++blanks;
+    if (blanks < bytes.size()) {
+      const auto first = static_cast<std::uint8_t>(bytes[blanks]);
+      const auto second = blanks + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[blanks + 1]) : std::uint8_t{0};
       if (first == '-' && second == '-') {
-        advance_ascii(n);
-        const Position dash = pos();
-        advance_ascii(2);
-        trailing = read_line_comment(dash);
+        trailing_dashes = true;
       } else if (first >= 0x80 || (first == '-' && second >= 0x80)) {
         // One of the two characters looked at may lie above U+00FF.
         const ReaderState remembered = state();
-        advance_ascii(n);
+        advance_ascii(blanks);
         const int c1 = pop_char();
         if (c1 == kBad) return latin1_error();
         if (c1 == '-' && pop_char() == kBad) return latin1_error();
@@ -270,7 +287,6 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
 
   const Kind kind = step.value();
   previous_kind_ = kind;
-  const Range range{token_start_.pos, token_end};
   const bool identifier = kind == Kind::Identifier;
   if (token_end.line == token_start_.pos.line && (identifier || std::holds_alternative<NoValue>(value_))) {
     // Identifiers, reserved words and delimiters are written field by field into place: a
@@ -283,11 +299,26 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     token.end_character = token_end.character;
     token.payload = identifier ? symbol_ : nullptr;
   } else if (identifier) {
-    out = TokenStore::identifier(symbol_, range);
+    out = TokenStore::identifier(symbol_, Range{token_start_.pos, token_end});
   } else {
-    out = store_->make(kind, std::move(value_), range);
+    out = store_->make(kind, std::move(value_), Range{token_start_.pos, token_end});
   }
-  if (!pending.empty() || trailing) store_->attach(*out, TokenComments{std::move(pending), std::move(trailing)});
+  if (trailing_dashes) {
+    advance_ascii(blanks);
+    const Position dash = pos();
+    advance_ascii(2);
+    Position end;
+    const std::string_view text = skip_line_comment(end);
+    if (keeps(text)) {
+      store_->attach(*out, TokenComments{std::move(pending), Comment{std::string(text), Range{dash, end}, false}});
+    } else if (!pending.empty()) {
+      store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
+    }
+  } else {
+    advance_ascii(blanks);
+    unread_blanks_ = static_cast<std::uint32_t>(blanks);
+    if (!pending.empty()) store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
+  }
   return std::nullopt;
 }
 
@@ -364,8 +395,26 @@ Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, 
 
 Tokenizer::Step Tokenizer::read_word() {
   const std::string_view first = rest();
-  switch (ascii_lower(first[0])) {
+  // A quote (or a character beyond ASCII, which the check must report) where a base
+  // specifier's quote may stand: only then can the word be a bit-string literal.
+  auto may_quote = [&](std::size_t i) {
+    if (i >= first.size()) return false;
+    const auto c = static_cast<std::uint8_t>(first[i]);
+    return c == '"' || c == '%' || c >= 0x80;
+  };
+  auto may_base = [&](int lower) {
+    if (lower == 's' || lower == 'u') {
+      if (first.size() < 2) return false;
+      const auto second = static_cast<std::uint8_t>(first[1]);
+      if (second >= 0x80) return true;
+      const int base = ascii_lower(second);
+      return (base == 'b' || base == 'o' || base == 'x') && may_quote(2);
+    }
+    return may_quote(1);
+  };
+  switch (const int lower = ascii_lower(first[0])) {
     case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
+      if (!may_base(lower)) break;
       const ReaderState start = state();
       auto base = read_base_specifier();
       if (!base) return make_err(std::move(base).error());

@@ -46,6 +46,9 @@ class Tokenizer {
   /// The next token outside the regions switched off by the "morvane off"/"morvane on"
   /// comment pragmas; errors come back as syntax-error diagnostics, except inside a region.
   Result<std::optional<Token>, Diagnostic> pop_outside_ignored_regions();
+  /// The same, written into `out` (nothing at the end): the token loop of a file calls it
+  /// once per token, so it builds no result around each.
+  std::optional<Diagnostic> pop_outside_into(std::optional<Token>& out);
 
   /// The rest of the current line, up to but not including its line feed, as one `Text`
   /// token; a character above U+00FF stops it with a diagnostic and is left unread.
@@ -66,6 +69,10 @@ class Tokenizer {
   /// Where the source ends.
   Position end_of_source() const { return contents_->end(); }
 
+  /// Whether the tokens keep every comment (the default). Without, only the comments that are
+  /// pragmas are kept, which is all a checking run reads of them.
+  void keep_comments(bool keep) { keep_comments_ = keep; }
+
   /// The comments after the last token, set when the end of the source is reached.
   const std::optional<std::vector<Comment>>& final_comments() const { return final_comments_; }
 
@@ -80,7 +87,9 @@ class Tokenizer {
   /// The comments of a token this tokenizer made, or null.
   const TokenComments* comments(const Token& token) const { return store_->comments(token); }
   /// Forgets the comments of the token this tokenizer made last.
-  void drop_comments(Token& token) { store_->drop_comments(token); }
+  void drop_comments(Token& token) {
+    if (token.has_comments()) store_->drop_comments(token);
+  }
 
  private:
   // A looked-at character: a Latin-1 byte, kEnd at the end of the source, or kBad for a
@@ -143,7 +152,6 @@ class Tokenizer {
 
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);
-  std::optional<Diagnostic> pop_outside_into(std::optional<Token>& out);
   // The source text from `start` to `end` as one verbatim comment.
   Comment verbatim_text(Position start, Position end) const;
   // Puts the carried comments in front of the token's leading comments.
@@ -163,7 +171,11 @@ class Tokenizer {
     idx_ += n;
   }
   void skip_whitespace();
-  Comment read_line_comment(Position dash);
+  // Moves past the text of a "--" comment (the cursor after its dashes) and gives that text;
+  // `end` becomes the position just after it.
+  std::string_view skip_line_comment(Position& end);
+  // Whether a comment read goes to the token: all of them, or only pragmas.
+  bool keeps(std::string_view comment_text) const;
   Result<Comment, TokenError> read_block_comment(Position slash);
 
   Step read_token();
@@ -208,6 +220,10 @@ class Tokenizer {
   std::optional<Kind> previous_kind_;
   // The quote of the bit-string literal being read: '"', or its replacement '%'.
   std::uint8_t bit_string_delimiter_ = '"';
+  bool keep_comments_ = true;
+  // The blanks after the last token that its trailing-comment check passed over: the rest of
+  // a tool directive's line begins with them.
+  std::uint32_t unread_blanks_ = 0;
   Utf8ToLatin1Error bad_char_;
 };
 

@@ -133,6 +133,7 @@ TEST(Tokenizer, BitStrings) {
       {"bus\"1\"", "Bus StringLiteral(1)"},
       {"xyz \"1\"", "Identifier(xyz) StringLiteral(1)"},
       {"us\"1\"", "Identifier(us) StringLiteral(1)"},
+      {"u\"1\" b", "Identifier(u) StringLiteral(1) Identifier(b)"},
       {"12b;", "error(Invalid bit string literal @0:0-0:4)"},
       {"0x1F", "error(Invalid bit string literal @0:0-0:3) Identifier(F)"},
       {"12sq x", "error(Invalid bit string literal @0:0-0:4) Identifier(x)"},
@@ -289,6 +290,10 @@ TEST(Tokenizer, CharactersAboveLatin1) {
   run_cases({
       {"ab\xe2\x82\xac cd", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:2-0:3) Identifier(cd)"},
       {"x\xe2\x82\xac cd", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:1-0:2) Identifier(cd)"},
+      // Where the quote of a base specifier may stand, after one or two letters.
+      {"s\xe2\x82\xac cd", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:1-0:2) Identifier(cd)"},
+      {"sx\xe2\x82\xac cd", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:2-0:3) Identifier(cd)"},
+      {"x\xc3\xa9", "Identifier(x) error(Illegal token @0:1-0:2)"},
       {"ab \xe2\x82\xac", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:3-0:4)"},
       {"\xf0\x9f\x98\x80 a", "error(Found invalid latin-1 character '\xf0\x9f\x98\x80' @0:0-0:2) Identifier(a)"},
       {"\"a\xe2\x82\xac b\" c", "error(Found invalid latin-1 character '\xe2\x82\xac' @0:2-0:3) Identifier(c)"},
