@@ -1,5 +1,6 @@
 /// @file source_bench.cpp
-/// @brief Throughput of reading Latin-1 sources into lines and of walking them with the reader.
+/// @brief Throughput of reading Latin-1 sources into lines, of walking them with the reader, and
+/// of the scan for unit headers that every run makes of the installed libraries.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "data/contents.h"
 #include "data/source.h"
+#include "project/unit_scan.h"
 
 namespace {
 
@@ -95,5 +97,23 @@ void BM_ReaderPopAll(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ReaderPopAll);
+
+// The scan of a file's bytes for its unit headers and words, made of every installed file on
+// every run before anything is parsed.
+void BM_ScanUnitHeaders(benchmark::State& state) {
+  const std::vector<std::string> texts = ieee_texts();
+  if (texts.empty()) {
+    state.SkipWithError("IEEE sources are not installed");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      auto scan = zevrik::scan_unit_headers(text, zevrik::VhdlStandard::VHDL2008);
+      benchmark::DoNotOptimize(scan);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(texts)));
+}
+BENCHMARK(BM_ScanUnitHeaders);
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "data/source.h"
 #include "syntax/parser.h"
+#include "syntax/tokens/ignored_regions.h"
 #include "syntax/tokens/symbol_table.h"
 #include "syntax/tokens/tokenizer.h"
 
@@ -92,5 +93,27 @@ void BM_ReadDesignSourceTokens(benchmark::State& state) {
   state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadDesignSourceTokens)->Unit(benchmark::kMillisecond);
+
+// The same loop as a checking run makes it: comments are read for their pragmas only.
+void BM_ReadDesignSourceTokensForCheck(benchmark::State& state) {
+  const Corpus& c = corpus();
+  if (c.sources.empty()) {
+    state.SkipWithError("no VHDL sources under /usr/lib/ghdl/src");
+    return;
+  }
+  std::size_t tokens = 0;
+  for (auto _ : state) {
+    auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+    for (const Source& source : c.sources) {
+      const auto contents = source.contents();
+      Tokenizer tokenizer(symbols, source, *contents);
+      NullDiagnostics diagnostics;
+      tokens += read_token_buffer(tokenizer, diagnostics, KeepComments::No)->tokens.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
+  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadDesignSourceTokensForCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
