@@ -23,6 +23,14 @@ constexpr bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= '
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
 
+// The blanks that may stand between a token and its trailing comment.
+constexpr auto kBlank = [] {
+  std::array<bool, 256> table{};
+  table[' '] = true;
+  table['\t'] = true;
+  return table;
+}();
+
 // Identifier characters after the first letter.
 constexpr auto kWordChar = [] {
   std::array<bool, 256> table{};
@@ -143,7 +151,7 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
       std::memcpy(&w, bytes.data() + n, 8);
       if (w != kEightSpaces) break;
     }
-    while (n < bytes.size() && (bytes[n] == ' ' || bytes[n] == '\t')) ++n;
+    while (n < bytes.size() && kBlank[static_cast<std::uint8_t>(bytes[n])]) ++n;
     if (n < bytes.size() && bytes[n] == '\n') {
       // The line feed is the line's last byte: go to the start of the next line.
       next_line();
@@ -208,7 +216,128 @@ Result<Comment, TokenError> Tokenizer::read_block_comment(Position slash) {
   }
 }
 
+// ---- Words and bit strings -------------------------------------------------------------
+
+Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier() {
+  using Found = std::optional<BaseSpecifier>;
+  const int first = pop_char();
+  if (first == kBad) return make_err(latin1_error());
+  std::optional<BaseSpecifier> base;
+  switch (first < 0 ? first : latin1_lowercase(static_cast<std::uint8_t>(first))) {
+    case 'b': base = BaseSpecifier::B; break;
+    case 'o': base = BaseSpecifier::O; break;
+    case 'x': base = BaseSpecifier::X; break;
+    case 'd': base = BaseSpecifier::D; break;
+    case 's':
+    case 'u': {
+      const bool is_signed = ascii_lower(first) == 's';
+      const int second = pop_char();
+      if (second == kBad) return make_err(latin1_error());
+      switch (second < 0 ? second : latin1_lowercase(static_cast<std::uint8_t>(second))) {
+        case 'b': base = is_signed ? BaseSpecifier::SB : BaseSpecifier::UB; break;
+        case 'o': base = is_signed ? BaseSpecifier::SO : BaseSpecifier::UO; break;
+        case 'x': base = is_signed ? BaseSpecifier::SX : BaseSpecifier::UX; break;
+        default: return Found();
+      }
+      break;
+    }
+    default: return Found();
+  }
+  const int quote = pop_char();
+  if (quote == kBad) return make_err(latin1_error());
+  if (quote != '"' && quote != '%') return Found();
+  bit_string_delimiter_ = static_cast<std::uint8_t>(quote);
+  return base;
+}
+
+Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
+  if (auto err = read_quoted(bit_string_delimiter_)) return make_err(std::move(*err));
+  const Position end = pos();
+  auto text = reader_.value_at(token_start_.pos.line, token_start_.pos.character, end.character);
+  if (!text) internal_error("bit-string literal text is not on one line");
+  return valued(Kind::BitString,
+                                BitStringValue{std::move(*text), BitString{length, base, Latin1String(scratch_)}});
+}
+
+// Inlined into the token dispatch: most tokens are words.
+[[gnu::always_inline]] inline Tokenizer::Step Tokenizer::read_word() {
+  const std::string_view first = rest();
+  // A quote (or a character beyond ASCII, which the check must report) where a base
+  // specifier's quote may stand: only then can the word be a bit-string literal.
+  auto may_quote = [&](std::size_t i) {
+    if (i >= first.size()) return false;
+    const auto c = static_cast<std::uint8_t>(first[i]);
+    return c == '"' || c == '%' || c >= 0x80;
+  };
+  auto may_base = [&](int lower) {
+    if (lower == 's' || lower == 'u') {
+      if (first.size() < 2) return false;
+      const auto second = static_cast<std::uint8_t>(first[1]);
+      if (second >= 0x80) return true;
+      const int base = ascii_lower(second);
+      return (base == 'b' || base == 'o' || base == 'x') && may_quote(2);
+    }
+    return may_quote(1);
+  };
+  switch (const int lower = ascii_lower(first[0])) {
+    case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
+      if (!may_base(lower)) break;
+      const ReaderState start = state();
+      auto base = read_base_specifier();
+      if (!base) return make_err(std::move(base).error());
+      if (base.value()) return read_bit_string(std::nullopt, *base.value());
+      set_state(start);
+      break;
+    }
+    default: break;
+  }
+  const std::string_view bytes = rest();
+  std::size_t n = 1;
+  while (n < bytes.size() && kWordChar[static_cast<std::uint8_t>(bytes[n])]) ++n;
+  const std::string_view word = bytes.substr(0, n);
+  advance_ascii(n);
+  if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
+    // A character above U+00FF right after the word: reported once, the word is lost.
+    pop_char();
+    return make_err(latin1_error());
+  }
+  const Symbol& symbol = SymbolCache::for_this_thread(symbols_).intern(word);
+  if (const auto keyword = symbols_->keyword_kind(symbol)) {
+    return *keyword;
+  }
+  symbol_ = &symbol;
+  return Kind::Identifier;
+}
+
 // ---- One call ----------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline Tokenizer::Step Tokenizer::read_token() {
+  const int c = peek();
+  if (c == kBad) {
+    pop_char();
+    return make_err(latin1_error());
+  }
+  if (is_ascii_letter(c)) return read_word();
+  if (is_digit(c)) return read_number();
+  pop_char();
+  switch (c) {
+    case '"':
+    case '%': {
+      // "%" is the replacement for the quotes; a "%" inside is then written twice.
+      if (auto err = read_quoted(static_cast<std::uint8_t>(c))) return make_err(std::move(*err));
+      return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_), c == '%'});
+    }
+    case '\\': {
+      if (auto err = read_quoted('\\')) return make_err(std::move(*err));
+      symbol_ = &SymbolCache::for_this_thread(symbols_).intern_extended(scratch_);
+      return Kind::Identifier;
+    }
+    case '\'':
+      return read_tick_or_character();
+    default:
+      return read_delimiter(static_cast<std::uint8_t>(c));
+  }
+}
 
 Tokenizer::PopResult Tokenizer::pop() {
   // One result object for every path, so it is built in place and never moved.
@@ -267,7 +396,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   bool trailing_dashes = false;
   {
     const std::string_view bytes = rest();
-    while (blanks < bytes.size() && (bytes[blanks] == ' ' || bytes[blanks] == '\t')) ++blanks;
+    while (blanks < bytes.size() && kBlank[static_cast<std::uint8_t>(bytes[blanks])]) ++blanks;
     if (blanks < bytes.size()) {
       const auto first = static_cast<std::uint8_t>(bytes[blanks]);
       const auto second = blanks + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[blanks + 1]) : std::uint8_t{0};
@@ -320,126 +449,6 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     if (!pending.empty()) store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
   }
   return std::nullopt;
-}
-
-Tokenizer::Step Tokenizer::read_token() {
-  const int c = peek();
-  if (c == kBad) {
-    pop_char();
-    return make_err(latin1_error());
-  }
-  if (is_ascii_letter(c)) return read_word();
-  if (is_digit(c)) return read_number();
-  pop_char();
-  switch (c) {
-    case '"':
-    case '%': {
-      // "%" is the replacement for the quotes; a "%" inside is then written twice.
-      if (auto err = read_quoted(static_cast<std::uint8_t>(c))) return make_err(std::move(*err));
-      return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_), c == '%'});
-    }
-    case '\\': {
-      if (auto err = read_quoted('\\')) return make_err(std::move(*err));
-      symbol_ = &SymbolCache::for_this_thread(symbols_).intern_extended(scratch_);
-      return Kind::Identifier;
-    }
-    case '\'':
-      return read_tick_or_character();
-    default:
-      return read_delimiter(static_cast<std::uint8_t>(c));
-  }
-}
-
-// ---- Words and bit strings -------------------------------------------------------------
-
-Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier() {
-  using Found = std::optional<BaseSpecifier>;
-  const int first = pop_char();
-  if (first == kBad) return make_err(latin1_error());
-  std::optional<BaseSpecifier> base;
-  switch (first < 0 ? first : latin1_lowercase(static_cast<std::uint8_t>(first))) {
-    case 'b': base = BaseSpecifier::B; break;
-    case 'o': base = BaseSpecifier::O; break;
-    case 'x': base = BaseSpecifier::X; break;
-    case 'd': base = BaseSpecifier::D; break;
-    case 's':
-    case 'u': {
-      const bool is_signed = ascii_lower(first) == 's';
-      const int second = pop_char();
-      if (second == kBad) return make_err(latin1_error());
-      switch (second < 0 ? second : latin1_lowercase(static_cast<std::uint8_t>(second))) {
-        case 'b': base = is_signed ? BaseSpecifier::SB : BaseSpecifier::UB; break;
-        case 'o': base = is_signed ? BaseSpecifier::SO : BaseSpecifier::UO; break;
-        case 'x': base = is_signed ? BaseSpecifier::SX : BaseSpecifier::UX; break;
-        default: return Found();
-      }
-      break;
-    }
-    default: return Found();
-  }
-  const int quote = pop_char();
-  if (quote == kBad) return make_err(latin1_error());
-  if (quote != '"' && quote != '%') return Found();
-  bit_string_delimiter_ = static_cast<std::uint8_t>(quote);
-  return base;
-}
-
-Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
-  if (auto err = read_quoted(bit_string_delimiter_)) return make_err(std::move(*err));
-  const Position end = pos();
-  auto text = reader_.value_at(token_start_.pos.line, token_start_.pos.character, end.character);
-  if (!text) internal_error("bit-string literal text is not on one line");
-  return valued(Kind::BitString,
-                                BitStringValue{std::move(*text), BitString{length, base, Latin1String(scratch_)}});
-}
-
-Tokenizer::Step Tokenizer::read_word() {
-  const std::string_view first = rest();
-  // A quote (or a character beyond ASCII, which the check must report) where a base
-  // specifier's quote may stand: only then can the word be a bit-string literal.
-  auto may_quote = [&](std::size_t i) {
-    if (i >= first.size()) return false;
-    const auto c = static_cast<std::uint8_t>(first[i]);
-    return c == '"' || c == '%' || c >= 0x80;
-  };
-  auto may_base = [&](int lower) {
-    if (lower == 's' || lower == 'u') {
-      if (first.size() < 2) return false;
-      const auto second = static_cast<std::uint8_t>(first[1]);
-      if (second >= 0x80) return true;
-      const int base = ascii_lower(second);
-      return (base == 'b' || base == 'o' || base == 'x') && may_quote(2);
-    }
-    return may_quote(1);
-  };
-  switch (const int lower = ascii_lower(first[0])) {
-    case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
-      if (!may_base(lower)) break;
-      const ReaderState start = state();
-      auto base = read_base_specifier();
-      if (!base) return make_err(std::move(base).error());
-      if (base.value()) return read_bit_string(std::nullopt, *base.value());
-      set_state(start);
-      break;
-    }
-    default: break;
-  }
-  const std::string_view bytes = rest();
-  std::size_t n = 1;
-  while (n < bytes.size() && kWordChar[static_cast<std::uint8_t>(bytes[n])]) ++n;
-  const std::string_view word = bytes.substr(0, n);
-  advance_ascii(n);
-  if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
-    // A character above U+00FF right after the word: reported once, the word is lost.
-    pop_char();
-    return make_err(latin1_error());
-  }
-  const Symbol& symbol = SymbolCache::for_this_thread(symbols_).intern(word);
-  if (const auto keyword = symbols_->keyword_kind(symbol)) {
-    return *keyword;
-  }
-  symbol_ = &symbol;
-  return Kind::Identifier;
 }
 
 std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
@@ -525,7 +534,7 @@ Tokenizer::Step Tokenizer::read_tick_or_character() {
 Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
   auto simple = [](Kind kind) { return Step(kind); };
   // Consumes the next character when it is `c`; kBad when it is above U+00FF.
-  auto next_is = [this](int c) -> int {
+  auto next_is = [this](int c) __attribute__((always_inline)) -> int {
     const int n = peek();
     if (n == kBad) {
       pop_char();
