@@ -44,6 +44,12 @@ constexpr bool is_real_char(int lower) {
   return is_digit(lower) || lower == '.' || lower == '_' || (lower >= 'a' && lower <= 'd') || lower == 'f';
 }
 
+// The bytes of a line from `idx` on, empty past its end; built without the bounds check of
+// substr, since the token loop takes it several times per token.
+std::string_view tail_of(std::string_view line, std::size_t idx) {
+  return idx < line.size() ? std::string_view(line.data() + idx, line.size() - idx) : std::string_view();
+}
+
 Position shifted(Position p, std::uint32_t units) { return Position{p.line, p.character + units}; }
 
 /// mantissa * base**exponent as a double: infinity or 0 beyond its range, never a trap.
@@ -137,7 +143,7 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 [[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
   constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
   for (;;) {
-    const std::string_view bytes = rest();
+    const std::string_view bytes = tail_of(line_, idx_);
     if (bytes.empty()) return;
     // Most tokens follow the previous one's blanks (passed over already) or a delimiter.
     if (bytes[0] != ' ' && bytes[0] != '\t') {
@@ -170,7 +176,7 @@ bool Tokenizer::keeps(std::string_view comment_text) const {
 
 std::string_view Tokenizer::skip_line_comment(Position& end) {
   // The cursor stands after the two dashes; the text runs to the line feed, which stays.
-  std::string_view bytes = rest();
+  std::string_view bytes = tail_of(line_, idx_);
   if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
   const ReaderState st = state();
   std::uint32_t units = 0;
@@ -191,7 +197,7 @@ std::string_view Tokenizer::skip_line_comment(Position& end) {
 Result<Comment, TokenError> Tokenizer::read_block_comment(Position slash) {
   std::string value;
   for (;;) {
-    const std::string_view bytes = rest();
+    const std::string_view bytes = tail_of(line_, idx_);
     if (bytes.empty()) return make_err(error("Incomplete multi-line comment", slash));
     const std::size_t close = bytes.find("*/");
     if (close == std::string_view::npos) {
@@ -261,7 +267,7 @@ Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, 
 
 // Inlined into the token dispatch: most tokens are words.
 [[gnu::always_inline]] inline Tokenizer::Step Tokenizer::read_word() {
-  const std::string_view first = rest();
+  const std::string_view first = tail_of(line_, idx_);
   // A quote (or a character beyond ASCII, which the check must report) where a base
   // specifier's quote may stand: only then can the word be a bit-string literal.
   auto may_quote = [&](std::size_t i) {
@@ -291,7 +297,7 @@ Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, 
     }
     default: break;
   }
-  const std::string_view bytes = rest();
+  const std::string_view bytes = tail_of(line_, idx_);
   std::size_t n = 1;
   while (n < bytes.size() && kWordChar[static_cast<std::uint8_t>(bytes[n])]) ++n;
   const std::string_view word = bytes.substr(0, n);
@@ -395,7 +401,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   std::size_t blanks = 0;
   bool trailing_dashes = false;
   {
-    const std::string_view bytes = rest();
+    const std::string_view bytes = tail_of(line_, idx_);
     while (blanks < bytes.size() && kBlank[static_cast<std::uint8_t>(bytes[blanks])]) ++blanks;
     if (blanks < bytes.size()) {
       const auto first = static_cast<std::uint8_t>(bytes[blanks]);
@@ -459,7 +465,7 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
   bool multi_line = false;
   for (;;) {
     // Plain ASCII runs are copied in one go.
-    const std::string_view bytes = rest();
+    const std::string_view bytes = tail_of(line_, idx_);
     std::size_t n = 0;
     while (n < bytes.size()) {
       const auto b = static_cast<std::uint8_t>(bytes[n]);
@@ -630,7 +636,7 @@ Tokenizer::Digits Tokenizer::read_digits(std::uint64_t base, bool decimal) {
   d.base = base;
   d.start = pos();
   // Numbers never span lines, so one scan over the current line's bytes finds the stop.
-  const std::string_view bytes = rest();
+  const std::string_view bytes = tail_of(line_, idx_);
   std::size_t n = 0;
   for (; n < bytes.size(); ++n) {
     const auto c = static_cast<std::uint8_t>(bytes[n]);
@@ -734,7 +740,7 @@ Tokenizer::Step Tokenizer::read_real() {
   scratch_.clear();
   Latin1String text;
   {
-    const std::string_view bytes = rest();
+    const std::string_view bytes = tail_of(line_, idx_);
     std::size_t n = 0;
     while (n < bytes.size()) {
       const int lower = ascii_lower(static_cast<std::uint8_t>(bytes[n]));
@@ -884,7 +890,7 @@ Tokenizer::Step Tokenizer::decimal_integer(Digits digits) {
 }
 
 bool Tokenizer::is_based_digit_after_colon() const {
-  const std::string_view bytes = rest();
+  const std::string_view bytes = tail_of(line_, idx_);
   if (bytes.size() < 2) return false;
   const auto c = static_cast<std::uint8_t>(bytes[1]);
   return is_digit(c) || is_ascii_letter(c);
