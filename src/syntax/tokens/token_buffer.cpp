@@ -11,9 +11,10 @@ namespace zevrik {
 std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> tokens) {
   std::vector<NameAfterKeyword> names;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
+    // The keyword first: it rules out almost every token at once.
+    if (tokens[i - 1].kind != Kind::Package) continue;
     const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
     if (symbol == nullptr) continue;
-    if (tokens[i - 1].kind != Kind::Package) continue;
     const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
     names.push_back(NameAfterKeyword{static_cast<std::uint32_t>(i), instance, symbol->id});
   }
