@@ -152,7 +152,7 @@ class Lexer {
           const std::size_t start = at_;
           ++at_;
           while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
-          word_ = bytes_.substr(start, at_ - start);
+          word_ = std::string_view(data + start, at_ - start);
           hash_ = lower_hash(data + start, at_ - start, size - start);
           previous_ = Previous::Word;
           return Item::Word;
