@@ -377,7 +377,7 @@ StepResult use_all_of_library(AnalyzeContext& ctx, Scope& scope, const AnyEnt& l
     if (!key.is_primary()) continue;
     auto analysis = ctx.get_analysis(pos, *unit);
     if (!analysis.ok()) return make_err(std::move(analysis).error());
-    if (const std::optional<EntityId> id = analysis.value().unit().ident().decl.get()) {
+    if (const std::optional<EntityId> id = analysis.value().result()->unit_entity) {
       scope.make_potentially_visible(pos, ctx.arena.get(*id));
     }
   }

@@ -29,9 +29,6 @@ ExprResult<const AnyEnt*> design_entity_or_report(const AnyEnt& entity, const Sr
   return reported();
 }
 
-// The entity whose id a design unit's analysis wrote into the unit's identifier.
-std::optional<EntityId> declared_unit_entity(const AnyDesignUnit& unit) { return unit.ident().decl.get(); }
-
 }  // namespace
 
 AnalyzeContext::AnalyzeContext(DesignRoot& root, UnitId current_unit, Source source, Arena& arena,
@@ -135,7 +132,7 @@ ExprResult<const AnyEnt*> AnalyzeContext::get_primary_unit(const SrcPos& pos, co
   auto analysis = get_analysis(pos, *unit);
   if (!analysis.ok()) return make_err(AnalysisError::fatal(std::move(analysis).error()));
   UnitReadGuard guard = std::move(analysis).value();
-  const std::optional<EntityId> id = guard.unit().is_primary() ? declared_unit_entity(guard.unit()) : std::nullopt;
+  const std::optional<EntityId> id = unit->unit_id().key.is_primary() ? guard.result()->unit_entity : std::nullopt;
   if (!id) return missing();
   return design_entity_or_report(arena.get(*id), pos, library, diagnostics);
 }
@@ -159,9 +156,9 @@ ExprResult<const AnyEnt*> AnalyzeContext::get_architecture(const SrcPos& pos, co
   auto analysis = get_analysis(pos, *unit);
   if (!analysis.ok()) return make_err(AnalysisError::fatal(std::move(analysis).error()));
   UnitReadGuard guard = std::move(analysis).value();
-  const AnySecondaryUnit* secondary = guard.unit().as_secondary();
-  const bool is_architecture = secondary != nullptr && secondary->kind() == SecondaryKind::Architecture;
-  const std::optional<EntityId> id = is_architecture ? declared_unit_entity(guard.unit()) : std::nullopt;
+  const auto* kind = std::get_if<SecondaryKind>(&unit->unit_id().kind);
+  const bool is_architecture = kind != nullptr && *kind == SecondaryKind::Architecture;
+  const std::optional<EntityId> id = is_architecture ? guard.result()->unit_entity : std::nullopt;
   if (!id) return missing();
   return design_entity_or_report(arena.get(*id), pos, library, diagnostics);
 }

@@ -396,7 +396,9 @@ UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
       }
     }
   }
-  guard.result() = AnalysisResult{diagnostics.take(), std::move(arena).finish(), circular};
+  guard.result() =
+      AnalysisResult{diagnostics.take(), std::move(arena).finish(), circular, guard.unit().ident().decl.get()};
+  if (unit_analysed_) unit_analysed_(unit, guard.unit(), *guard.result());
   return std::move(guard).downgrade();
 }
 
@@ -572,7 +574,7 @@ void DesignRoot::analyze_standard_package() {
   standard_pkg_id = package_ent.id;
   LinkedArenas finished = std::move(arena).finish();
   standard_arena = finished;
-  guard.result() = AnalysisResult{diagnostics.take(), std::move(finished), false};
+  guard.result() = AnalysisResult{diagnostics.take(), std::move(finished), false, package_ent.id};
 }
 
 void DesignRoot::analyze_std_logic_1164() {
@@ -582,7 +584,7 @@ void DesignRoot::analyze_std_logic_1164() {
   if (unit == nullptr) return;
   UnitReadGuard guard = analyze_locked_unit(*unit);
   check(guard.result().has_value(), "Expected analysis to have already been done");
-  const std::optional<EntityId> id = guard.unit().is_primary() ? guard.unit().ident().decl.get() : std::nullopt;
+  const std::optional<EntityId> id = guard.result()->unit_entity;
   if (!id) return;
   const AnyEnt& package = guard.result()->arena.get(*id);
   const auto* design = package.kind.as<Design>();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -200,6 +201,12 @@ class DesignRoot {
   /// reports nothing for them and leaves them out of what it returns.
   void set_libraries_analysed_on_use(std::vector<Symbol> names) { on_use_libraries_ = std::move(names); }
 
+  /// Runs on the analysing thread right after a unit (other than the standard package) gets
+  /// its result, while the unit is still held exclusively: the lints can read the tree while
+  /// it is there, and a run that analyses only once can free it.
+  using UnitAnalysed = std::function<void(const LibraryUnit&, AnyDesignUnit& tree, const AnalysisResult& result)>;
+  void set_unit_analysed(UnitAnalysed hook) { unit_analysed_ = std::move(hook); }
+
   /// Problems of the installed libraries found by the last analysis (a library std without
   /// a usable package standard): error messages without a source position.
   const std::vector<Message>& messages() const { return messages_; }
@@ -260,6 +267,7 @@ class DesignRoot {
 
   std::vector<Message> messages_;
   std::vector<Symbol> on_use_libraries_;
+  UnitAnalysed unit_analysed_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
 };

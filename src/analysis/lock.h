@@ -26,6 +26,9 @@ struct AnalysisResult {
   LinkedArenas arena;
   /// The analysis stopped on a circular dependency.
   bool has_circular_dependency = false;
+  /// The entity the analysis declared for the unit itself, kept here so that the units that
+  /// use it need not read its syntax tree; none when the analysis stopped before declaring it.
+  std::optional<EntityId> unit_entity;
 };
 
 /// What a unit lock guards: the syntax tree (analysis writes entity ids into its reference
