@@ -6,8 +6,10 @@
 
 namespace zevrik {
 
-const AnyEnt* find_entity(const DesignRoot& root, EntityId id) {
-  const ArenaStorage* storage = root.arenas.find(id.arena());
+const AnyEnt* find_entity(const DesignRoot& root, EntityId id) { return find_entity(root.arenas, id); }
+
+const AnyEnt* find_entity(const LinkedArenas& arenas, EntityId id) {
+  const ArenaStorage* storage = arenas.find(id.arena());
   if (storage == nullptr || id.local().value >= storage->count()) return nullptr;
   return &storage->get(id.local());
 }

@@ -21,6 +21,8 @@ using LibraryConfigs = std::map<std::string, LibraryConfig>;
 /// there (a unit whose analysis stopped early): a lint must not end the run over a slot it
 /// cannot follow.
 const AnyEnt* find_entity(const DesignRoot& root, EntityId id);
+/// The same among the given arenas: a unit's own result links every arena its analysis read.
+const AnyEnt* find_entity(const LinkedArenas& arenas, EntityId id);
 
 /// Whether findings in the library are shown: it is configured under that exact name and not
 /// marked `is_third_party`.

@@ -29,7 +29,7 @@ const Reference* simple_or_selected_reference(const Name& name) {
   return nullptr;
 }
 
-bool is_edge_test(const Name& name, const DesignRoot& root, const Designator& boolean) {
+bool is_edge_test(const Name& name, const LinkedArenas& arenas, const Designator& boolean) {
   if (const AttributeName* attribute = name.as_attribute()) {
     const SignalAttribute* signal = attribute->attr.item.as_signal();
     return signal != nullptr && *signal == SignalAttribute::Event;
@@ -38,7 +38,7 @@ bool is_edge_test(const Name& name, const DesignRoot& root, const Designator& bo
   if (call == nullptr) return false;
   const Reference* reference = simple_or_selected_reference(call->name.item);
   if (reference == nullptr || !reference->get()) return false;
-  const AnyEnt* ent = find_entity(root, *reference->get());
+  const AnyEnt* ent = find_entity(arenas, *reference->get());
   const auto* overloaded = ent != nullptr ? ent->kind.as<Overloaded>() : nullptr;
   if (overloaded == nullptr) return false;
   const Signature& signature = overloaded->signature();
@@ -62,7 +62,7 @@ class LocalSubprogramReads : public SearcherBase {
 
 }  // namespace
 
-bool is_clock_edge_condition(const Expression& condition, const DesignRoot& root, const Designator& boolean) {
+bool is_clock_edge_condition(const Expression& condition, const LinkedArenas& arenas, const Designator& boolean) {
   std::vector<const Expression*> pending{&condition};
   while (!pending.empty()) {
     const Expression* expression = pending.back();
@@ -75,7 +75,7 @@ bool is_clock_edge_condition(const Expression& condition, const DesignRoot& root
     } else if (const auto* parenthesized = std::get_if<ParenthesizedExpression>(&expression->value)) {
       pending.push_back(&parenthesized->expr->item);
     } else if (const Name* name = expression->as_name()) {
-      if (is_edge_test(*name, root, boolean)) return true;
+      if (is_edge_test(*name, arenas, boolean)) return true;
     }
   }
   return false;
@@ -90,8 +90,8 @@ std::string join_quoted_names(std::span<const AnyEnt* const> signals, std::strin
   return text;
 }
 
-ProcessReads::ProcessReads(const DesignRoot& root, std::unordered_map<EntityId, TokenSpan, FnvHash> listed)
-    : root_(root), listed_(std::move(listed)), unread_(listed_) {}
+ProcessReads::ProcessReads(const LinkedArenas& arenas, std::unordered_map<EntityId, TokenSpan, FnvHash> listed)
+    : arenas_(arenas), listed_(std::move(listed)), unread_(listed_) {}
 
 std::vector<std::pair<const AnyEnt*, TokenSpan>> ProcessReads::collect_sensitivity_items() const {
   std::vector<std::pair<const AnyEnt*, TokenSpan>> items;
@@ -331,15 +331,15 @@ void ProcessReads::record(const Reference& reference, TokenSpan pos, bool prefix
   const std::optional<EntityId> id = reference.get();
   if (!id) return;
   unread_.erase(*id);
-  const AnyEnt* ent = find_entity(root_, *id);
+  const AnyEnt* ent = find_entity(arenas_, *id);
   const auto* object = ent != nullptr ? ent->kind.as<Object>() : nullptr;
   if (object == nullptr || object->object_class != ObjectClass::Signal) return;
   if (listed_.contains(*id) || prefix_only) return;
   missing_.try_emplace(*id, Missing{ent, pos});
 }
 
-SensitivityListChecker::SensitivityListChecker(const DesignRoot& root)
-    : root_(root), boolean_(root.symbols()->insert_utf8("BOOLEAN")) {}
+SensitivityListChecker::SensitivityListChecker(const DesignRoot& root, const LinkedArenas& arenas)
+    : arenas_(arenas), boolean_(root.symbols()->insert_utf8("BOOLEAN")) {}
 
 void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSearchNode& node) {
   if (node.kind != SearchNodeKind::ConcurrentStatementDecl) return;
@@ -357,7 +357,7 @@ void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSe
     const auto& branches = if_statement->conditionals.branches;
     // The edge may follow a reset branch, and further branches may follow the edge.
     for (const auto& branch : branches) {
-      if (is_clock_edge_condition(branch.condition.item, root_, boolean_)) return;
+      if (is_clock_edge_condition(branch.condition.item, arenas_, boolean_)) return;
     }
   }
 
@@ -365,7 +365,7 @@ void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSe
   for (const WithTokenSpan<Name>& name : *names) {
     if (std::optional<EntityId> id = name.item.suffix_reference()) listed.insert_or_assign(*id, name.span);
   }
-  ProcessReads reads(root_, std::move(listed));
+  ProcessReads reads(arenas_, std::move(listed));
   for (const LabeledSequentialStatement& statement : process->statements) {
     search_sequential_statement(statement, ctx, reads);
   }
@@ -422,6 +422,18 @@ bool holds_statements(const AnyKind& kind) {
 
 }  // namespace
 
+void SensitivityListLint::check_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries,
+                                              const LibraryUnit& unit, const AnyDesignUnit& tree,
+                                              const LinkedArenas& arenas) {
+  const UnitId& id = unit.unit_id();
+  if (!holds_statements(id.kind) || !reports_library(libraries, id.library_name)) return;
+  SensitivityListChecker checker(root, arenas);
+  search_unit_sensitivity(tree, unit.token_access(), checker);
+  std::vector<Diagnostic> found = checker.take_diagnostics();
+  const std::lock_guard hold(checked_lock_);
+  checked_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(found));
+}
+
 void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& libraries,
                                std::span<const UnitId> analyzed, DiagnosticHandler& diagnostics) {
   for (const UnitId& id : analyzed) cache_.erase(LibraryUnitKey{id.library_name, id.key});
@@ -444,16 +456,21 @@ void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& lib
       continue;
     }
     if (cache_.contains(key)) continue;
+    if (auto checked = checked_.find(key); checked != checked_.end()) {
+      cache_.emplace(std::move(key), std::move(checked->second));
+      continue;
+    }
     const LibraryUnit* unit = library->get_unit(id.key);
     if (unit == nullptr) continue;
     units.emplace_back(std::move(key), unit);
   }
+  checked_.clear();
   std::vector<std::vector<Diagnostic>> results(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
     const LibraryUnit& unit = *units[n].second;
     UnitReadGuard guard = unit.lock().read();
     check(guard.result().has_value(), "Expected analysis to have already been done");
-    SensitivityListChecker checker(root);
+    SensitivityListChecker checker(root, root.arenas);
     search_unit_sensitivity(guard.unit(), unit.token_access(), checker);
     guard.release();
     results[n] = checker.take_diagnostics();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,7 @@ namespace zevrik {
 /// True when the condition tests a clock edge: looking through operators and parentheses, it
 /// holds a `'event` attribute or a call of a one-parameter function whose return type is
 /// named `boolean` (`rising_edge(clk)`).
-bool is_clock_edge_condition(const Expression& condition, const DesignRoot& root, const Designator& boolean);
+bool is_clock_edge_condition(const Expression& condition, const LinkedArenas& arenas, const Designator& boolean);
 
 /// Each signal's designator between single quotes, joined by `separator`.
 std::string join_quoted_names(std::span<const AnyEnt* const> signals, std::string_view separator);
@@ -36,7 +37,7 @@ std::string join_quoted_names(std::span<const AnyEnt* const> signals, std::strin
 class ProcessReads : public SearcherBase {
  public:
   /// `listed` maps each listed entity to the span of its name in the list.
-  ProcessReads(const DesignRoot& root, std::unordered_map<EntityId, TokenSpan, FnvHash> listed);
+  ProcessReads(const LinkedArenas& arenas, std::unordered_map<EntityId, TokenSpan, FnvHash> listed);
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
     visit_statement(node);
@@ -84,7 +85,7 @@ class ProcessReads : public SearcherBase {
   void step(const NameScan& scan);
   void record(const Reference& reference, TokenSpan pos, bool prefix_only);
 
-  const DesignRoot& root_;
+  const LinkedArenas& arenas_;
   std::unordered_map<EntityId, TokenSpan, FnvHash> listed_;
   std::unordered_map<EntityId, TokenSpan, FnvHash> unread_;
   struct Missing {
@@ -99,7 +100,8 @@ class ProcessReads : public SearcherBase {
 /// The searcher of one unit: checks every process with a list of names.
 class SensitivityListChecker : public SearcherBase {
  public:
-  explicit SensitivityListChecker(const DesignRoot& root);
+  /// Entities are looked up among `arenas`: those of the root, or a unit's own result's.
+  SensitivityListChecker(const DesignRoot& root, const LinkedArenas& arenas);
 
   SearchState visit_node(const TokenAccess& ctx, const ConstSearchNode& node) {
     check_process(ctx, node);
@@ -111,7 +113,7 @@ class SensitivityListChecker : public SearcherBase {
   std::vector<Diagnostic> take_diagnostics() { return std::move(diagnostics_); }
 
  private:
-  const DesignRoot& root_;
+  const LinkedArenas& arenas_;
   Designator boolean_;
   std::vector<Diagnostic> diagnostics_;
 };
@@ -126,11 +128,21 @@ class SensitivityListLint {
   void lint(const DesignRoot& root, const LibraryConfigs& libraries, std::span<const UnitId> analyzed,
             DiagnosticHandler& diagnostics);
 
+  /// Checks one unit right after its analysis, on the analysing thread, looking entities up
+  /// in its own result's arenas; the next `lint` takes the findings instead of searching the
+  /// unit again, so its tree may be freed in between. Units of libraries whose findings are
+  /// never shown, and units without statements, are left to `lint`.
+  void check_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries, const LibraryUnit& unit,
+                           const AnyDesignUnit& tree, const LinkedArenas& arenas);
+
   /// The number of cached units.
   std::size_t cached_units() const { return cache_.size(); }
 
  private:
   std::unordered_map<LibraryUnitKey, std::vector<Diagnostic>, FnvHash> cache_;
+  // The findings of `check_analysed_unit` since the last `lint`; units may end on any thread.
+  std::mutex checked_lock_;
+  std::unordered_map<LibraryUnitKey, std::vector<Diagnostic>, FnvHash> checked_;
 };
 
 }  // namespace zevrik

@@ -19,7 +19,24 @@ namespace zevrik {
 
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
   // Only the id: looking at the entity of every reference would read most of the arenas.
-  if (const std::optional<EntityId> id = reference.get()) used_.insert(*id);
+  if (const std::optional<EntityId> id = reference.get()) record_use(*id);
+}
+
+void UnusedDeclarationsVisitor::record_use(EntityId id) {
+  if (used_.insert(id)) used_ids_.push_back(id);
+}
+
+void UnusedDeclarationsVisitor::add_findings(const UnitFindings& findings) {
+  for (const AnyEnt* ent : findings.declared) {
+    if (declared_ids_.insert(ent->id)) declared_.push_back(ent);
+  }
+  for (const EntityId id : findings.used) record_use(id);
+}
+
+UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
+  used_ = EntityIdSet();
+  declared_ids_ = EntityIdSet();
+  return UnitFindings{std::exchange(declared_, {}), std::exchange(used_ids_, {})};
 }
 
 void UnusedDeclarationsVisitor::use_completed_declarations() {
@@ -32,13 +49,13 @@ void UnusedDeclarationsVisitor::use_completed_declarations() {
       completed.push_back(ent->related.entity->id);
     }
   }
-  for (const EntityId id : completed) used_.insert(id);
+  for (const EntityId id : completed) record_use(id);
 }
 
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
   const std::optional<EntityId> id = node.decl.get();
   if (!id) return;
-  const AnyEnt* ent = find_entity(root_, *id);
+  const AnyEnt* ent = find_entity(arenas_, *id);
   if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
   declared_.push_back(ent);
 }
@@ -116,11 +133,24 @@ void walk_unit(const LibraryUnit& unit, UnusedDeclarationsVisitor& visitor) {
   search_unit_references(std::as_const(guard.unit()), unit.token_access(), visitor);
 }
 
+using RecordedFindings = std::unordered_map<LibraryUnitKey, UnusedDeclarationsVisitor::UnitFindings, FnvHash>;
+
+// A unit recorded right after its analysis is not walked again: its tree may be gone.
+void add_unit(const LibraryUnit& unit, const RecordedFindings& recorded, UnusedDeclarationsVisitor& visitor) {
+  const UnitId& id = unit.unit_id();
+  if (auto found = recorded.find(LibraryUnitKey{id.library_name, id.key}); found != recorded.end()) {
+    visitor.add_findings(found->second);
+  } else {
+    walk_unit(unit, visitor);
+  }
+}
+
 std::vector<Diagnostic> find_group_unused(const DesignRoot& root, const LibraryUnit* primary,
-                                          std::span<const LibraryUnit* const> secondaries) {
-  UnusedDeclarationsVisitor visitor(root);
-  if (primary != nullptr) walk_unit(*primary, visitor);
-  for (const LibraryUnit* secondary : secondaries) walk_unit(*secondary, visitor);
+                                          std::span<const LibraryUnit* const> secondaries,
+                                          const RecordedFindings& recorded = {}) {
+  UnusedDeclarationsVisitor visitor(root.arenas);
+  if (primary != nullptr) add_unit(*primary, recorded, visitor);
+  for (const LibraryUnit* secondary : secondaries) add_unit(*secondary, recorded, visitor);
   visitor.use_completed_declarations();
   const std::vector<const AnyEnt*> unused =
       unused_entities(visitor.declared(), visitor.used(), visitor.used(), can_be_unused);
@@ -148,6 +178,17 @@ std::vector<Diagnostic> find_unused_declarations(const DesignRoot& root, const L
     if (!key.is_primary() && key.primary_name() == primary_name) secondaries.push_back(secondary.get());
   }
   return find_group_unused(root, library.get_primary_unit(primary_name), secondaries);
+}
+
+void UnusedDeclarationsLint::record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit,
+                                                  const AnyDesignUnit& tree, const LinkedArenas& arenas) {
+  const UnitId& id = unit.unit_id();
+  if (!reports_library(libraries, id.library_name)) return;
+  UnusedDeclarationsVisitor visitor(arenas);
+  search_unit_references(tree, unit.token_access(), visitor);
+  UnusedDeclarationsVisitor::UnitFindings findings = visitor.take_findings();
+  const std::lock_guard hold(recorded_lock_);
+  recorded_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(findings));
 }
 
 void UnusedDeclarationsLint::lint(const DesignRoot& root, const LibraryConfigs& libraries,
@@ -182,8 +223,9 @@ void UnusedDeclarationsLint::lint(const DesignRoot& root, const LibraryConfigs& 
   }
   std::vector<std::vector<Diagnostic>> results(groups.size());
   tbb::parallel_for(std::size_t{0}, groups.size(), [&](std::size_t n) {
-    results[n] = find_group_unused(root, groups[n].primary, *groups[n].secondaries);
+    results[n] = find_group_unused(root, groups[n].primary, *groups[n].secondaries, recorded_);
   });
+  recorded_.clear();
   for (std::size_t n = 0; n < groups.size(); ++n) cache_.emplace(std::move(groups[n].key), std::move(results[n]));
 
   // The cache is a hash map: the report goes library by library in the root's order, each

@@ -3,6 +3,7 @@
 /// of a primary unit with its secondary units, cached per group across analyses.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -35,7 +36,16 @@ inline void hash_append(FnvHasher& hasher, const UnusedGroupKey& key) {
 /// The searcher of one group: what the walked units declare and what they reference.
 class UnusedDeclarationsVisitor : public SearcherBase {
  public:
-  explicit UnusedDeclarationsVisitor(const DesignRoot& root) : root_(root) {}
+  /// Declared entities are looked up among `arenas`: those of the root, or a unit's own
+  /// result's, which link every arena its analysis read.
+  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas) : arenas_(arenas) {}
+
+  /// What the walk of one unit found, kept when its tree is not: the declarations in the
+  /// order first seen and each used id once.
+  struct UnitFindings {
+    std::vector<const AnyEnt*> declared;
+    std::vector<EntityId> used;
+  };
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
     record_declaration_reference(node);
@@ -48,6 +58,10 @@ class UnusedDeclarationsVisitor : public SearcherBase {
 
   /// Records a use of the referenced entity.
   void record_reference(const Reference& reference);
+  /// Takes in what the walk of another unit found, as if this visitor had walked it.
+  void add_findings(const UnitFindings& findings);
+  /// What this visitor found, as the findings of the one unit it walked.
+  UnitFindings take_findings();
   /// Records the entity of the node's declaration slot as declared.
   void record_declaration_reference(const ConstSearchNode& node);
   /// Once every unit is searched: a used completion (a body, a full constant) uses the
@@ -59,8 +73,11 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   const EntityIdSet& used() const { return used_; }
 
  private:
-  const DesignRoot& root_;
+  void record_use(EntityId id);
+
+  const LinkedArenas& arenas_;
   EntityIdSet used_;
+  std::vector<EntityId> used_ids_;
   EntityIdSet declared_ids_;
   std::vector<const AnyEnt*> declared_;
 };
@@ -89,11 +106,21 @@ class UnusedDeclarationsLint {
   void lint(const DesignRoot& root, const LibraryConfigs& libraries, std::span<const UnitId> analyzed,
             DiagnosticHandler& diagnostics);
 
+  /// Walks one unit right after its analysis, on the analysing thread, looking entities up
+  /// in its own result's arenas; the next `lint` takes what was found instead of walking the
+  /// unit again, so its tree may be freed in between. Units of libraries whose findings are
+  /// never shown are left alone.
+  void record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit, const AnyDesignUnit& tree,
+                            const LinkedArenas& arenas);
+
   /// The number of cached groups.
   std::size_t cached_groups() const { return cache_.size(); }
 
  private:
   std::unordered_map<UnusedGroupKey, std::vector<Diagnostic>, FnvHash> cache_;
+  // What `record_analysed_unit` found since the last `lint`; units may end on any thread.
+  std::mutex recorded_lock_;
+  std::unordered_map<LibraryUnitKey, UnusedDeclarationsVisitor::UnitFindings, FnvHash> recorded_;
 };
 
 }  // namespace zevrik

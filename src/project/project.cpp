@@ -438,6 +438,17 @@ std::vector<Diagnostic> Project::analyze() {
   for (const Symbol& library : on_use_libraries_) root_.get_or_create_library(library);
   for (const auto& [library, package] : unparsed_bodies_) root_.get_or_create_library(library).add_unparsed_body(package);
 
+  // The lints read each unit as soon as it is analysed, while its tree is certain to be there.
+  root_.set_unit_analysed([this](const LibraryUnit& unit, AnyDesignUnit& tree, const AnalysisResult& result) {
+    if (unused_declarations_lint_) {
+      unused_declarations_lint_->record_analysed_unit(config_.libraries, unit, tree, result.arena);
+    }
+    if (sensitivity_list_lint_) {
+      sensitivity_list_lint_->check_analysed_unit(root_, config_.libraries, unit, tree, result.arena);
+    }
+    // The units that use this one read its result only; nothing reads its tree again.
+    if (tree_lifetime_ == TreeLifetime::FreeOnceLinted) tree = AnyDesignUnit();
+  });
   const std::vector<UnitId> analyzed = root_.analyze(diagnostics);
   if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
   if (sensitivity_list_lint_) sensitivity_list_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
@@ -451,6 +462,7 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
   run_with_large_stack([&] {
     std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages);
     project->enable_lints();
+    project->set_tree_lifetime(TreeLifetime::FreeOnceLinted);
     diagnostics = project->analyze();
     for (const Message& message : project->root().messages()) messages.push(message);
     // Destroying every tree, token buffer and arena of a large project costs as much as a

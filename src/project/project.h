@@ -61,6 +61,11 @@ struct NamesUsed {
 NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>& ids,
                           const std::vector<std::size_t>& library_ids);
 
+/// What becomes of a unit's syntax tree once its analysis is done: kept for a project that
+/// may be analysed again, or freed as soon as the lints have read it, for a run that analyses
+/// once and then reports (its peak memory is then what is parsed, not that plus every arena).
+enum class TreeLifetime : std::uint8_t { Keep, FreeOnceLinted };
+
 /// A project: its parser and design root share one symbol table. Built once per run on the
 /// main thread; only the per-file parse tasks run on the worker pool.
 class Project {
@@ -91,6 +96,9 @@ class Project {
 
   /// Turns both lints on with empty caches, replacing what they held.
   void enable_lints();
+  /// With `FreeOnceLinted`, each unit's tree is freed right after its analysis and the lints'
+  /// walk of it; the project must then not be analysed again. `Keep` unless set.
+  void set_tree_lifetime(TreeLifetime lifetime) { tree_lifetime_ = lifetime; }
 
   /// Files every freshly parsed file under each library that lists it, creates the libraries
   /// that listed no file, analyses the root and returns every diagnostic of the run: parse
@@ -126,6 +134,7 @@ class Project {
   // Present while the lints are on; each keeps its results between analyses.
   std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
   std::optional<SensitivityListLint> sensitivity_list_lint_;
+  TreeLifetime tree_lifetime_ = TreeLifetime::Keep;
 };
 
 /// Builds the project of the merged configuration (reading and parsing every file), enables

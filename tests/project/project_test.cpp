@@ -411,6 +411,76 @@ end architecture;
   EXPECT_EQ(messages_of(project.analyze()), messages_of(first));
 }
 
+// A checking run frees each unit's tree once it is analysed and linted: the units that use
+// it (a whole library, a package by name, an architecture by name) and the lints must find
+// what they find in a project that keeps its trees, with any thread count.
+TEST_F(ProjectTest, FreeingTreesOnceLintedChangesNoFinding) {
+  write("base.vhd", R"(package pkg is
+  constant width : natural := 4;
+  function twice(x : natural) return natural;
+end package;
+package body pkg is
+  function twice(x : natural) return natural is
+    variable spare : natural;
+  begin
+    return 2 * x;
+  end function;
+end package body;
+entity leaf is
+  port (a, b : in bit; y : out bit);
+end entity;
+architecture rtl of leaf is
+  signal idle : bit;
+begin
+  process (a)
+  begin
+    y <= a and b;
+  end process;
+end architecture;
+)");
+  write("top.vhd", R"(library base;
+use base.all;
+use base.pkg.all;
+entity top is
+end entity;
+architecture rtl of top is
+  signal a, b, y : bit;
+  constant n : natural := twice(pkg.width);
+begin
+  u : entity base.leaf(rtl) port map (a => a, b => b, y => y);
+end architecture;
+)");
+  write("std/standard.vhd", std::string(kFixtureStandard));
+  const auto run = [&](TreeLifetime lifetime, std::size_t threads, bool& tree_freed) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    Project project = Project::from_config(
+        config_of({library("base", {"base.vhd"}), library("top", {"top.vhd"}), library("std", {"std/*.vhd"})}),
+        messages);
+    project.enable_lints();
+    project.set_tree_lifetime(lifetime);
+    std::string text;
+    for (const Diagnostic& d : project.analyze()) text += d.show(SeverityMap()).value_or("") + "\n";
+    const Library* base = project.root().get_library(sym(project, "base"));
+    const LibraryUnit* leaf = base->get_primary_unit(sym(project, "leaf"));
+    tree_freed = !leaf->lock().read().unit().ident().decl.get().has_value();
+    return text;
+  };
+  bool freed = false;
+  const std::string kept = run(TreeLifetime::Keep, 1, freed);
+  EXPECT_FALSE(freed);
+  for (const char* finding :
+       {"Unused declaration of variable 'spare'", "Unused declaration of signal 'idle'",
+        "The signal 'b' is not read in the sensitivity list", "Unused declaration of constant 'n'"}) {
+    EXPECT_NE(kept.find(finding), std::string::npos) << finding;
+  }
+  EXPECT_EQ(kept.find("No primary unit"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("No architecture"), std::string::npos) << kept;
+  for (std::size_t threads : {1, 8}) {
+    EXPECT_EQ(run(TreeLifetime::FreeOnceLinted, threads, freed), kept) << threads << " threads";
+    EXPECT_TRUE(freed);
+  }
+}
+
 // The shipped std and the IEEE 2008 sources checked as the user's own: a package declaration
 // offers its items to every user, so the unused declarations found all stand in bodies.
 TEST(ProjectStandardLibraries, UserIeeeSourcesReportNothingUnusedInPackageDeclarations) {
