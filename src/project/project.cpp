@@ -398,6 +398,8 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
         for (const Symbol& library : entries[i].second) unparsed_bodies_.emplace_back(library, package);
       }
     }
+    // What no unit reaches is not held through the parse.
+    if (!needed[i] && deferred_file(i) != nullptr) deferred_file(i)->bytes = std::string();
   }
   std::vector<std::optional<ProjectFile>> parsed(to_parse.size());
   std::vector<std::size_t> needed_sizes(to_parse.size());
