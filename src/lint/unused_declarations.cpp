@@ -19,37 +19,7 @@ namespace zevrik {
 
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
   // Only the id: looking at the entity of every reference would read most of the arenas.
-  if (const std::optional<EntityId> id = reference.get()) record_use(*id);
-}
-
-void UnusedDeclarationsVisitor::record_use(EntityId id) {
-  if (used_.insert(id)) used_ids_.push_back(id);
-}
-
-void UnusedDeclarationsVisitor::add_findings(const UnitFindings& findings) {
-  for (const AnyEnt* ent : findings.declared) {
-    if (declared_ids_.insert(ent->id)) declared_.push_back(ent);
-  }
-  for (const EntityId id : findings.used) record_use(id);
-}
-
-UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
-  used_ = EntityIdSet();
-  declared_ids_ = EntityIdSet();
-  return UnitFindings{std::exchange(declared_, {}), std::exchange(used_ids_, {})};
-}
-
-void UnusedDeclarationsVisitor::use_completed_declarations() {
-  // Using a body or a full constant uses the declaration it completes. Both are declared in
-  // the units searched together; the uses are taken from the references alone, as if each
-  // had been counted when its reference was seen.
-  std::vector<EntityId> completed;
-  for (const AnyEnt* ent : declared_) {
-    if (ent->related.kind == Relation::Kind::DeclaredBy && used_.contains(ent->id)) {
-      completed.push_back(ent->related.entity->id);
-    }
-  }
-  for (const EntityId id : completed) record_use(id);
+  if (const std::optional<EntityId> id = reference.get()) found_.used.insert(*id);
 }
 
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
@@ -57,7 +27,38 @@ void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNo
   if (!id) return;
   const AnyEnt* ent = find_entity(arenas_, *id);
   if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
-  declared_.push_back(ent);
+  found_.declared.push_back(ent);
+}
+
+UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
+  declared_ids_ = EntityIdSet();
+  return std::exchange(found_, {});
+}
+
+std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units) {
+  std::vector<const AnyEnt*> declared;
+  EntityIdSet declared_ids;
+  for (const UnusedDeclarationsVisitor::UnitFindings* unit : units) {
+    for (const AnyEnt* ent : unit->declared) {
+      if (declared_ids.insert(ent->id)) declared.push_back(ent);
+    }
+  }
+  const auto used_anywhere = [&](EntityId id) {
+    return std::any_of(units.begin(), units.end(), [&](const auto* unit) { return unit->used.contains(id); });
+  };
+  // Only what is asked below: whether each declaration is used, and whether what it completes
+  // is. The units' sets are not merged, as they hold every name of the group.
+  EntityIdSet used;
+  for (const AnyEnt* ent : declared) {
+    const bool completes = ent->related.kind == Relation::Kind::DeclaredBy;
+    if (used_anywhere(ent->id)) {
+      used.insert(ent->id);
+      if (completes) used.insert(ent->related.entity->id);
+    } else if (completes && used_anywhere(ent->related.entity->id)) {
+      used.insert(ent->related.entity->id);
+    }
+  }
+  return unused_entities(declared, used, used, can_be_unused);
 }
 
 namespace {
@@ -128,33 +129,34 @@ std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* cons
 
 namespace {
 
-void walk_unit(const LibraryUnit& unit, UnusedDeclarationsVisitor& visitor) {
+UnusedDeclarationsVisitor::UnitFindings walk_unit(const LibraryUnit& unit, const LinkedArenas& arenas) {
+  UnusedDeclarationsVisitor visitor(arenas);
   UnitWriteGuard guard = unit.lock().write();
   search_unit_references(std::as_const(guard.unit()), unit.token_access(), visitor);
+  return visitor.take_findings();
 }
 
 using RecordedFindings = std::unordered_map<LibraryUnitKey, UnusedDeclarationsVisitor::UnitFindings, FnvHash>;
 
 // A unit recorded right after its analysis is not walked again: its tree may be gone.
-void add_unit(const LibraryUnit& unit, const RecordedFindings& recorded, UnusedDeclarationsVisitor& visitor) {
-  const UnitId& id = unit.unit_id();
-  if (auto found = recorded.find(LibraryUnitKey{id.library_name, id.key}); found != recorded.end()) {
-    visitor.add_findings(found->second);
-  } else {
-    walk_unit(unit, visitor);
-  }
-}
-
 std::vector<Diagnostic> find_group_unused(const DesignRoot& root, const LibraryUnit* primary,
                                           std::span<const LibraryUnit* const> secondaries,
                                           const RecordedFindings& recorded = {}) {
-  UnusedDeclarationsVisitor visitor(root.arenas);
-  if (primary != nullptr) add_unit(*primary, recorded, visitor);
-  for (const LibraryUnit* secondary : secondaries) add_unit(*secondary, recorded, visitor);
-  visitor.use_completed_declarations();
-  const std::vector<const AnyEnt*> unused =
-      unused_entities(visitor.declared(), visitor.used(), visitor.used(), can_be_unused);
-  return collect_unused_declarations(unused);
+  std::vector<const LibraryUnit*> members;
+  if (primary != nullptr) members.push_back(primary);
+  members.insert(members.end(), secondaries.begin(), secondaries.end());
+  std::vector<UnusedDeclarationsVisitor::UnitFindings> walked;
+  walked.reserve(members.size());
+  std::vector<const UnusedDeclarationsVisitor::UnitFindings*> units;
+  for (const LibraryUnit* unit : members) {
+    const UnitId& id = unit->unit_id();
+    if (auto found = recorded.find(LibraryUnitKey{id.library_name, id.key}); found != recorded.end()) {
+      units.push_back(&found->second);
+    } else {
+      units.push_back(&walked.emplace_back(walk_unit(*unit, root.arenas)));
+    }
+  }
+  return collect_unused_declarations(unused_in_group(units));
 }
 
 /// The secondary units of every primary name of a library, in the order of its unit map:

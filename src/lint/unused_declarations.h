@@ -33,18 +33,19 @@ inline void hash_append(FnvHasher& hasher, const UnusedGroupKey& key) {
   hash_append(hasher, key.primary_name);
 }
 
-/// The searcher of one group: what the walked units declare and what they reference.
+/// The searcher of one unit: what it declares and what it references.
 class UnusedDeclarationsVisitor : public SearcherBase {
  public:
   /// Declared entities are looked up among `arenas`: those of the root, or a unit's own
   /// result's, which link every arena its analysis read.
   explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas) : arenas_(arenas) {}
 
-  /// What the walk of one unit found, kept when its tree is not: the declarations in the
-  /// order first seen and each used id once.
+  /// What the walk of one unit found, kept when its tree is not.
   struct UnitFindings {
+    /// The declared entities, each once, in the order first seen.
     std::vector<const AnyEnt*> declared;
-    std::vector<EntityId> used;
+    /// Every referenced entity.
+    EntityIdSet used;
   };
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
@@ -58,29 +59,21 @@ class UnusedDeclarationsVisitor : public SearcherBase {
 
   /// Records a use of the referenced entity.
   void record_reference(const Reference& reference);
-  /// Takes in what the walk of another unit found, as if this visitor had walked it.
-  void add_findings(const UnitFindings& findings);
-  /// What this visitor found, as the findings of the one unit it walked.
-  UnitFindings take_findings();
   /// Records the entity of the node's declaration slot as declared.
   void record_declaration_reference(const ConstSearchNode& node);
-  /// Once every unit is searched: a used completion (a body, a full constant) uses the
-  /// declaration it completes.
-  void use_completed_declarations();
-
-  /// The declared entities, each once, in the order first seen.
-  const std::vector<const AnyEnt*>& declared() const { return declared_; }
-  const EntityIdSet& used() const { return used_; }
+  /// What the walk found, leaving the visitor empty.
+  UnitFindings take_findings();
 
  private:
-  void record_use(EntityId id);
-
   const LinkedArenas& arenas_;
-  EntityIdSet used_;
-  std::vector<EntityId> used_ids_;
   EntityIdSet declared_ids_;
-  std::vector<const AnyEnt*> declared_;
+  UnitFindings found_;
 };
+
+/// The declarations of a group that no unit of it uses, from what the walk of each unit (the
+/// primary first) found, in the order first declared. A used completion (a body, a full
+/// constant) uses the declaration it completes.
+std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units);
 
 /// Whether an unreferenced entity of this kind and place is reported.
 bool can_be_unused(const AnyEnt& ent);
