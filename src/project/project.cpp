@@ -166,9 +166,10 @@ FileLibraries Project::add_libraries_from_config(const Config& config, MessageHa
 
 namespace {
 
-// An installed file, read and scanned, parsed only once a unit of it can be needed.
+// An installed file, read and scanned, parsed only once a unit of it can be needed. Its bytes
+// are not kept: most installed files are never needed, and the few that are are read again.
 struct DeferredFile {
-  std::string bytes;
+  std::size_t size = 0;
   UnitScan scan;
   // Indices into the names of every deferred file's headers of the words it holds.
   std::vector<std::size_t> words;
@@ -304,9 +305,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
       scanned[i] = make_err(bytes.error());
       return;
     }
-    DeferredFile file{std::move(bytes).value(), {}, {}};
-    file.scan = scan_unit_headers(file.bytes, parser_.standard);
-    scanned[i] = std::move(file);
+    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard), {}};
   });
   const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
     return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
@@ -398,22 +397,23 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
         for (const Symbol& library : entries[i].second) unparsed_bodies_.emplace_back(library, package);
       }
     }
-    // What no unit reaches is not held through the parse.
-    if (!needed[i] && deferred_file(i) != nullptr) deferred_file(i)->bytes = std::string();
   }
-  std::vector<std::optional<ProjectFile>> parsed(to_parse.size());
+  std::vector<std::optional<Result<ProjectFile, std::error_code>>> parsed(to_parse.size());
   std::vector<std::size_t> needed_sizes(to_parse.size());
-  for (std::size_t k = 0; k < to_parse.size(); ++k) needed_sizes[k] = deferred_file(to_parse[k])->bytes.size();
+  for (std::size_t k = 0; k < to_parse.size(); ++k) needed_sizes[k] = deferred_file(to_parse[k])->size;
   run_largest_first(needed_sizes, [&](std::size_t k) {
     const std::size_t i = to_parse[k];
-    DeferredFile& file = *deferred_file(i);
-    Source source = Source::from_latin1_bytes(entries[i].first.native(), file.bytes);
-    file.bytes = std::string();
-    parsed[k] = parse_project_source(parser_, std::move(source), std::move(entries[i].second));
+    parsed[k] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second), {}, nullptr);
   });
-  for (std::optional<ProjectFile>& file : parsed) {
-    FilePath path = file->source.file_path();
-    project_files_.insert_or_assign(std::move(path), std::move(*file));
+  for (std::size_t k = 0; k < to_parse.size(); ++k) {
+    Result<ProjectFile, std::error_code>& result = *parsed[k];
+    if (!result) {
+      messages.push(Message::file_error(result.error().message(), entries[to_parse[k]].first.to_string()));
+      continue;
+    }
+    ProjectFile file = std::move(result).value();
+    FilePath path = file.source.file_path();
+    project_files_.insert_or_assign(std::move(path), std::move(file));
   }
 }
 
