@@ -1,0 +1,320 @@
+/// @file small_alloc.cpp
+/// @brief Per-thread size classes behind the replaced global allocation functions.
+#include "data/small_alloc.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+// The sanitizers must see every block the C library hands out: there the replacement is off.
+#ifndef ZEVRIK_SYSTEM_ALLOCATOR
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEVRIK_SYSTEM_ALLOCATOR
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define ZEVRIK_SYSTEM_ALLOCATOR
+#endif
+#endif
+#endif
+
+namespace zevrik::small_alloc {
+
+#ifdef ZEVRIK_SYSTEM_ALLOCATOR
+
+bool enabled() noexcept { return false; }
+bool owns(const void*) noexcept { return false; }
+std::size_t block_size(const void*) noexcept { return 0; }
+
+}  // namespace zevrik::small_alloc
+
+#else
+
+namespace {
+
+constexpr std::size_t kClasses = 48;
+constexpr std::size_t kChunkShift = 16;
+constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkShift;
+// Address space only: pages are committed in steps and become resident when first touched.
+constexpr std::size_t kReserveBytes = std::size_t{16} << 30;
+constexpr std::size_t kLeastReserveBytes = std::size_t{256} << 20;
+constexpr std::size_t kCommitBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxChunks = kReserveBytes / kChunkBytes;
+// Unused tails of the chunks of threads that ended, kept for the next thread of that class.
+constexpr std::size_t kSpareSpans = 32;
+
+constexpr std::size_t class_size(std::size_t cls) { return cls < 32 ? (cls + 1) * 8 : 256 + (cls - 31) * 16; }
+
+/// Size class by (size - 1) / 8: each 8 bytes up to 256, then two steps share a 16-byte class.
+constexpr std::array<std::uint8_t, kMaxSmallBlock / 8> kClassOf = [] {
+  std::array<std::uint8_t, kMaxSmallBlock / 8> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i < 32 ? i : 32 + (i - 32) / 2);
+  return table;
+}();
+static_assert(class_size(kClasses - 1) == kMaxSmallBlock);
+static_assert(class_size(kClassOf.back()) == kMaxSmallBlock);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+/// One thread's lists and bump pointers. Constant-initialised, so reaching it costs no guard.
+struct ThreadCache {
+  FreeBlock* free[kClasses];
+  char* bump[kClasses];
+  char* end[kClasses];
+};
+thread_local constinit ThreadCache t_cache{};
+
+struct Span {
+  char* begin;
+  char* end;
+};
+
+/// The reserved range: written once, under `g_mutex`, before any block of it exists.
+std::atomic<std::uintptr_t> g_base{0};
+std::atomic<std::size_t> g_reserved{0};
+// Chunk number -> size class; filled before the chunk's first block leaves the allocator.
+std::uint8_t g_chunk_class[kMaxChunks];
+
+// Set once the range is spent (or could not be reserved): small blocks then come from malloc
+// without a trip through the lock.
+std::atomic<bool> g_exhausted{false};
+
+/// Everything below is shared and only touched on a refill or at a thread's end.
+constinit std::mutex g_mutex;
+bool g_tried_reserve = false;
+std::size_t g_next_chunk = 0;
+std::size_t g_committed = 0;
+FreeBlock* g_orphans[kClasses];
+Span g_spare[kClasses][kSpareSpans];
+std::size_t g_spare_count[kClasses];
+
+void reserve_range() {
+  g_tried_reserve = true;
+  for (std::size_t bytes = kReserveBytes; bytes >= kLeastReserveBytes; bytes /= 2) {
+    void* p = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) continue;
+    g_base.store(reinterpret_cast<std::uintptr_t>(p), std::memory_order_release);
+    g_reserved.store(bytes, std::memory_order_release);
+    return;
+  }
+}
+
+/// A new chunk of the range, or null when the range is spent (the caller then uses malloc).
+char* take_chunk() {
+  if (!g_tried_reserve) reserve_range();
+  const std::size_t reserved = g_reserved.load(std::memory_order_relaxed);
+  const std::size_t offset = g_next_chunk * kChunkBytes;
+  if (offset + kChunkBytes > reserved) {
+    g_exhausted.store(true, std::memory_order_relaxed);
+    return nullptr;
+  }
+  char* base = reinterpret_cast<char*>(g_base.load(std::memory_order_relaxed));
+  if (offset + kChunkBytes > g_committed) {
+    const std::size_t step = std::min(kCommitBytes, reserved - g_committed);
+    if (::mprotect(base + g_committed, step, PROT_READ | PROT_WRITE) != 0) {
+      g_exhausted.store(true, std::memory_order_relaxed);
+      return nullptr;
+    }
+    g_committed += step;
+  }
+  ++g_next_chunk;
+  return base + offset;
+}
+
+/// At a thread's end its free lists and chunk tails go to the shared pool, so a project that a
+/// short-lived thread built and freed is reused by the next one rather than lost.
+struct ThreadFarewell {
+  ThreadFarewell() = default;
+  ThreadFarewell(const ThreadFarewell&) = delete;
+  ThreadFarewell& operator=(const ThreadFarewell&) = delete;
+  ~ThreadFarewell() {
+    ThreadCache& cache = t_cache;
+    FreeBlock* tails[kClasses];
+    for (std::size_t cls = 0; cls < kClasses; ++cls) {
+      FreeBlock* tail = cache.free[cls];
+      while (tail && tail->next) tail = tail->next;
+      tails[cls] = tail;
+    }
+    std::lock_guard lock(g_mutex);
+    for (std::size_t cls = 0; cls < kClasses; ++cls) {
+      if (tails[cls]) {
+        tails[cls]->next = g_orphans[cls];
+        g_orphans[cls] = cache.free[cls];
+      }
+      const std::size_t left = static_cast<std::size_t>(cache.end[cls] - cache.bump[cls]);
+      if (left >= class_size(cls) && g_spare_count[cls] < kSpareSpans)
+        g_spare[cls][g_spare_count[cls]++] = Span{cache.bump[cls], cache.end[cls]};
+      cache.free[cls] = nullptr;
+      cache.bump[cls] = cache.end[cls] = nullptr;
+    }
+  }
+};
+
+/// The slow path of a class whose list and chunk are both empty: adopt the blocks of ended
+/// threads, else a chunk tail they left, else a new chunk. Null when the range is spent.
+[[gnu::noinline]] void* refill(std::size_t cls) noexcept {
+  thread_local ThreadFarewell farewell;
+  static_cast<void>(farewell);
+  if (g_exhausted.load(std::memory_order_relaxed)) return nullptr;
+  ThreadCache& cache = t_cache;
+  const std::size_t size = class_size(cls);
+  std::lock_guard lock(g_mutex);
+  if (FreeBlock* adopted = g_orphans[cls]) {
+    g_orphans[cls] = nullptr;
+    cache.free[cls] = adopted->next;
+    return adopted;
+  }
+  Span span{nullptr, nullptr};
+  if (g_spare_count[cls] > 0) {
+    span = g_spare[cls][--g_spare_count[cls]];
+  } else if (char* chunk = take_chunk()) {
+    const std::size_t number = static_cast<std::size_t>(chunk - reinterpret_cast<char*>(g_base.load(std::memory_order_relaxed))) >> kChunkShift;
+    g_chunk_class[number] = static_cast<std::uint8_t>(cls);
+    span = Span{chunk, chunk + kChunkBytes / size * size};
+  } else {
+    return nullptr;
+  }
+  cache.bump[cls] = span.begin + size;
+  cache.end[cls] = span.end;
+  return span.begin;
+}
+
+inline void* allocate_small(std::size_t n) noexcept {
+  const std::size_t cls = kClassOf[(n - 1) >> 3];
+  ThreadCache& cache = t_cache;
+  if (FreeBlock* block = cache.free[cls]) {
+    cache.free[cls] = block->next;
+    return block;
+  }
+  char* p = cache.bump[cls];
+  const std::size_t size = class_size(cls);
+  if (static_cast<std::size_t>(cache.end[cls] - p) >= size) {
+    cache.bump[cls] = p + size;
+    return p;
+  }
+  return refill(cls);
+}
+
+/// The class of `p` when it lies in the range, else -1.
+inline int class_of(const void* p) noexcept {
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed);
+  if (offset >= g_reserved.load(std::memory_order_relaxed)) return -1;
+  return g_chunk_class[offset >> kChunkShift];
+}
+
+[[gnu::noinline]] void* system_allocate(std::size_t n) {
+  if (n == 0) n = 1;
+  for (;;) {
+    if (void* p = std::malloc(n)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+[[gnu::noinline]] void* system_allocate_aligned(std::size_t n, std::align_val_t alignment) {
+  const auto align = static_cast<std::size_t>(alignment);
+  if (n == 0) n = 1;
+  for (;;) {
+    void* p = nullptr;
+    if (::posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, n) == 0) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+inline void* allocate(std::size_t n) {
+  if (n - 1 < kMaxSmallBlock) {
+    if (void* p = allocate_small(n)) return p;
+  }
+  return system_allocate(n);
+}
+
+inline void release(void* p) noexcept {
+  const int cls = class_of(p);
+  if (cls < 0) {
+    std::free(p);
+    return;
+  }
+  auto* block = static_cast<FreeBlock*>(p);
+  ThreadCache& cache = t_cache;
+  block->next = cache.free[cls];
+  cache.free[cls] = block;
+}
+
+}  // namespace
+
+bool enabled() noexcept { return true; }
+
+bool owns(const void* p) noexcept { return class_of(p) >= 0; }
+
+std::size_t block_size(const void* p) noexcept {
+  const int cls = class_of(p);
+  return cls < 0 ? 0 : class_size(static_cast<std::size_t>(cls));
+}
+
+}  // namespace zevrik::small_alloc
+
+using zevrik::small_alloc::allocate;
+using zevrik::small_alloc::release;
+using zevrik::small_alloc::system_allocate_aligned;
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+
+// Over-aligned blocks are rare (cache-line padded counters of the thread pool): the C library serves them.
+void* operator new(std::size_t n, std::align_val_t a) { return system_allocate_aligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return system_allocate_aligned(n, a); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try {
+    return system_allocate_aligned(n, a);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try {
+    return system_allocate_aligned(n, a);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+#endif

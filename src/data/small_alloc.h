@@ -1,0 +1,32 @@
+/// @file small_alloc.h
+/// @brief The program's global `operator new` and `operator delete`: small blocks come from
+/// per-thread size classes in one reserved address range, everything else from the C library.
+///
+/// Syntax trees, token buffers, entities and the analysis's short-lived values are many small
+/// blocks; the C library spends a sixth of a run on them and rounds each up with a header.
+/// Here a block of at most `kMaxSmallBlock` bytes is popped from the calling thread's free
+/// list of its size class, or bumped out of a chunk of that class, with no header and no lock;
+/// a freed block goes onto the freeing thread's list. A chunk's size class sits in a side table,
+/// so unsized delete finds it. Aligned forms and larger blocks go to `malloc` and `free`.
+///
+/// Sanitizer builds (and builds configured with `ZEVRIK_SMALL_ALLOC=OFF`) keep the C library's
+/// allocator, so a stray pointer is still caught there.
+#pragma once
+
+#include <cstddef>
+
+namespace zevrik::small_alloc {
+
+/// The largest request served from the size classes: 8-byte steps up to 256, then 16-byte steps.
+inline constexpr std::size_t kMaxSmallBlock = 512;
+
+/// Whether this build replaces the global allocation functions.
+bool enabled() noexcept;
+
+/// Whether `p` lies in the range the size classes are carved from.
+bool owns(const void* p) noexcept;
+
+/// The size of the class that holds `p`, which `owns` must answer true for.
+std::size_t block_size(const void* p) noexcept;
+
+}  // namespace zevrik::small_alloc
