@@ -27,6 +27,16 @@ void* escape(void* p) {
   return p;
 }
 
+/// The sized delete where the compiler declares it (clang only with -fsized-deallocation).
+void sized_delete(void* p, std::size_t size) {
+#ifdef __cpp_sized_deallocation
+  ::operator delete(p, size);
+#else
+  static_cast<void>(size);
+  ::operator delete(p);
+#endif
+}
+
 std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 /// The alignment a block of `size` bytes must have: that of any object of that size.
@@ -48,7 +58,7 @@ TEST(SmallAlloc, SizesFallIntoTheirClassesAndAreAligned) {
     EXPECT_EQ(sa::block_size(p), block) << request;
     EXPECT_EQ(address(p) % needed_alignment(block), 0u) << request;
     std::memset(p, 0xA5, request);
-    ::operator delete(p, request);
+    sized_delete(p, request);
     void* q = escape(::operator new[](request));
     EXPECT_TRUE(sa::owns(q)) << request;
     ::operator delete[](q);
@@ -101,7 +111,7 @@ TEST(SmallAlloc, AFreedBlockIsTheNextOfItsClass) {
   EXPECT_NE(other_class, p);
   void* again = escape(::operator new(33));  // 33 to 40 bytes share the class
   EXPECT_EQ(again, p);
-  ::operator delete(again, 33);
+  sized_delete(again, 33);
   ::operator delete(other_class);
 }
 
@@ -133,7 +143,7 @@ TEST(SmallAlloc, LiveBlocksNeverOverlap) {
   for (std::size_t i = 0; i < 20'000; ++i) blocks.push_back(make_block(1 + (i * 37) % 700, static_cast<unsigned char>(i)));
   // Free every third and allocate again, so freed blocks come back among live ones.
   for (std::size_t i = 0; i < blocks.size(); i += 3) {
-    ::operator delete(blocks[i].p, blocks[i].size);
+    sized_delete(blocks[i].p, blocks[i].size);
     blocks[i] = make_block(blocks[i].size, static_cast<unsigned char>(~i));
   }
   for (const Block& b : blocks) ASSERT_TRUE(intact(b));
