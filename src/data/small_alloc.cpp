@@ -64,12 +64,28 @@ struct FreeBlock {
 };
 
 /// One thread's lists and bump pointers. Constant-initialised, so reaching it costs no guard.
+/// A list's tail (its first block pushed) and length let it join the shared pool in one step.
 struct ThreadCache {
   FreeBlock* free[kClasses];
+  FreeBlock* tail[kClasses];
+  std::uint32_t count[kClasses];
   char* bump[kClasses];
   char* end[kClasses];
 };
 thread_local constinit ThreadCache t_cache{};
+
+/// A thread's list of a class goes to the shared pool once it holds this many bytes, so blocks
+/// that one thread builds and another frees (a parse on the workers, a teardown on the caller)
+/// come back to the builders instead of piling up on the freeing thread.
+constexpr std::size_t kFlushBytes = std::size_t{64} << 10;
+// A table, so the free path divides nothing.
+constexpr std::array<std::uint32_t, kClasses> kFlushCount = [] {
+  std::array<std::uint32_t, kClasses> table{};
+  for (std::size_t cls = 0; cls < kClasses; ++cls) table[cls] = static_cast<std::uint32_t>(kFlushBytes / class_size(cls));
+  return table;
+}();
+/// Blocks a refill takes from the pool: counted off one by one under the lock, so bounded.
+constexpr std::uint32_t batch_count(std::size_t cls) { return std::min<std::uint32_t>(kFlushCount[cls] / 2, 1024); }
 
 struct Span {
   char* begin;
@@ -86,12 +102,12 @@ std::uint8_t g_chunk_class[kMaxChunks];
 // without a trip through the lock.
 std::atomic<bool> g_exhausted{false};
 
-/// Everything below is shared and only touched on a refill or at a thread's end.
+/// Everything below is shared and only touched on a refill, a flush or at a thread's end.
 constinit std::mutex g_mutex;
 bool g_tried_reserve = false;
 std::size_t g_next_chunk = 0;
 std::size_t g_committed = 0;
-FreeBlock* g_orphans[kClasses];
+FreeBlock* g_pool[kClasses];
 Span g_spare[kClasses][kSpareSpans];
 std::size_t g_spare_count[kClasses];
 
@@ -128,37 +144,40 @@ char* take_chunk() {
   return base + offset;
 }
 
-/// At a thread's end its free lists and chunk tails go to the shared pool, so a project that a
-/// short-lived thread built and freed is reused by the next one rather than lost.
+/// Moves the thread's whole list of `cls` onto the shared pool; the caller holds `g_mutex`.
+void give_list(ThreadCache& cache, std::size_t cls) {
+  if (cache.count[cls] == 0) return;
+  cache.tail[cls]->next = g_pool[cls];
+  g_pool[cls] = cache.free[cls];
+  cache.free[cls] = cache.tail[cls] = nullptr;
+  cache.count[cls] = 0;
+}
+
+[[gnu::noinline]] void flush(std::size_t cls) noexcept {
+  std::lock_guard lock(g_mutex);
+  give_list(t_cache, cls);
+}
+
+/// At a thread's end its lists and chunk tails go to the shared pool, for the threads that stay.
 struct ThreadFarewell {
   ThreadFarewell() = default;
   ThreadFarewell(const ThreadFarewell&) = delete;
   ThreadFarewell& operator=(const ThreadFarewell&) = delete;
   ~ThreadFarewell() {
     ThreadCache& cache = t_cache;
-    FreeBlock* tails[kClasses];
-    for (std::size_t cls = 0; cls < kClasses; ++cls) {
-      FreeBlock* tail = cache.free[cls];
-      while (tail && tail->next) tail = tail->next;
-      tails[cls] = tail;
-    }
     std::lock_guard lock(g_mutex);
     for (std::size_t cls = 0; cls < kClasses; ++cls) {
-      if (tails[cls]) {
-        tails[cls]->next = g_orphans[cls];
-        g_orphans[cls] = cache.free[cls];
-      }
+      give_list(cache, cls);
       const std::size_t left = static_cast<std::size_t>(cache.end[cls] - cache.bump[cls]);
       if (left >= class_size(cls) && g_spare_count[cls] < kSpareSpans)
         g_spare[cls][g_spare_count[cls]++] = Span{cache.bump[cls], cache.end[cls]};
-      cache.free[cls] = nullptr;
       cache.bump[cls] = cache.end[cls] = nullptr;
     }
   }
 };
 
-/// The slow path of a class whose list and chunk are both empty: adopt the blocks of ended
-/// threads, else a chunk tail they left, else a new chunk. Null when the range is spent.
+/// The slow path of a class whose list and chunk are both empty: a batch from the shared pool,
+/// else a chunk tail an ended thread left, else a new chunk. Null when the range is spent.
 [[gnu::noinline]] void* refill(std::size_t cls) noexcept {
   thread_local ThreadFarewell farewell;
   static_cast<void>(farewell);
@@ -166,10 +185,16 @@ struct ThreadFarewell {
   ThreadCache& cache = t_cache;
   const std::size_t size = class_size(cls);
   std::lock_guard lock(g_mutex);
-  if (FreeBlock* adopted = g_orphans[cls]) {
-    g_orphans[cls] = nullptr;
-    cache.free[cls] = adopted->next;
-    return adopted;
+  if (FreeBlock* first = g_pool[cls]) {
+    FreeBlock* last = first;
+    std::uint32_t taken = 1;
+    for (const std::uint32_t batch = batch_count(cls); taken < batch && last->next; ++taken) last = last->next;
+    g_pool[cls] = last->next;
+    last->next = nullptr;
+    cache.free[cls] = first->next;
+    cache.tail[cls] = last;
+    cache.count[cls] = taken - 1;
+    return first;
   }
   Span span{nullptr, nullptr};
   if (g_spare_count[cls] > 0) {
@@ -191,6 +216,7 @@ inline void* allocate_small(std::size_t n) noexcept {
   ThreadCache& cache = t_cache;
   if (FreeBlock* block = cache.free[cls]) {
     cache.free[cls] = block->next;
+    --cache.count[cls];
     return block;
   }
   char* p = cache.bump[cls];
@@ -247,7 +273,9 @@ inline void release(void* p) noexcept {
   auto* block = static_cast<FreeBlock*>(p);
   ThreadCache& cache = t_cache;
   block->next = cache.free[cls];
+  if (!block->next) cache.tail[cls] = block;
   cache.free[cls] = block;
+  if (++cache.count[cls] >= kFlushCount[static_cast<std::size_t>(cls)]) flush(static_cast<std::size_t>(cls));
 }
 
 }  // namespace

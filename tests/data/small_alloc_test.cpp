@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 #include <thread>
@@ -179,6 +181,42 @@ TEST(SmallAlloc, ThreadsFreeEachOthersBlocks) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_TRUE(all_intact);
+}
+
+TEST(SmallAlloc, BlocksFreedByAnotherThreadComeBackToTheirBuilder) {
+  if (!sa::enabled()) GTEST_SKIP() << "this build allocates through the C library";
+  // A worker builds, this thread frees (as a parse on the workers and a teardown on the caller);
+  // the worker's next build must reuse most of it rather than take fresh memory.
+  constexpr std::size_t kSize = 64;
+  constexpr std::size_t kBlocks = 10'000;
+  constexpr std::size_t kHeldBack = 2 * (std::size_t{64} << 10) / kSize;  // the freer's list, the worker's chunk
+  std::vector<void*> first;
+  std::set<void*> freed;
+  std::size_t reused = 0;
+  std::mutex step;
+  std::condition_variable wake;
+  int stage = 0;
+  std::thread worker([&] {
+    for (std::size_t i = 0; i < kBlocks; ++i) first.push_back(escape(::operator new(kSize)));
+    std::unique_lock lock(step);
+    stage = 1;
+    wake.notify_all();
+    wake.wait(lock, [&] { return stage == 2; });
+    std::vector<void*> second;
+    for (std::size_t i = 0; i < kBlocks; ++i) second.push_back(escape(::operator new(kSize)));
+    reused = static_cast<std::size_t>(std::count_if(second.begin(), second.end(), [&](void* p) { return freed.count(p) > 0; }));
+    for (void* p : second) ::operator delete(p);
+  });
+  {
+    std::unique_lock lock(step);
+    wake.wait(lock, [&] { return stage == 1; });
+    for (void* p : first) ::operator delete(p);
+    freed.insert(first.begin(), first.end());
+    stage = 2;
+    wake.notify_all();
+  }
+  worker.join();
+  EXPECT_GE(reused, kBlocks - kHeldBack);
 }
 
 TEST(SmallAlloc, BlocksOfAnEndedThreadAreReused) {
