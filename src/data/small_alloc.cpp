@@ -84,8 +84,6 @@ constexpr std::array<std::uint32_t, kClasses> kFlushCount = [] {
   for (std::size_t cls = 0; cls < kClasses; ++cls) table[cls] = static_cast<std::uint32_t>(kFlushBytes / class_size(cls));
   return table;
 }();
-/// Blocks a refill takes from the pool: counted off one by one under the lock, so bounded.
-constexpr std::uint32_t batch_count(std::size_t cls) { return std::min<std::uint32_t>(kFlushCount[cls] / 2, 1024); }
 
 struct Span {
   char* begin;
@@ -107,7 +105,17 @@ constinit std::mutex g_mutex;
 bool g_tried_reserve = false;
 std::size_t g_next_chunk = 0;
 std::size_t g_committed = 0;
-FreeBlock* g_pool[kClasses];
+/// One list given to the pool, kept whole so that giving and taking it never walks its blocks.
+struct Batch {
+  FreeBlock* head;
+  FreeBlock* tail;
+  std::uint32_t count;
+  Batch* next;
+};
+Batch* g_pool[kClasses];
+// Records of batches taken back, and the rest of a chunk that new records are carved from.
+Batch* g_free_batches = nullptr;
+Span g_batch_room{nullptr, nullptr};
 Span g_spare[kClasses][kSpareSpans];
 std::size_t g_spare_count[kClasses];
 
@@ -145,15 +153,30 @@ char* take_chunk() {
 }
 
 /// Moves the thread's whole list of `cls` onto the shared pool; the caller holds `g_mutex`.
+/// Without room for the batch's record the list stays with the thread.
 void give_list(ThreadCache& cache, std::size_t cls) {
-  if (cache.count[cls] == 0) return;
-  cache.tail[cls]->next = g_pool[cls];
-  g_pool[cls] = cache.free[cls];
+  if (!cache.free[cls]) return;
+  Batch* batch = g_free_batches;
+  if (batch) {
+    g_free_batches = batch->next;
+  } else {
+    if (static_cast<std::size_t>(g_batch_room.end - g_batch_room.begin) < sizeof(Batch)) {
+      char* chunk = take_chunk();
+      if (!chunk) return;
+      g_batch_room = Span{chunk, chunk + kChunkBytes};
+    }
+    batch = reinterpret_cast<Batch*>(g_batch_room.begin);
+    g_batch_room.begin += sizeof(Batch);
+  }
+  *batch = Batch{cache.free[cls], cache.tail[cls], cache.count[cls], g_pool[cls]};
+  g_pool[cls] = batch;
   cache.free[cls] = cache.tail[cls] = nullptr;
   cache.count[cls] = 0;
 }
 
 [[gnu::noinline]] void flush(std::size_t cls) noexcept {
+  // A spent range may leave no room for the batch's record: the thread then keeps its list.
+  if (g_exhausted.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(g_mutex);
   give_list(t_cache, cls);
 }
@@ -185,15 +208,14 @@ struct ThreadFarewell {
   ThreadCache& cache = t_cache;
   const std::size_t size = class_size(cls);
   std::lock_guard lock(g_mutex);
-  if (FreeBlock* first = g_pool[cls]) {
-    FreeBlock* last = first;
-    std::uint32_t taken = 1;
-    for (const std::uint32_t batch = batch_count(cls); taken < batch && last->next; ++taken) last = last->next;
-    g_pool[cls] = last->next;
-    last->next = nullptr;
+  if (Batch* batch = g_pool[cls]) {
+    g_pool[cls] = batch->next;
+    FreeBlock* first = batch->head;
     cache.free[cls] = first->next;
-    cache.tail[cls] = last;
-    cache.count[cls] = taken - 1;
+    cache.tail[cls] = batch->tail;
+    cache.count[cls] = batch->count - 1;
+    batch->next = g_free_batches;
+    g_free_batches = batch;
     return first;
   }
   Span span{nullptr, nullptr};
