@@ -37,7 +37,9 @@ std::size_t block_size(const void*) noexcept { return 0; }
 
 namespace {
 
-constexpr std::size_t kClasses = 48;
+// 8-byte steps: a block is aligned as any object of its size needs. Beyond 256 bytes the C
+// library's coalescing of freed neighbours keeps less memory than classes that never merge.
+constexpr std::size_t kClasses = kMaxSmallBlock / 8;
 constexpr std::size_t kChunkShift = 16;
 constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkShift;
 // Address space only: pages are committed in steps and become resident when first touched.
@@ -48,16 +50,10 @@ constexpr std::size_t kMaxChunks = kReserveBytes / kChunkBytes;
 // Unused tails of the chunks of threads that ended, kept for the next thread of that class.
 constexpr std::size_t kSpareSpans = 32;
 
-constexpr std::size_t class_size(std::size_t cls) { return cls < 32 ? (cls + 1) * 8 : 256 + (cls - 31) * 16; }
-
-/// Size class by (size - 1) / 8: each 8 bytes up to 256, then two steps share a 16-byte class.
-constexpr std::array<std::uint8_t, kMaxSmallBlock / 8> kClassOf = [] {
-  std::array<std::uint8_t, kMaxSmallBlock / 8> table{};
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i < 32 ? i : 32 + (i - 32) / 2);
-  return table;
-}();
+constexpr std::size_t class_size(std::size_t cls) { return (cls + 1) * 8; }
+constexpr std::size_t class_of_size(std::size_t n) { return (n - 1) >> 3; }
 static_assert(class_size(kClasses - 1) == kMaxSmallBlock);
-static_assert(class_size(kClassOf.back()) == kMaxSmallBlock);
+static_assert(class_of_size(kMaxSmallBlock) == kClasses - 1);
 
 struct FreeBlock {
   FreeBlock* next;
@@ -234,7 +230,7 @@ struct ThreadFarewell {
 }
 
 inline void* allocate_small(std::size_t n) noexcept {
-  const std::size_t cls = kClassOf[(n - 1) >> 3];
+  const std::size_t cls = class_of_size(n);
   ThreadCache& cache = t_cache;
   if (FreeBlock* block = cache.free[cls]) {
     cache.free[cls] = block->next;

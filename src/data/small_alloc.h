@@ -17,8 +17,8 @@
 
 namespace zevrik::small_alloc {
 
-/// The largest request served from the size classes: 8-byte steps up to 256, then 16-byte steps.
-inline constexpr std::size_t kMaxSmallBlock = 512;
+/// The largest request served from the size classes, which step by 8 bytes.
+inline constexpr std::size_t kMaxSmallBlock = 256;
 
 /// Whether this build replaces the global allocation functions.
 bool enabled() noexcept;

@@ -51,8 +51,7 @@ std::size_t needed_alignment(std::size_t size) {
 TEST(SmallAlloc, SizesFallIntoTheirClassesAndAreAligned) {
   if (!sa::enabled()) GTEST_SKIP() << "this build allocates through the C library";
   const std::pair<std::size_t, std::size_t> cases[] = {
-      {1, 8},     {8, 8},     {9, 16},    {24, 24},   {40, 40},   {100, 104}, {255, 256},
-      {256, 256}, {257, 272}, {300, 304}, {511, 512}, {512, 512},
+      {1, 8}, {8, 8}, {9, 16}, {24, 24}, {40, 40}, {100, 104}, {249, 256}, {256, 256},
   };
   for (const auto& [request, block] : cases) {
     void* p = escape(::operator new(request));
@@ -72,7 +71,7 @@ TEST(SmallAlloc, SizesFallIntoTheirClassesAndAreAligned) {
   EXPECT_NE(none, other);
   ::operator delete(none);
   ::operator delete(other);
-  for (std::size_t large : {std::size_t{513}, std::size_t{4096}, std::size_t{1} << 20}) {
+  for (std::size_t large : {sa::kMaxSmallBlock + 1, std::size_t{513}, std::size_t{4096}, std::size_t{1} << 20}) {
     void* p = escape(::operator new(large));
     EXPECT_FALSE(sa::owns(p)) << large;
     EXPECT_EQ(address(p) % alignof(std::max_align_t), 0u) << large;
@@ -142,7 +141,7 @@ void expect_disjoint(std::vector<Block> blocks) {
 
 TEST(SmallAlloc, LiveBlocksNeverOverlap) {
   std::vector<Block> blocks;
-  for (std::size_t i = 0; i < 20'000; ++i) blocks.push_back(make_block(1 + (i * 37) % 700, static_cast<unsigned char>(i)));
+  for (std::size_t i = 0; i < 20'000; ++i) blocks.push_back(make_block(1 + (i * 37) % 400, static_cast<unsigned char>(i)));
   // Free every third and allocate again, so freed blocks come back among live ones.
   for (std::size_t i = 0; i < blocks.size(); i += 3) {
     sized_delete(blocks[i].p, blocks[i].size);
@@ -165,7 +164,7 @@ TEST(SmallAlloc, ThreadsFreeEachOthersBlocks) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
         for (std::size_t i = 0; i < kBlocks; ++i)
-          made[t].push_back(make_block(1 + (i * 13 + t * 7) % 600, static_cast<unsigned char>(t * 31 + i + round)));
+          made[t].push_back(make_block(1 + (i * 13 + t * 7) % 300, static_cast<unsigned char>(t * 31 + i + round)));
         sync.arrive_and_wait();
         // Each thread frees its neighbour's blocks; the next round's blocks reuse them.
         std::vector<Block>& theirs = made[(t + 1) % kThreads];
@@ -221,7 +220,7 @@ TEST(SmallAlloc, BlocksFreedByAnotherThreadComeBackToTheirBuilder) {
 
 TEST(SmallAlloc, BlocksOfAnEndedThreadAreReused) {
   if (!sa::enabled()) GTEST_SKIP() << "this build allocates through the C library";
-  constexpr std::size_t kSize = 488;  // a class nothing else in this test uses
+  constexpr std::size_t kSize = 232;  // a class nothing else in this test uses
   constexpr std::size_t kBlocks = 1'000;
   std::set<void*> freed;
   std::thread([&] {
