@@ -6,7 +6,9 @@
 /// blocks; the C library spends a sixth of a run on them and rounds each up with a header.
 /// Here a block of at most `kMaxSmallBlock` bytes is popped from the calling thread's free
 /// list of its size class, or bumped out of a chunk of that class, with no header and no lock;
-/// a freed block goes onto the freeing thread's list. A chunk's size class sits in a side table,
+/// a freed block goes onto the freeing thread's list, which passes on to a shared pool, in one
+/// step, whenever it holds 64 KiB, so blocks freed far from where they were made come back to
+/// the threads that allocate. A chunk's size class sits in a side table,
 /// so unsized delete finds it. Aligned forms and larger blocks go to `malloc` and `free`.
 ///
 /// Sanitizer builds (and builds configured with `ZEVRIK_SMALL_ALLOC=OFF`) keep the C library's
