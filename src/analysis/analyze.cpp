@@ -38,10 +38,12 @@ void complete_unit(AnalyzeContext& ctx, const AnyEnt& ent, Design design) {
 }
 
 // A root scope that starts from what a primary unit's context made visible.
-Scope scope_with_visibility(const Visibility& visibility) {
+Scope scope_with_visibility(AnalyzeContext& ctx, const Visibility& visibility) {
   Region region;
   region.visibility() = visibility;
-  return Scope::extend(region, std::nullopt);
+  Scope root = Scope::extend(region, std::nullopt);
+  root.share_answers(ctx.root.shared_answers());
+  return root;
 }
 
 StepResult analyze_entity(AnalyzeContext& ctx, EntityDeclaration& entity, DiagnosticHandler& diagnostics) {
@@ -246,7 +248,7 @@ StepResult analyze_architecture(AnalyzeContext& ctx, ArchitectureBody& architect
     report_wrong_primary(entity, ident_pos, "Expected an entity", diagnostics);
     return step_ok();
   }
-  Scope root = scope_with_visibility(stored->visibility);
+  Scope root = scope_with_visibility(ctx, stored->visibility);
   ZEVRIK_TRY_STEP(analyze_context_clause(ctx, root, architecture.context_clause, diagnostics));
   const DesignEnt entity_view = DesignEnt::from_any(entity);
   const AnyEnt& ent = define_unit(ctx, architecture.ident, &entity, Relation::none(),
@@ -296,7 +298,7 @@ StepResult analyze_package_body(AnalyzeContext& ctx, PackageBody& body, Diagnost
   const AnyEnt& ent = define_unit(ctx, body.ident, &library, Relation::declared_by(package),
                                   AnyEntKind(Design{Design::PackageBody{}}), body.span);
   check_declared_before(ctx, package, name_pos, diagnostics);
-  Scope root = scope_with_visibility(*visibility);
+  Scope root = scope_with_visibility(ctx, *visibility);
   ZEVRIK_TRY_STEP(analyze_context_clause(ctx, root, body.context_clause, diagnostics));
   Scope unit = root.nested();
   unit.add(package, diagnostics);

@@ -81,6 +81,7 @@ const AnyEnt& AnalyzeContext::work_library_entity() {
 }
 
 void AnalyzeContext::add_implicit_context_clause(Scope& scope) {
+  scope.share_answers(root.shared_answers());
   if (current_unit.kind != AnyKind(PrimaryKind::Context)) {
     scope.make_potentially_visible_with_name(std::nullopt, Designator(work_sym), work_library_entity());
   }

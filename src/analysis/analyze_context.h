@@ -77,7 +77,7 @@ class AnalyzeContext {
   /// The attribute of that name recorded for an entity of another unit by this unit.
   std::optional<AttributeEnt> foreign_attribute(EntityId target, const Symbol& name) const;
 
-  /// The functions of the operator sets this analysis has looked up, kept for its length.
+  /// The operator functions this analysis has taken from the shared answers.
   OperatorCandidateCache& operator_candidates();
 
   /// The position of one token of the unit.

@@ -15,6 +15,7 @@
 #include "analysis/analyze.h"
 #include "analysis/analyze_context.h"
 #include "analysis/declarative.h"
+#include "analysis/shared_answers.h"
 #include "analysis/standard.h"
 #include "analysis/types.h"
 #include "ast/clear_references.h"
@@ -136,7 +137,8 @@ void Library::take_units(std::vector<std::unique_ptr<LibraryUnit>>& out) {
   added_.clear();
 }
 
-DesignRoot::DesignRoot(std::shared_ptr<SymbolTable> symbols) : symbols_(std::move(symbols)) {}
+DesignRoot::DesignRoot(std::shared_ptr<SymbolTable> symbols)
+    : symbols_(std::move(symbols)), shared_answers_(std::make_unique<SharedAnswers>()) {}
 
 DesignRoot::~DesignRoot() {
   std::vector<std::unique_ptr<LibraryUnit>> units;

@@ -36,6 +36,8 @@
 
 namespace zevrik {
 
+class SharedAnswers;
+
 /// Draws the next arena id from the one process-wide counter: 1 first, unique across threads.
 /// The id 0 is never drawn; it belongs to the standard package's arena.
 ArenaId draw_arena_id();
@@ -229,6 +231,9 @@ class DesignRoot {
   /// The standard package's finished arena, linked into every unit's arena.
   std::optional<LinkedArenas> standard_arena;
 
+  /// The answers that the analyses of all units share.
+  SharedAnswers& shared_answers() const { return *shared_answers_; }
+
  private:
   /// Takes the libraries' `added` sets and removes the results (and clears the references)
   /// of every unit they can have made stale, with all transitive users of those.
@@ -251,6 +256,7 @@ class DesignRoot {
   void report_unit_diagnostics(DiagnosticHandler& diagnostics) const;
 
   std::shared_ptr<SymbolTable> symbols_;
+  std::unique_ptr<SharedAnswers> shared_answers_;
   std::vector<std::unique_ptr<Library>> libraries_;
   std::unordered_map<Symbol, Library*, FnvHash> libraries_by_name_;
 

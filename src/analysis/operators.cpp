@@ -295,29 +295,36 @@ ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, Diagno
     return reported();
   }
   const OverloadedName& set = *entities.as_overloaded();
-  OperatorCandidateCache::Entry& entry =
-      ctx.operator_candidates().entries.try_emplace(set.identity(), OperatorCandidateCache::Entry{set, {}}).first->second;
-  if (arity >= entry.by_arity.size()) internal_error("An operator takes one or two operands");
-  std::optional<OperatorFunctions>& kept = entry.by_arity[arity];
-  if (!kept) {
-    kept.emplace();
-    for (const auto& [key, candidate] : entry.set) {
-      const Signature& signature = candidate.signature();
-      if (!signature.return_type || signature.formals.size() != arity) continue;
-      const auto index = static_cast<std::uint32_t>(kept->candidates.size());
-      OperatorCandidate& c =
-          kept->candidates.emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
-      for (std::size_t i = 0; i < arity; ++i) {
-        c.formal_bases[i] = formal_base_type(signature.formals[i]);
-        kept->by_formal[i][&c.formal_bases[i]->ent()].push_back(index);
+  if (arity > 2) internal_error("An operator takes one or two operands");
+  OperatorCandidateCache::Entry& entry = ctx.operator_candidates().entries.try_emplace(set.identity()).first->second;
+  const OperatorFunctions*& kept = entry.by_arity[arity];
+  if (kept == nullptr) {
+    const auto make = [&]() {
+      OperatorFunctions functions;
+      for (const auto& [key, candidate] : set) {
+        const Signature& signature = candidate.signature();
+        if (!signature.return_type || signature.formals.size() != arity) continue;
+        const auto index = static_cast<std::uint32_t>(functions.candidates.size());
+        OperatorCandidate& c =
+            functions.candidates.emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
+        for (std::size_t i = 0; i < arity; ++i) {
+          c.formal_bases[i] = formal_base_type(signature.formals[i]);
+          functions.by_formal[i][&c.formal_bases[i]->ent()].push_back(index);
+        }
       }
+      return functions;
+    };
+    kept = ctx.root.shared_answers().operator_functions(set, arity, make);
+    if (kept == nullptr) {
+      if (!entry.held) entry.held = set;
+      kept = &entry.own[arity].emplace(make());
     }
   }
   if (kept->candidates.empty()) {
     diagnostics.push(no_match(ctx.pos(token), op));
     return reported();
   }
-  return &*kept;
+  return kept;
 }
 
 ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scope, std::optional<TypeEnt> target,

@@ -17,38 +17,26 @@
 #include "analysis/expression.h"
 #include "analysis/overload.h"
 #include "analysis/scope.h"
+#include "analysis/shared_answers.h"
 #include "ast/expression.h"
 
 namespace zevrik {
 
-/// A function of an operator with what the choice among them asks of it, read once per lookup:
-/// the base types of its formals and of its return type.
-struct OperatorCandidate {
-  OverloadedEnt ent;
-  std::array<std::optional<TypeEnt>, 2> formal_bases;
-  TypeEnt return_base;
-};
-
-/// The functions of an operator set with one arity, in the set's order, and for each operand
-/// position the candidates (by ascending index) whose formal there has a given base type.
-struct OperatorFunctions {
-  std::vector<OperatorCandidate> candidates;
-  std::array<std::unordered_map<const AnyEnt*, std::vector<std::uint32_t>>, 2> by_formal;
-};
-
-/// The functions of operator sets by the set's identity and arity. Each entry holds a copy of
-/// its set, which keeps the set's map unchanged (and its identity unused by any other) while
-/// the entry lives.
+/// The operator functions of the sets one analysis has looked up, by the set's identity and
+/// arity: taken from the shared answers, or kept here for a set of this unit's own. An entry
+/// of its own holds a copy of its set, which keeps the set's map unchanged (and its identity
+/// unused by any other) while the entry lives.
 struct OperatorCandidateCache {
   struct Entry {
-    OverloadedName set;
-    std::array<std::optional<OperatorFunctions>, 3> by_arity;
+    std::optional<OverloadedName> held;
+    std::array<std::optional<OperatorFunctions>, 3> own;
+    std::array<const OperatorFunctions*, 3> by_arity{};
   };
   std::unordered_map<const void*, Entry> entries;
 };
 
-/// The visible functions of `op` with `arity` formals, in the overload set's order; kept in
-/// the context's cache, valid while the context lives.
+/// The visible functions of `op` with `arity` formals, in the overload set's order; valid
+/// while the context lives.
 ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, DiagnosticHandler& diagnostics,
                                                     Scope& scope, TokenId token, Operator op, std::size_t arity);
 

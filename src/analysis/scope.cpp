@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "analysis/shared_answers.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
 #include "syntax/tokens/tokenstream.h"
@@ -93,6 +94,8 @@ struct Scope::Cell {
   // of a lookup. Mutable for the same reason as `cache`.
   mutable std::unordered_map<Designator, VisibleAnswer, FnvHash> visible_answers;
   std::optional<Scope> parent;
+  // The answers shared across units, handed down to nested scopes.
+  SharedAnswers* shared = nullptr;
   // The entities whose region this is (an architecture's scope continues its entity's).
   std::vector<EntityId> owners;
   std::uint64_t anon_idx = 0;
@@ -167,16 +170,57 @@ struct ScopeWalk {
     if (auto found = owner->visible_answers.find(designator); found != owner->visible_answers.end()) {
       return found->second;
     }
-    VisibilityCandidates candidates;
+    const auto gather = [&]() {
+      VisibilityCandidates candidates;
+      collect(*owner, designator, candidates, parent_of);
+      return Visibility::resolve(std::move(candidates), designator);
+    };
+    std::optional<VisibleAnswer> made;
     {
       std::optional<ReadAccess> access;
       if (owner != &cell) access.emplace(*owner);
-      collect(*owner, designator, candidates, parent_of);
+      // Units with the same use clauses ask for the same operators, and merging the sets of
+      // every used package anew in each unit was most of the cost of a lookup.
+      std::vector<const OverloadedName*> sources;
+      if (cell.shared != nullptr && shared_sources(*owner, designator, sources, parent_of)) {
+        OverloadedName set = cell.shared->visible_set(sources, [&]() {
+          VisibleAnswer merged = gather();
+          if (!merged.ok() || !merged.value() || !merged.value()->as_overloaded()) {
+            internal_error("Visible overloaded sets did not merge into one");
+          }
+          return std::move(*merged.value()->as_overloaded());
+        });
+        made.emplace(std::optional<NamedEntities>(NamedEntities(std::move(set))));
+      } else {
+        made.emplace(gather());
+      }
     }
-    VisibleAnswer answer = Visibility::resolve(std::move(candidates), designator);
+    VisibleAnswer answer = std::move(*made);
     // Like the lookup cache, only what was found is kept: a failure is looked for again.
     if (answer.ok() && answer.value()) owner->visible_answers.emplace(designator, answer);
     return answer;
+  }
+
+  /// Whether all that the use clauses of this scope and the enclosing ones offer under
+  /// `designator` are overloaded sets of whole visible regions (at least one), found in
+  /// `sources` in offer order. A single entity or one made visible by name is not.
+  static bool shared_sources(const Scope::Cell& cell, const Designator& designator,
+                             std::vector<const OverloadedName*>& sources,
+                             const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
+    const Visibility& visibility = cell.region.visibility();
+    for (const VisibleRegion& visible : visibility.all_in_regions()) {
+      const NamedEntities* named = visible.region->lookup_immediate(designator);
+      if (named == nullptr) continue;
+      const OverloadedName* set = named->as_overloaded();
+      if (set == nullptr) return false;
+      sources.push_back(set);
+    }
+    if (visibility.visible().contains(designator)) return false;
+    if (const Scope::Cell* parent = parent_of(cell)) {
+      ReadAccess access(*parent);
+      return shared_sources(*parent, designator, sources, parent_of);
+    }
+    return !sources.empty();
   }
 
   /// Offers the potentially visible entities of this scope, then of each enclosing scope,
@@ -199,6 +243,7 @@ Scope Scope::nested() const {
   ReadAccess access(*cell_);
   auto child = std::make_shared<Cell>();
   child->cache = cell_->cache.share();
+  child->shared = cell_->shared;
   child->parent = *this;
   return Scope(std::move(child));
 }
@@ -207,6 +252,7 @@ Scope Scope::extend(const Region& region, std::optional<Scope> parent) {
   auto cell = std::make_shared<Cell>();
   cell->region = region;
   cell->region.set_kind(region.kind() == RegionKind::PackageDeclaration ? RegionKind::PackageBody : RegionKind::Other);
+  if (parent) cell->shared = parent->cell_->shared;
   cell->parent = std::move(parent);
   return Scope(std::move(cell));
 }
@@ -289,6 +335,11 @@ bool Scope::uses_library_whole(const Symbol& library) const {
     if (cell->region.visibility().uses_library_whole(library)) return true;
   }
   return false;
+}
+
+void Scope::share_answers(SharedAnswers& answers) {
+  WriteAccess access(*cell_);
+  cell_->shared = &answers;
 }
 
 void Scope::add_owner(EntityId owner) {

@@ -22,6 +22,7 @@
 namespace zevrik {
 
 class AnyEnt;
+class SharedAnswers;
 class TokenAccess;
 
 /// Why a lookup found nothing usable.
@@ -79,6 +80,9 @@ class Scope {
   void make_all_potentially_visible(std::optional<SrcPos> visible_pos, const Region& region);
   /// Takes over another visibility (a context reference; empties the cache).
   void add_context_visibility(std::optional<SrcPos> visible_pos, const Visibility& visibility);
+  /// Lets this scope and those nested in it afterwards take what use clauses make visible
+  /// from the answers all units share (a root scope of a unit).
+  void share_answers(SharedAnswers& answers);
   /// Marks this scope as the region of `owner` (a unit, a labelled statement), so that
   /// expanded names with that prefix find what the region declares.
   void add_owner(EntityId owner);

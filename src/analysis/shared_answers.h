@@ -1,0 +1,74 @@
+/// @file shared_answers.h
+/// @brief What the analyses of all units share, on any thread: the overload sets that use
+/// clauses make visible, and the operator functions of an overload set by arity.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "named_entity/named_entities.h"
+#include "named_entity/views.h"
+
+namespace zevrik {
+
+/// A function of an operator with what the choice among them asks of it, read once per set:
+/// the base types of its formals and of its return type.
+struct OperatorCandidate {
+  OverloadedEnt ent;
+  std::array<std::optional<TypeEnt>, 2> formal_bases;
+  TypeEnt return_base;
+};
+
+/// The functions of an operator set with one arity, in the set's order, and for each operand
+/// position the candidates (by ascending index) whose formal there has a given base type.
+struct OperatorFunctions {
+  std::vector<OperatorCandidate> candidates;
+  std::array<std::unordered_map<const AnyEnt*, std::vector<std::uint32_t>>, 2> by_formal;
+};
+
+/// Answers keyed by the identities of overload sets (`OverloadedName::identity`). Every kept
+/// answer holds copies of the sets it is keyed by: a set that is changed later copies its map
+/// first and so gets a new identity, and no other map can take a held identity while the
+/// answer lives. An answer is made once, from finished sets only, so every thread and every order
+/// of analysis gets the same one. Owned by the design root; safe on any thread.
+class SharedAnswers {
+ public:
+  /// The set the use clauses make visible when `sources` are all that the visible regions
+  /// offer under a designator, in offer order; `make` computes it, and the answer is kept
+  /// from the second ask on.
+  OverloadedName visible_set(const std::vector<const OverloadedName*>& sources,
+                             const std::function<OverloadedName()>& make);
+
+  /// The functions of `set` with `arity` formals (0 to 2) when `set` is one that
+  /// `visible_set` handed out; `make` computes them on the first ask. The result stays
+  /// valid and unchanged while the root lives. Null for any other set: a set merged in one
+  /// unit is asked for in that unit only, and keeping it would only hold memory.
+  const OperatorFunctions* operator_functions(const OverloadedName& set, std::size_t arity,
+                                              const std::function<OperatorFunctions()>& make);
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const std::vector<const void*>& key) const;
+  };
+  // No answer yet after the first ask.
+  struct VisibleEntry {
+    std::vector<OverloadedName> held;
+    std::optional<OverloadedName> answer;
+  };
+  struct OperatorEntry {
+    std::array<std::optional<OperatorFunctions>, 3> by_arity;
+  };
+
+  std::mutex mutex_;
+  std::unordered_map<std::vector<const void*>, VisibleEntry, KeyHash> visible_;
+  // By the identity of a visible answer (held by its entry in `visible_`).
+  std::unordered_map<const void*, OperatorEntry> operators_;
+};
+
+}  // namespace zevrik
