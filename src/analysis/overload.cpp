@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "analysis/association.h"
 #include "analysis/expression.h"
 #include "analysis/resolved_name.h"
@@ -147,6 +149,30 @@ bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
   return true;
 }
 
+// The trial of actuals that are all positional without the formals' list: the formal types
+// of the first formals when they take the actuals and every later formal has a default. The
+// outer none when some formal is no object or file, as for the positional association; the
+// inner none when the candidate is not viable.
+std::optional<std::optional<Viable>> positional_viable(OverloadedEnt candidate, std::size_t actuals) {
+  const FormalRegion& formals = candidate.signature().formals;
+  for (const InterfaceEnt& formal : formals) {
+    if (formal.kind() != InterfaceEnt::Kind::Object && formal.kind() != InterfaceEnt::Kind::File) return std::nullopt;
+  }
+  std::optional<Viable> none;
+  if (actuals > formals.size()) return none;
+  for (std::size_t i = actuals; i < formals.size(); ++i) {
+    if (!is_defaulted_object(formals[i])) return none;
+  }
+  Viable v{{}, candidate};
+  v.formal_types.reserve(actuals);
+  for (std::size_t i = 0; i < actuals; ++i) {
+    const std::optional<TypeEnt> type = formals[i].type_mark();
+    if (!type) return none;
+    v.formal_types.push_back(*type);
+  }
+  return std::optional<Viable>(std::move(v));
+}
+
 std::vector<OverloadedEnt> candidates_of(const std::vector<Viable>& viable) {
   std::vector<OverloadedEnt> candidates;
   for (const Viable& v : viable) candidates.push_back(v.candidate);
@@ -185,8 +211,17 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   if (kind_fits.size() == 1) return associate_candidate(ctx, scope, call_pos, kind_fits.front(), elements, diagnostics);
 
   // Trial associations report nothing: only the chosen candidate's problems are the user's.
+  // With positional actuals only, most candidates are decided without a trial's lists.
+  const bool positional = std::none_of(elements.begin(), elements.end(),
+                                       [](const AssociationElement& element) { return element.formal != nullptr; });
   std::vector<Viable> viable;
   for (OverloadedEnt candidate : kind_fits) {
+    if (positional) {
+      if (std::optional<std::optional<Viable>> decided = positional_viable(candidate, elements.size())) {
+        if (*decided) viable.push_back(std::move(**decided));
+        continue;
+      }
+    }
     ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
         trial_association(ctx, scope, call_pos, candidate, elements);
     if (!complete.ok()) return make_err(std::move(complete).error());

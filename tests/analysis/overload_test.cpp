@@ -32,6 +32,9 @@ constexpr std::string_view kFunctions = R"(package funcs is
   function deref (p : ptr) return integer;
   function deref (x : real) return integer;
   function part (x : arr) return integer;
+  function cnt (a : integer) return integer;
+  function cnt (a : integer; b : integer := 0; c : integer := 1) return bit;
+  function cnt (a : integer; b : integer; c : real) return boolean;
   function conv (x : real) return integer;
 end package;
 )";
@@ -88,6 +91,23 @@ TEST(Calls, AreResolvedByActualsAndExpectedTypeOrReportedWithTheirCandidates) {
                     fixture.at("funcs.vhd", "pick (x : t1)") + ": Might be function pick[t1 return INTEGER] | note " +
                     fixture.at("funcs.vhd", "pick (x : t2)") + ": Might be function pick[t2 return INTEGER]",
             }));
+}
+
+TEST(Calls, PositionalActualsFitCandidatesByCountAndDefaults) {
+  AnalysisFixture fixture;
+  const Strings diagnostics = analyze_calls(fixture, R"(  constant a : bit := cnt(1);
+  constant b : boolean := cnt(1, 2, 3.0);
+  constant c : integer := cnt(1);
+  constant d : integer := cnt(1, 2, 3, 4);
+)");
+  EXPECT_EQ(diagnostics,
+            (Strings{diag(fixture.at("p.vhd", "cnt(1, 2, 3, 4)"), "Could not resolve call to 'cnt'", "AmbiguousCall") +
+                     " | note " + fixture.at("funcs.vhd", "cnt (a : integer) return") +
+                     ": Does not match function cnt[INTEGER return INTEGER] | note " +
+                     fixture.at("funcs.vhd", "cnt (a : integer; b : integer :=") +
+                     ": Does not match function cnt[INTEGER, INTEGER, INTEGER return BIT] | note " +
+                     fixture.at("funcs.vhd", "cnt (a : integer; b : integer; c") +
+                     ": Does not match function cnt[INTEGER, INTEGER, REAL return BOOLEAN]"}));
 }
 
 TEST(Calls, PartsOfAFormalMayBeAssociatedApartButNotBesideTheWhole) {
