@@ -173,6 +173,13 @@ std::optional<std::optional<Viable>> positional_viable(OverloadedEnt candidate, 
   return std::optional<Viable>(std::move(v));
 }
 
+std::vector<OverloadedEnt> candidates_of(const std::vector<const Viable*>& viable) {
+  std::vector<OverloadedEnt> candidates;
+  candidates.reserve(viable.size());
+  for (const Viable* v : viable) candidates.push_back(v->candidate);
+  return candidates;
+}
+
 std::vector<OverloadedEnt> candidates_of(const std::vector<Viable>& viable) {
   std::vector<OverloadedEnt> candidates;
   for (const Viable& v : viable) candidates.push_back(v.candidate);
@@ -259,22 +266,23 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     types.push_back(ActualType{std::move(type).value(), allocated});
   }
 
-  std::vector<Viable> fitting;
+  // The narrowing keeps pointers into `viable`: copying a candidate would copy its formal types.
+  std::vector<const Viable*> fitting;
   for (const Viable& v : viable) {
-    if (arguments_fit(TypeMatcher{true, false}, v, types)) fitting.push_back(v);
+    if (arguments_fit(TypeMatcher{true, false}, v, types)) fitting.push_back(&v);
   }
   if (fitting.empty()) {
     diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(viable)));
     return reported();
   }
   if (fitting.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, fitting.front().candidate, elements, diagnostics);
+    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate, elements, diagnostics);
   }
   if (!procedure_call && expected) {
     const TypeEnt expected_base = expected->base_type();
-    std::vector<Viable> returning;
-    for (const Viable& v : fitting) {
-      const std::optional<TypeEnt> returned = v.candidate.return_type();
+    std::vector<const Viable*> returning;
+    for (const Viable* v : fitting) {
+      const std::optional<TypeEnt> returned = v->candidate.return_type();
       if (returned && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*returned), expected_base)) {
         returning.push_back(v);
       }
@@ -284,17 +292,17 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
       return reported();
     }
     if (returning.size() == 1) {
-      return associate_candidate(ctx, scope, call_pos, returning.front().candidate, elements, diagnostics);
+      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate, elements, diagnostics);
     }
     fitting = std::move(returning);
   }
   // A candidate the actuals fit without the implicit conversion of a universal actual wins.
-  std::vector<Viable> exact;
-  for (const Viable& v : fitting) {
-    if (arguments_fit(TypeMatcher{false, false}, v, types)) exact.push_back(v);
+  std::vector<const Viable*> exact;
+  for (const Viable* v : fitting) {
+    if (arguments_fit(TypeMatcher{false, false}, *v, types)) exact.push_back(v);
   }
   if (exact.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, exact.front().candidate, elements, diagnostics);
+    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate, elements, diagnostics);
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
 
