@@ -70,7 +70,7 @@ std::size_t count_nodes(const Expression& expr);
 
 std::size_t count_nodes(const Name& name) {
   std::size_t n = 1;
-  if (const auto* s = name.as_selected()) n += count_nodes(s->prefix->item);
+  if (const auto* s = name.as_selected()) n += count_nodes(s->prefix.item);
   if (const auto* s = name.as_selected_all()) n += count_nodes(s->prefix->item);
   if (const auto* s = name.as_slice()) {
     n += count_nodes(s->prefix->item);

@@ -23,7 +23,7 @@ Reference* suffix_slot(Name& name) {
   Name* current = &name;
   for (;;) {
     if (WithRef<Designator>* simple = current->as_designator()) return &simple->reference;
-    if (auto* selected = std::get_if<SelectedName>(&current->value)) return &selected->suffix.item.reference;
+    if (auto* selected = current->as_selected()) return &selected->suffix.item.reference;
     if (auto* slice = std::get_if<SliceName>(&current->value)) {
       if (!slice->prefix) return nullptr;
       current = &slice->prefix->item;

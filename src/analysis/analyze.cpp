@@ -157,12 +157,12 @@ Result<const AnyEnt*, CircularDependencyError> configured_entity(AnalyzeContext&
     if (found.ok() && found.value() != nullptr) simple->reference.set(found.value()->id);
     return found;
   }
-  auto* selected = std::get_if<SelectedName>(&name.item.value);
+  auto* selected = name.item.as_selected();
   if (selected == nullptr) {
     diagnostics.push(Diagnostic(ctx.pos(name.span), "Expected selected name", ErrorCode::MismatchedKinds));
     return static_cast<const AnyEnt*>(nullptr);
   }
-  WithTokenSpan<Name>& prefix = *selected->prefix;
+  WithTokenSpan<Name>& prefix = selected->prefix;
   ExprResult<ResolvedName> resolved = resolve_name(ctx, root, prefix.span, prefix.item, std::nullopt, false,
                                                    diagnostics);
   if (!resolved.ok()) {
@@ -336,7 +336,7 @@ StepResult analyze_library_clause(AnalyzeContext& ctx, Scope& scope, LibraryClau
 StepResult analyze_context_reference(AnalyzeContext& ctx, Scope& scope, ContextReference& reference,
                                      DiagnosticHandler& diagnostics) {
   for (WithTokenSpan<Name>& name : reference.name_list) {
-    auto* selected = std::get_if<SelectedName>(&name.item.value);
+    auto* selected = name.item.as_selected();
     if (selected == nullptr) {
       diagnostics.push(Diagnostic(ctx.pos(name.span), "Context reference must be a selected name",
                                   ErrorCode::MismatchedKinds));
@@ -437,7 +437,7 @@ StepResult analyze_context_clause(AnalyzeContext& ctx, Scope& scope, ContextClau
 
 StepResult analyze_use_clause(AnalyzeContext& ctx, Scope& scope, UseClause& use, DiagnosticHandler& diagnostics) {
   for (WithTokenSpan<Name>& name : use.name_list) {
-    const bool is_selected = std::holds_alternative<SelectedName>(name.item.value) ||
+    const bool is_selected = name.item.as_selected() != nullptr ||
                              std::holds_alternative<SelectedAllName>(name.item.value);
     const SrcPos pos = ctx.pos(name.span);
     if (!is_selected) {
@@ -507,8 +507,8 @@ ExprResult<ContextItemTarget> resolve_context_item_name(AnalyzeContext& ctx, Dia
     set_unique_reference(simple->reference, *found);
     return ContextItemTarget{std::move(*found)};
   }
-  if (auto* selected = std::get_if<SelectedName>(&name.item.value)) {
-    WithTokenSpan<Name>& prefix_name = *selected->prefix;
+  if (auto* selected = name.item.as_selected()) {
+    WithTokenSpan<Name>& prefix_name = selected->prefix;
     ExprResult<const AnyEnt*> resolved = resolve_context_item_prefix(ctx, diagnostics, scope, prefix_name);
     if (!resolved.ok()) return make_err(std::move(resolved).error());
     const AnyEnt& prefix = resolved.value()->unaliased();

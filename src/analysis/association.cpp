@@ -45,7 +45,7 @@ const WithRef<Designator>* innermost_designator(const Name& name) {
   for (;;) {
     if (const WithRef<Designator>* simple = at->as_designator()) return simple;
     if (const SelectedName* selected = at->as_selected()) {
-      at = &selected->prefix->item;
+      at = &selected->prefix.item;
     } else if (const SelectedAllName* all = at->as_selected_all()) {
       at = &all->prefix->item;
     } else if (const SliceName* slice = at->as_slice()) {
@@ -155,13 +155,13 @@ ExprResult<ResolvedFormal> resolve_formal(AnalyzeContext& ctx, const FormalRegio
     simple->reference.set(iface.id());
     return ResolvedFormal{iface, index, iface.type_mark(), false, false, std::nullopt};
   }
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+  if (auto* selected = name.as_selected()) {
     ExprResult<ResolvedFormal> prefix =
-        resolve_formal(ctx, formals, scope, selected->prefix->span, selected->prefix->item, diagnostics);
+        resolve_formal(ctx, formals, scope, selected->prefix.span, selected->prefix.item, diagnostics);
     if (!prefix.ok()) return prefix;
     ExprResult<TypeEnt> type = formal_type_or_report(prefix.value(), diagnostics);
     if (!type.ok()) return make_err(std::move(type).error());
-    auto element = type.value().selected(ctx.token_access, selected->prefix->span,
+    auto element = type.value().selected(ctx.token_access, selected->prefix.span,
                                          WithToken<Designator>{selected->suffix.item.item, selected->suffix.token});
     if (!element.ok()) return fail(diagnostics, std::move(element).error());
     const AnyEnt* const* record_element = std::get_if<const AnyEnt*>(&element.value());

@@ -105,7 +105,7 @@ ExprResult<DiscreteRangeTest> actual_as_discrete_range(AnalyzeContext& ctx, Scop
     return DiscreteRangeTest{true, type.value()};
   }
   const Name* innermost = name;
-  while (const SelectedName* selected = innermost->as_selected()) innermost = &selected->prefix->item;
+  while (const SelectedName* selected = innermost->as_selected()) innermost = &selected->prefix.item;
   if (innermost->as_designator() == nullptr) return DiscreteRangeTest{};
   ExprResult<ResolvedName> resolved = resolve_name(ctx, scope, span, *name, std::nullopt, false, diagnostics);
   if (!resolved.ok()) {
@@ -127,7 +127,7 @@ ExprResult<DiscreteRangeTest> actual_as_discrete_range(AnalyzeContext& ctx, Scop
 ExprResult<SuffixOutcome> resolve_suffix_on_type(AnalyzeContext& ctx, Scope& scope, TokenSpan prefix_span,
                                                  TokenSpan span, TypeEnt type, Name& name,
                                                  DiagnosticHandler& diagnostics) {
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+  if (auto* selected = name.as_selected()) {
     return select_on_type(ctx, prefix_span, type, *selected, diagnostics);
   }
   if (std::holds_alternative<SelectedAllName>(name.value)) {

@@ -39,7 +39,7 @@ std::string_view suffix_words(const Name& suffix) {
 
 // The prefix of a name that has one, with its span.
 WithTokenSpan<Name>* prefix_of(Name& name) {
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return selected->prefix.get();
+  if (auto* selected = name.as_selected()) return &selected->prefix;
   if (auto* all = std::get_if<SelectedAllName>(&name.value)) return all->prefix.get();
   if (auto* slice = std::get_if<SliceName>(&name.value)) return slice->prefix.get();
   if (auto* attribute = std::get_if<std::unique_ptr<AttributeName>>(&name.value)) return &(*attribute)->name;
@@ -199,9 +199,9 @@ ExprResult<ResolvedName> overloaded_prefix_value(AnalyzeContext& ctx, const Reso
 bool package_path_unit_exists(AnalyzeContext& ctx, Name& path) {
   const Designator* package = nullptr;
   Name* current = &path;
-  while (auto* selected = std::get_if<SelectedName>(&current->value)) {
+  while (auto* selected = current->as_selected()) {
     package = &selected->suffix.item.item;
-    current = &selected->prefix->item;
+    current = &selected->prefix.item;
   }
   const WithRef<Designator>* first = current->as_designator();
   const Symbol* library = first != nullptr ? first->item.as_identifier() : nullptr;
@@ -268,7 +268,7 @@ ExprResult<ResolvedName> suffix_on_type(AnalyzeContext& ctx, Scope& scope, Token
 ExprResult<ResolvedName> suffix_on_type_name(AnalyzeContext& ctx, Scope& scope, TokenSpan prefix_span, TokenSpan span,
                                              const ResolvedName& prefix, TypeEnt type, Name& name,
                                              DiagnosticHandler& diagnostics) {
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+  if (auto* selected = name.as_selected()) {
     WithToken<WithRef<Designator>>& suffix = selected->suffix;
     auto found = type.selected(ctx.token_access, prefix_span, WithToken<Designator>{suffix.item.item, suffix.token});
     if (!found.ok()) {
@@ -406,7 +406,7 @@ std::optional<OverloadResolution> overloaded_value_or_report(AnalyzeContext& ctx
 
 Reference* designator_slot(Name& name) {
   if (WithRef<Designator>* simple = name.as_designator()) return &simple->reference;
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) return &selected->suffix.item.reference;
+  if (auto* selected = name.as_selected()) return &selected->suffix.item.reference;
   return nullptr;
 }
 
@@ -490,7 +490,7 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
   WithTokenSpan<Name>* prefix_name = prefix_of(name);
   if (prefix_name == nullptr) internal_error("A name without prefix that is neither simple nor external");
   const TokenSpan prefix_span = prefix_name->span;
-  const auto* selected_name = std::get_if<SelectedName>(&name.value);
+  const auto* selected_name = name.as_selected();
   ExprResult<ResolvedName> resolved_prefix =
       resolve_name_selected_by(ctx, scope, prefix_span, prefix_name->item, std::nullopt, true,
                                selected_name != nullptr ? &selected_name->suffix : nullptr, diagnostics);
@@ -499,7 +499,7 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
   const bool is_call = name.as_call() != nullptr;
   if (!is_call && !names_its_prefix(name)) {
     if (const auto* overloaded = prefix.as<ResolvedName::Overloaded>()) {
-      if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+      if (auto* selected = name.as_selected()) {
         if (std::optional<ExprResult<ResolvedName>> inside =
                 select_in_enclosing_subprogram(ctx, scope, *overloaded, *selected, diagnostics)) {
           return std::move(*inside);
@@ -527,7 +527,7 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
                                   diagnostics);
   }
 
-  if (auto* selected = std::get_if<SelectedName>(&name.value)) {
+  if (auto* selected = name.as_selected()) {
     if (std::optional<ExprResult<ResolvedName>> in_enclosing =
             select_in_enclosing(ctx, scope, prefix, *selected, diagnostics)) {
       return std::move(*in_enclosing);

@@ -45,7 +45,7 @@ ExprResult<Object> simple_object(AnalyzeContext& ctx, Scope& scope, InterfaceLis
     }
   }
   if (!subtype.ok()) return make_err(std::move(subtype).error());
-  return Object{interface_of(list_kind, simple.mode), subtype.value(), simple.expression.has_value(), simple.class_,
+  return Object{interface_of(list_kind, simple.mode), subtype.value(), simple.expression != nullptr, simple.class_,
                 simple.bus};
 }
 

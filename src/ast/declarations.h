@@ -128,11 +128,12 @@ struct SimpleModeIndication {
   std::optional<WithToken<Mode>> mode;
   /// As written, or the default the interface-list parser derives.
   ObjectClass class_ = ObjectClass::Signal;
-  SubtypeIndication subtype_indication;
   /// The reserved word bus was written.
   bool bus = false;
-  /// The default after :=.
-  std::optional<WithTokenSpan<Expression>> expression;
+  SubtypeIndication subtype_indication;
+  /// The default after :=, null when absent. Boxed: ports and parameters mostly have none,
+  /// and interface lists are the longest lists of a package.
+  std::unique_ptr<WithTokenSpan<Expression>> expression;
 };
 
 /// view (v) or view v.

@@ -240,7 +240,7 @@ namespace {
 // The positioned prefix of a name that has one, else null.
 const WithTokenSpan<Name>* prefix_of(const Name& name) {
   switch (name.value.index()) {
-    case 1: return std::get<SelectedName>(name.value).prefix.get();
+    case 1: return &name.as_selected()->prefix;
     case 2: return std::get<SelectedAllName>(name.value).prefix.get();
     case 3: return std::get<SliceName>(name.value).prefix.get();
     case 4: return &name.as_attribute()->name;
@@ -272,7 +272,7 @@ void display_name_suffix(std::string& out, const Name& name) {
   switch (name.value.index()) {
     case 1:
       out += '.';
-      display(out, std::get<SelectedName>(name.value).suffix.item.item);
+      display(out, name.as_selected()->suffix.item.item);
       return;
     case 2: out += ".all"; return;
     case 3:

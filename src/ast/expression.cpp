@@ -62,9 +62,7 @@ class NodeGraveyard {
   void take_alternative(std::unique_ptr<QualifiedExpression>& qualified) {
     if (qualified) take_parts(*qualified);
   }
-  void take_alternative(std::unique_ptr<Name>& name) {
-    if (name) take(*name);
-  }
+  void take_alternative(Name& name) { take(name); }
   void take_alternative(Literal&) {}
   void take_alternative(std::unique_ptr<WithTokenSpan<Allocator>>& allocator) {
     if (!allocator) return;
@@ -78,7 +76,9 @@ class NodeGraveyard {
 
   // Name alternatives.
   void take_alternative(WithRef<Designator>&) {}
-  void take_alternative(SelectedName& selected) { take(selected.prefix); }
+  void take_alternative(std::unique_ptr<SelectedName>& selected) {
+    if (selected) take(selected->prefix);
+  }
   void take_alternative(SelectedAllName& selected) { take(selected.prefix); }
   void take_alternative(SliceName& slice) {
     take(slice.prefix);
@@ -187,31 +187,15 @@ class NodeGraveyard {
 // ---------------------------------------------------------------------------------------
 // Name
 
-Name::~Name() {
-  if (!has_children()) return;
+void Name::destroy_children() {
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();
 }
 
-bool Name::has_children() const {
-  switch (value.index()) {
-    case 0: return false;
-    case 1: return std::get<SelectedName>(value).prefix != nullptr;
-    case 2: return std::get<SelectedAllName>(value).prefix != nullptr;
-    case 3: {
-      const auto& slice = std::get<SliceName>(value);
-      return slice.prefix != nullptr || slice.range != nullptr;
-    }
-    case 4: return std::get<std::unique_ptr<AttributeName>>(value) != nullptr;
-    case 5: return std::get<std::unique_ptr<CallOrIndexed>>(value) != nullptr;
-    default: return std::get<std::unique_ptr<ExternalName>>(value) != nullptr;
-  }
-}
-
 Name Name::selected(WithTokenSpan<Name> prefix, WithToken<Designator> suffix) {
-  return Name(SelectedName{std::make_unique<WithTokenSpan<Name>>(std::move(prefix)),
-                           WithToken<WithRef<Designator>>{{std::move(suffix.item), Reference()}, suffix.token}});
+  return Name(std::make_unique<SelectedName>(SelectedName{
+      std::move(prefix), WithToken<WithRef<Designator>>{{std::move(suffix.item), Reference()}, suffix.token}}));
 }
 
 Name Name::selected_all(WithTokenSpan<Name> prefix) {
@@ -229,7 +213,7 @@ std::optional<EntityId> Name::suffix_reference() const {
   for (;;) {
     switch (name->value.index()) {
       case 0: return std::get<WithRef<Designator>>(name->value).reference.get();
-      case 1: return std::get<SelectedName>(name->value).suffix.item.reference.get();
+      case 1: return std::get<std::unique_ptr<SelectedName>>(name->value)->suffix.item.reference.get();
       case 3: {
         const auto& prefix = std::get<SliceName>(name->value).prefix;
         if (!prefix) return std::nullopt;
@@ -250,27 +234,10 @@ std::optional<EntityId> Name::suffix_reference() const {
 // ---------------------------------------------------------------------------------------
 // Expression
 
-Expression::~Expression() {
-  if (!has_children()) return;
+void Expression::destroy_children() {
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();
-}
-
-bool Expression::has_children() const {
-  switch (value.index()) {
-    case 0: {
-      const auto& binary = std::get<BinaryExpression>(value);
-      return binary.left != nullptr || binary.right != nullptr;
-    }
-    case 1: return std::get<UnaryExpression>(value).operand != nullptr;
-    case 2: return !std::get<Aggregate>(value).empty();
-    case 3: return std::get<std::unique_ptr<QualifiedExpression>>(value) != nullptr;
-    case 4: return std::get<std::unique_ptr<Name>>(value) != nullptr;
-    case 5: return false;
-    case 6: return std::get<std::unique_ptr<WithTokenSpan<Allocator>>>(value) != nullptr;
-    default: return std::get<ParenthesizedExpression>(value).expr != nullptr;
-  }
 }
 
 Expression Expression::binary(WithToken<Operator> op, WithTokenSpan<Expression> left,

@@ -91,11 +91,7 @@ struct Literal {
 // ---------------------------------------------------------------------------------------
 // Names
 
-/// prefix.suffix; the suffix is the designator after the dot, with its token and reference.
-struct SelectedName {
-  std::unique_ptr<WithTokenSpan<Name>> prefix;
-  WithToken<WithRef<Designator>> suffix;
-};
+struct SelectedName;
 
 /// prefix.all
 struct SelectedAllName {
@@ -110,9 +106,11 @@ struct SliceName {
 
 /// A name. Variants in order: Designator (a simple name, an operator symbol or a character
 /// literal used as a name), Selected, SelectedAll, Slice, Attribute, CallOrIndexed, External.
-/// Destroying a name never recurses once per level of the tree.
+/// Destroying a name never recurses once per level of the tree. A selected name is boxed
+/// whole, prefix and suffix in one allocation, so that a name is no larger than a simple
+/// name and fits inline in an expression.
 struct Name {
-  using Variant = std::variant<WithRef<Designator>, SelectedName, SelectedAllName, SliceName,
+  using Variant = std::variant<WithRef<Designator>, std::unique_ptr<SelectedName>, SelectedAllName, SliceName,
                                std::unique_ptr<AttributeName>, std::unique_ptr<CallOrIndexed>,
                                std::unique_ptr<ExternalName>>;
   Variant value;
@@ -149,7 +147,8 @@ struct Name {
   /// The designator of a simple name, else null.
   const WithRef<Designator>* as_designator() const { return std::get_if<WithRef<Designator>>(&value); }
   WithRef<Designator>* as_designator() { return std::get_if<WithRef<Designator>>(&value); }
-  const SelectedName* as_selected() const { return std::get_if<SelectedName>(&value); }
+  const SelectedName* as_selected() const;
+  SelectedName* as_selected();
   const SelectedAllName* as_selected_all() const { return std::get_if<SelectedAllName>(&value); }
   const SliceName* as_slice() const { return std::get_if<SliceName>(&value); }
   const AttributeName* as_attribute() const;
@@ -163,7 +162,15 @@ struct Name {
   std::optional<EntityId> suffix_reference() const;
 
  private:
+  friend struct Expression;
   bool has_children() const;
+  void destroy_children();
+};
+
+/// prefix.suffix; the suffix is the designator after the dot, with its token and reference.
+struct SelectedName {
+  WithTokenSpan<Name> prefix;
+  WithToken<WithRef<Designator>> suffix;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -195,10 +202,11 @@ struct ParenthesizedExpression {
 
 /// An expression. Variants in order: Binary, Unary, Aggregate, Qualified, Name, Literal,
 /// New, Parenthesized. Destroying an expression never recurses once per level of the tree,
-/// so a left-deep operator chain of any length is destroyed with a small stack.
+/// so a left-deep operator chain of any length is destroyed with a small stack. A name, the
+/// most common operand, sits inline: it is no larger than the other alternatives.
 struct Expression {
   using Variant = std::variant<BinaryExpression, UnaryExpression, Aggregate, std::unique_ptr<QualifiedExpression>,
-                               std::unique_ptr<Name>, Literal, std::unique_ptr<WithTokenSpan<Allocator>>,
+                               Name, Literal, std::unique_ptr<WithTokenSpan<Allocator>>,
                                ParenthesizedExpression>;
   Variant value;
 
@@ -236,6 +244,7 @@ struct Expression {
 
  private:
   bool has_children() const;
+  void destroy_children();
 };
 
 // ---------------------------------------------------------------------------------------
@@ -408,7 +417,8 @@ struct TypeMarkSignature {
 /// prefix[signature]'designator(expression)
 struct AttributeName {
   WithTokenSpan<Name> name;
-  std::optional<WithTokenSpan<TypeMarkSignature>> signature;
+  /// Null when absent; boxed, since a signature is rare and larger than the rest.
+  std::unique_ptr<WithTokenSpan<TypeMarkSignature>> signature;
   WithToken<AttributeDesignator> attr;
   /// The parenthesised argument; null when absent.
   std::unique_ptr<WithTokenSpan<Expression>> expr;
@@ -568,6 +578,14 @@ inline Name Name::attribute(AttributeName attribute) { return Name(std::make_uni
 inline Name Name::call(CallOrIndexed call) { return Name(std::make_unique<CallOrIndexed>(std::move(call))); }
 inline Name Name::external(ExternalName external) { return Name(std::make_unique<ExternalName>(std::move(external))); }
 
+inline const SelectedName* Name::as_selected() const {
+  const auto* p = std::get_if<std::unique_ptr<SelectedName>>(&value);
+  return p ? p->get() : nullptr;
+}
+inline SelectedName* Name::as_selected() {
+  auto* p = std::get_if<std::unique_ptr<SelectedName>>(&value);
+  return p ? p->get() : nullptr;
+}
 inline const AttributeName* Name::as_attribute() const {
   const auto* p = std::get_if<std::unique_ptr<AttributeName>>(&value);
   return p ? p->get() : nullptr;
@@ -591,23 +609,58 @@ inline const BinaryExpression* Expression::as_binary() const { return std::get_i
 inline const UnaryExpression* Expression::as_unary() const { return std::get_if<UnaryExpression>(&value); }
 inline const Aggregate* Expression::as_aggregate() const { return std::get_if<Aggregate>(&value); }
 inline const Literal* Expression::as_literal() const { return std::get_if<Literal>(&value); }
-inline const Name* Expression::as_name() const {
-  const auto* p = std::get_if<std::unique_ptr<Name>>(&value);
-  return p ? p->get() : nullptr;
-}
-inline Name* Expression::as_name() {
-  auto* p = std::get_if<std::unique_ptr<Name>>(&value);
-  return p ? p->get() : nullptr;
-}
+inline const Name* Expression::as_name() const { return std::get_if<Name>(&value); }
+inline Name* Expression::as_name() { return std::get_if<Name>(&value); }
 inline const QualifiedExpression* Expression::as_qualified() const {
   const auto* p = std::get_if<std::unique_ptr<QualifiedExpression>>(&value);
   return p ? p->get() : nullptr;
 }
 
+// Inline: most names and expressions destroyed are leaves or moved-from husks, and they
+// should cost no call. Only a node with children goes to the iterative teardown.
+inline bool Name::has_children() const {
+  switch (value.index()) {
+    case 0: return false;
+    case 1: return *std::get_if<std::unique_ptr<SelectedName>>(&value) != nullptr;
+    case 2: return std::get_if<SelectedAllName>(&value)->prefix != nullptr;
+    case 3: {
+      const auto* slice = std::get_if<SliceName>(&value);
+      return slice->prefix != nullptr || slice->range != nullptr;
+    }
+    case 4: return *std::get_if<std::unique_ptr<AttributeName>>(&value) != nullptr;
+    case 5: return *std::get_if<std::unique_ptr<CallOrIndexed>>(&value) != nullptr;
+    default: return *std::get_if<std::unique_ptr<ExternalName>>(&value) != nullptr;
+  }
+}
+
+inline Name::~Name() {
+  if (has_children()) destroy_children();
+}
+
+inline bool Expression::has_children() const {
+  switch (value.index()) {
+    case 0: {
+      const auto* binary = std::get_if<BinaryExpression>(&value);
+      return binary->left != nullptr || binary->right != nullptr;
+    }
+    case 1: return std::get_if<UnaryExpression>(&value)->operand != nullptr;
+    case 2: return !std::get_if<Aggregate>(&value)->empty();
+    case 3: return *std::get_if<std::unique_ptr<QualifiedExpression>>(&value) != nullptr;
+    case 4: return std::get_if<Name>(&value)->has_children();
+    case 5: return false;
+    case 6: return *std::get_if<std::unique_ptr<WithTokenSpan<Allocator>>>(&value) != nullptr;
+    default: return std::get_if<ParenthesizedExpression>(&value)->expr != nullptr;
+  }
+}
+
+inline Expression::~Expression() {
+  if (has_children()) destroy_children();
+}
+
 // The constructors that build the variant sit here too: building it instantiates its
 // destructor, which needs every alternative complete.
 inline Expression::Expression() : value(Literal(Literal::Null{})) {}
-inline Expression::Expression(Name name) : value(std::make_unique<Name>(std::move(name))) {}
+inline Expression::Expression(Name name) : value(std::move(name)) {}
 
 inline Expression Expression::qualified(QualifiedExpression qualified) {
   return Expression(std::make_unique<QualifiedExpression>(std::move(qualified)));

@@ -37,8 +37,9 @@ CopyConst<N, WithTokenSpan<Name>>* name_prefix(N& name) {
   return std::visit(
       [](auto& v) -> Prefix* {
         using V = std::remove_cvref_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, SelectedName> || std::is_same_v<V, SelectedAllName> ||
-                      std::is_same_v<V, SliceName>) {
+        if constexpr (std::is_same_v<V, std::unique_ptr<SelectedName>>) {
+          return &owned<N>(v).prefix;
+        } else if constexpr (std::is_same_v<V, SelectedAllName> || std::is_same_v<V, SliceName>) {
           return &owned<N>(v.prefix);
         } else if constexpr (std::is_same_v<V, std::unique_ptr<AttributeName>> ||
                              std::is_same_v<V, std::unique_ptr<CallOrIndexed>>) {
@@ -70,8 +71,9 @@ SearchResult walk_name_rest(N& name, const TokenAccess& ctx, S& s) {
   return std::visit(
       [&](auto& v) -> SearchResult {
         using V = std::remove_cvref_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, SelectedName>) {
-          return offer_reference(s, ctx, SearchPos::of_token(v.suffix.token), v.suffix.item.reference);
+        if constexpr (std::is_same_v<V, std::unique_ptr<SelectedName>>) {
+          auto& selected = owned<N>(v);
+          return offer_reference(s, ctx, SearchPos::of_token(selected.suffix.token), selected.suffix.item.reference);
         } else if constexpr (std::is_same_v<V, SliceName>) {
           return walk_discrete_range(owned<N>(v.range), ctx, s);
         } else if constexpr (std::is_same_v<V, std::unique_ptr<AttributeName>>) {
@@ -141,8 +143,8 @@ SearchResult walk_expression_operand(E& expr, SearchPos pos, const TokenAccess& 
           auto& qualified = owned<E>(v);
           ZEVRIK_SEARCH(walk_positioned_name(qualified.type_mark, ctx, s));
           return walk_positioned_expression(qualified.expr, ctx, s);
-        } else if constexpr (std::is_same_v<V, std::unique_ptr<Name>>) {
-          return walk_name(owned<E>(v), pos, ctx, s);
+        } else if constexpr (std::is_same_v<V, Name>) {
+          return walk_name(v, pos, ctx, s);
         } else if constexpr (std::is_same_v<V, Literal>) {
           if (auto* physical = std::get_if<std::unique_ptr<PhysicalLiteral>>(&v.value)) {
             auto& literal = owned<E>(*physical);

@@ -69,8 +69,8 @@ void Formatter::format_expression(const Expression& expr, TokenSpan span, Output
           format_name(e->type_mark, buffer);
           write_token(e->type_mark.span.end_token + 1, buffer);
           format_expression(e->expr, buffer);
-        } else if constexpr (std::is_same_v<T, std::unique_ptr<Name>>) {
-          format_name(*e, span, buffer);
+        } else if constexpr (std::is_same_v<T, Name>) {
+          format_name(e, span, buffer);
         } else if constexpr (std::is_same_v<T, Literal>) {
           write_token_run(span.start_token, span.end_token, buffer);
         } else if constexpr (std::is_same_v<T, std::unique_ptr<WithTokenSpan<Allocator>>>) {
@@ -145,10 +145,10 @@ void Formatter::format_name(const Name& name, TokenSpan span, OutputBuffer& buff
         using T = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<T, WithRef<Designator>>) {
           write_tight_run(span.start_token, span.end_token, buffer);
-        } else if constexpr (std::is_same_v<T, SelectedName>) {
-          format_name(*n.prefix, buffer);
-          write_token(n.suffix.token - 1, buffer);
-          write_token(n.suffix.token, buffer);
+        } else if constexpr (std::is_same_v<T, std::unique_ptr<SelectedName>>) {
+          format_name(n->prefix, buffer);
+          write_token(n->suffix.token - 1, buffer);
+          write_token(n->suffix.token, buffer);
         } else if constexpr (std::is_same_v<T, SelectedAllName>) {
           format_name(*n.prefix, buffer);
           write_token(span.end_token - 1, buffer);

@@ -193,7 +193,7 @@ void ProcessReads::scan_target(const Target& target) {
       while (const auto* parenthesized = std::get_if<ParenthesizedExpression>(&value->value)) {
         value = &parenthesized->expr->item;
       }
-      if (const auto* name = std::get_if<std::unique_ptr<Name>>(&value->value)) names.push_back(name->get());
+      if (const Name* name = value->as_name()) names.push_back(name);
       if (const auto* inner = std::get_if<Aggregate>(&value->value)) push_elements(*inner);
       continue;
     }
@@ -212,8 +212,8 @@ void ProcessReads::scan_target(const Target& target) {
       } else if (const auto* slice = std::get_if<SliceName>(&name->value)) {
         scan_discrete_range(*slice->range);
         prefix = &slice->prefix->item;
-      } else if (const auto* selected = std::get_if<SelectedName>(&name->value)) {
-        prefix = &selected->prefix->item;
+      } else if (const auto* selected = name->as_selected()) {
+        prefix = &selected->prefix.item;
       }
       name = prefix;
     }
@@ -290,8 +290,8 @@ void ProcessReads::step(const ExpressionScan& scan) {
           if (const auto* qualified = std::get_if<QualifiedExpression>(&v->item.value)) {
             work_.push_back(ExpressionScan{&qualified->expr.item, qualified->expr.span});
           }
-        } else if constexpr (std::is_same_v<V, std::unique_ptr<Name>>) {
-          work_.push_back(NameScan{v.get(), scan.pos, false});
+        } else if constexpr (std::is_same_v<V, Name>) {
+          work_.push_back(NameScan{&v, scan.pos, false});
         }
         // Literals read nothing.
       },
@@ -304,11 +304,11 @@ void ProcessReads::step(const NameScan& scan) {
         using V = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<V, WithRef<Designator>>) {
           record(v.reference, scan.pos, scan.prefix_only);
-        } else if constexpr (std::is_same_v<V, SelectedName>) {
+        } else if constexpr (std::is_same_v<V, std::unique_ptr<SelectedName>>) {
           // The prefix of a selected name (a record signal whose element is read) is never
           // missing from the list, only read.
-          work_.push_back(Record{&v.suffix.item.reference, scan.pos, scan.prefix_only});
-          work_.push_back(NameScan{&v.prefix->item, v.prefix->span, true});
+          work_.push_back(Record{&v->suffix.item.reference, scan.pos, scan.prefix_only});
+          work_.push_back(NameScan{&v->prefix.item, v->prefix.span, true});
         } else if constexpr (std::is_same_v<V, SelectedAllName> || std::is_same_v<V, SliceName>) {
           work_.push_back(NameScan{&v.prefix->item, v.prefix->span, scan.prefix_only});
         } else if constexpr (std::is_same_v<V, std::unique_ptr<CallOrIndexed>>) {

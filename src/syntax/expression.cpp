@@ -220,7 +220,7 @@ ParseResult<WithTokenSpan<Name>> name_to_type_mark(ParsingContext& ctx, WithToke
     if (part->as_designator() != nullptr) return name;
     const SelectedName* selected = part->as_selected();
     if (selected == nullptr) break;
-    part = &selected->prefix->item;
+    part = &selected->prefix.item;
   }
   return make_err(Diagnostic(ctx.get_span(name.span), "Expected type mark", ErrorCode::SyntaxError));
 }

@@ -45,7 +45,7 @@ ParseResult<std::monostate> expect_selected_name(const WithTokenSpan<Name>& name
   while (true) {
     if (current->as_designator()) return std::monostate();
     if (const SelectedName* selected = current->as_selected()) {
-      current = &selected->prefix->item;
+      current = &selected->prefix.item;
     } else if (const SelectedAllName* all = current->as_selected_all()) {
       current = &all->prefix->item;
     } else {

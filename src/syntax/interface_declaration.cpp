@@ -115,11 +115,11 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
   auto subtype = parse_subtype_indication(ctx);
   if (!subtype) return make_err(std::move(subtype).error());
   const bool bus = stream.skip_if_kind(Kind::Bus);
-  std::optional<WithTokenSpan<Expression>> value;
+  std::unique_ptr<WithTokenSpan<Expression>> value;
   if (stream.skip_if_kind(Kind::ColonEq)) {
     auto expr = parse_expression(ctx);
     if (!expr) return make_err(std::move(expr).error());
-    value = std::move(expr).value();
+    value = std::make_unique<WithTokenSpan<Expression>>(std::move(expr).value());
   }
 
   // The class checks fire only for a written class: a missing one defaults to the allowed one.
@@ -133,7 +133,7 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
     return make_err(error_at(ctx, written_class->token, "Generic list only allows constant object class"));
   }
 
-  SimpleModeIndication simple{mode, object_class, std::move(subtype).value(), bus, std::move(value)};
+  SimpleModeIndication simple{mode, object_class, bus, std::move(subtype).value(), std::move(value)};
   return InterfaceDeclaration(InterfaceObjectDeclaration{list, collect_declared_identifiers(std::move(idents).value()),
                                                          *colon, ModeIndication(std::move(simple)),
                                                          TokenSpan(start, stream.get_last_token_id())});

@@ -280,7 +280,7 @@ NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute
           if (designator && designator->item.as_type() != nullptr) {
             const TokenSpan span(name->span.start_token, designator->token);
             return with_span(
-                Name::attribute(AttributeName{std::move(*name), std::nullopt, std::move(designator).value(), nullptr}),
+                Name::attribute(AttributeName{std::move(*name), nullptr, std::move(designator).value(), nullptr}),
                 span);
           }
           stream.set_current_index(designator_start);
@@ -434,7 +434,7 @@ NameResult parse_type_mark_starting_with_name(ParsingContext& ctx, WithTokenSpan
   for (std::size_t i = 0; i < accepted; ++i) {
     const TokenSpan span(name.span.start_token, chain[i].token);
     WithTokenSpan<Name> attribute =
-        with_span(Name::attribute(AttributeName{std::move(name), std::nullopt, std::move(chain[i]), nullptr}), span);
+        with_span(Name::attribute(AttributeName{std::move(name), nullptr, std::move(chain[i]), nullptr}), span);
     name = std::move(attribute);
   }
   return name;
@@ -463,7 +463,7 @@ NameResult parse_attribute_suffix(ParsingContext& ctx, WithTokenSpan<Name> prefi
     argument = std::make_unique<WithTokenSpan<Expression>>(std::move(expr).value());
   }
   const TokenSpan span(prefix.span.start_token, end);
-  return with_span(Name::attribute(AttributeName{std::move(prefix), std::move(signature), std::move(designator).value(),
+  return with_span(Name::attribute(AttributeName{std::move(prefix), box_optional(std::move(signature)), std::move(designator).value(),
                                                  std::move(argument)}),
                    span);
 }

@@ -277,7 +277,7 @@ end context;
   const ContextClause& items =
       context_clause_of(analysed_tree(f, "lib", PrimaryKind::Context, UnitKey::primary(f.sym("c")), guards));
   const Name& prefix = use_name(items, 0).as_selected_all()->prefix->item;
-  const Name& work = prefix.as_selected()->prefix->item;
+  const Name& work = prefix.as_selected()->prefix.item;
   EXPECT_FALSE(work.as_designator()->reference.get().has_value());
 }
 

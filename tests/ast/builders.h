@@ -86,7 +86,7 @@ inline RangeConstraint range(E left, Direction direction, E right) {
 }
 
 inline N attribute(N prefix, AttributeDesignator designator, std::unique_ptr<E> arg = nullptr) {
-  return with_span(Name::attribute(AttributeName{std::move(prefix), std::nullopt, with_token(std::move(designator), 0),
+  return with_span(Name::attribute(AttributeName{std::move(prefix), nullptr, with_token(std::move(designator), 0),
                                                  std::move(arg)}),
                    kSpan);
 }

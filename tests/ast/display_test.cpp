@@ -130,10 +130,10 @@ TEST(DisplayTest, Names) {
       {"<< variable ^.^.v : bit >>", external(ExternalPath::Relative{name("v"), 2}, ExternalObjectClass::Variable)},
   });
 
-  AttributeName with_signature{name("f"), std::nullopt, with_token(AttributeDesignator(PlainAttribute::PathName), 0),
+  AttributeName with_signature{name("f"), nullptr, with_token(AttributeDesignator(PlainAttribute::PathName), 0),
                                nullptr};
-  with_signature.signature =
-      with_span(TypeMarkSignature(TypeMarkSignature::Function{list<N>(name("integer")), name("bit")}), kSpan);
+  with_signature.signature = std::make_unique<WithTokenSpan<TypeMarkSignature>>(
+      with_span(TypeMarkSignature(TypeMarkSignature::Function{list<N>(name("integer")), name("bit")}), kSpan));
   EXPECT_EQ(to_vhdl(Name::attribute(std::move(with_signature))), "f[integer return bit]'path_name");
 }
 
@@ -214,11 +214,11 @@ TEST(DisplayTest, RangesAndSubtypeIndications) {
   expect_all({
       {"0 to 7", to_vhdl(range(integer(0), Direction::Ascending, integer(7)))},
       {"a'range", to_vhdl(RangeExpression::attribute(
-                      AttributeName{name("a"), std::nullopt, with_token(AttributeDesignator(RangeAttribute::Range), 0),
+                      AttributeName{name("a"), nullptr, with_token(AttributeDesignator(RangeAttribute::Range), 0),
                                     nullptr}))},
       {"a'reverse_range(1)",
        to_vhdl(RangeExpression::attribute(AttributeName{
-           name("a"), std::nullopt, with_token(AttributeDesignator(RangeAttribute::ReverseRange), 0),
+           name("a"), nullptr, with_token(AttributeDesignator(RangeAttribute::ReverseRange), 0),
            std::make_unique<E>(integer(1))}))},
       {"natural", to_vhdl(DiscreteRange(DiscreteSubtype{name("natural"), std::nullopt}))},
       {"natural range 0 to 3",

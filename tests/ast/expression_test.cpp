@@ -157,7 +157,7 @@ TEST(ExpressionTest, SuffixReference) {
   };
   auto suffix_resolved = [&](N prefix, EntityId id) {
     N n = selected(std::move(prefix), "b");
-    std::get<SelectedName>(n.item.value).suffix.item.reference.set(id);
+    n.item.as_selected()->suffix.item.reference.set(id);
     return n;
   };
 
@@ -182,10 +182,13 @@ TEST(ExpressionTest, SuffixReference) {
 
 TEST(ExpressionTest, NodesStayCompact) {
   // An operator node is two pointers and the operator occurrence; literals box their big
-  // variants so that every expression stays this small.
+  // variants and a selected name is boxed whole, so that a name fits inline in every
+  // expression without making it larger.
   EXPECT_LE(sizeof(Expression), 48u);
   EXPECT_LE(sizeof(Literal), 40u);
-  EXPECT_LE(sizeof(Name), 64u);
+  EXPECT_LE(sizeof(Name), 40u);
+  // Rare parts are boxed: an attribute's signature.
+  EXPECT_LE(sizeof(AttributeName), 104u);
 }
 
 TEST(ExpressionTest, DefaultNodesAreLeaves) {

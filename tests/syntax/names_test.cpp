@@ -94,8 +94,8 @@ TEST(NamesParse, SpansAndSeparators) {
   const SelectedName* selected = attribute->name.item.as_selected();
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->suffix.token, 7u);
-  EXPECT_EQ(selected->prefix->span, TokenSpan(0, 5));
-  const CallOrIndexed* call = selected->prefix->item.as_call();
+  EXPECT_EQ(selected->prefix.span, TokenSpan(0, 5));
+  const CallOrIndexed* call = selected->prefix.item.as_call();
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call->parameters.items.size(), 2u);
   EXPECT_EQ(call->parameters.tokens, (std::vector<TokenId>{3}));

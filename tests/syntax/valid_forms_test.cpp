@@ -91,7 +91,7 @@ std::vector<FormCase> form_cases() {
          const auto& body = declaration_at<SubprogramBody>(f, 0, 0);
          const auto* ret = get_node_if<ReturnStatement>(&body.statements.at(1).statement.item.value);
          const SelectedName* selected = ret->expression->item.as_name()->as_selected();
-         const WithRef<Designator>* prefix = selected->prefix->item.as_designator();
+         const WithRef<Designator>* prefix = selected->prefix.item.as_designator();
          return prefix != nullptr && prefix->item.as_operator() != nullptr;
        }},
       {"operator_symbol_suffix",
