@@ -46,13 +46,21 @@ const Corpus& corpus() {
   return loaded;
 }
 
-// Raw tokenizer calls, a fresh symbol table per iteration (so every run interns anew).
-void BM_Tokenize(benchmark::State& state) {
+// The corpus, or null with the benchmark marked skipped when the sources are not installed.
+const Corpus* corpus_or_skip(benchmark::State& state) {
   const Corpus& c = corpus();
   if (c.sources.empty()) {
     state.SkipWithError("no VHDL sources under /usr/lib/ghdl/src");
-    return;
+    return nullptr;
   }
+  return &c;
+}
+
+// Raw tokenizer calls, a fresh symbol table per iteration (so every run interns anew).
+void BM_Tokenize(benchmark::State& state) {
+  const Corpus* found = corpus_or_skip(state);
+  if (found == nullptr) return;
+  const Corpus& c = *found;
   std::size_t tokens = 0;
   for (auto _ : state) {
     auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
@@ -74,11 +82,9 @@ BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 
 // The full token loop of a parse: ignored regions, tool directives, the token list.
 void BM_ReadDesignSourceTokens(benchmark::State& state) {
-  const Corpus& c = corpus();
-  if (c.sources.empty()) {
-    state.SkipWithError("no VHDL sources under /usr/lib/ghdl/src");
-    return;
-  }
+  const Corpus* found = corpus_or_skip(state);
+  if (found == nullptr) return;
+  const Corpus& c = *found;
   VhdlParser parser(VhdlStandard::VHDL2008);
   std::size_t tokens = 0;
   for (auto _ : state) {
@@ -96,11 +102,9 @@ BENCHMARK(BM_ReadDesignSourceTokens)->Unit(benchmark::kMillisecond);
 
 // The same loop as a checking run makes it: comments are read for their pragmas only.
 void BM_ReadDesignSourceTokensForCheck(benchmark::State& state) {
-  const Corpus& c = corpus();
-  if (c.sources.empty()) {
-    state.SkipWithError("no VHDL sources under /usr/lib/ghdl/src");
-    return;
-  }
+  const Corpus* found = corpus_or_skip(state);
+  if (found == nullptr) return;
+  const Corpus& c = *found;
   std::size_t tokens = 0;
   for (auto _ : state) {
     auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
