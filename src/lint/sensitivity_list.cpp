@@ -420,6 +420,14 @@ bool holds_statements(const AnyKind& kind) {
   return std::get<SecondaryKind>(kind) == SecondaryKind::Architecture;
 }
 
+// The findings of one unit's processes.
+std::vector<Diagnostic> check_unit(const DesignRoot& root, const AnyDesignUnit& tree, const TokenAccess& tokens,
+                                   const LinkedArenas& arenas) {
+  SensitivityListChecker checker(root, arenas);
+  search_unit_sensitivity(tree, tokens, checker);
+  return checker.take_diagnostics();
+}
+
 }  // namespace
 
 void SensitivityListLint::check_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries,
@@ -427,9 +435,7 @@ void SensitivityListLint::check_analysed_unit(const DesignRoot& root, const Libr
                                               const LinkedArenas& arenas) {
   const UnitId& id = unit.unit_id();
   if (!holds_statements(id.kind) || !reports_library(libraries, id.library_name)) return;
-  SensitivityListChecker checker(root, arenas);
-  search_unit_sensitivity(tree, unit.token_access(), checker);
-  std::vector<Diagnostic> found = checker.take_diagnostics();
+  std::vector<Diagnostic> found = check_unit(root, tree, unit.token_access(), arenas);
   const std::lock_guard hold(checked_lock_);
   checked_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(found));
 }
@@ -470,10 +476,7 @@ void SensitivityListLint::lint(const DesignRoot& root, const LibraryConfigs& lib
     const LibraryUnit& unit = *units[n].second;
     UnitReadGuard guard = unit.lock().read();
     check(guard.result().has_value(), "Expected analysis to have already been done");
-    SensitivityListChecker checker(root, root.arenas);
-    search_unit_sensitivity(guard.unit(), unit.token_access(), checker);
-    guard.release();
-    results[n] = checker.take_diagnostics();
+    results[n] = check_unit(root, guard.unit(), unit.token_access(), root.arenas);
   });
   for (std::size_t n = 0; n < units.size(); ++n) cache_.emplace(std::move(units[n].first), std::move(results[n]));
 

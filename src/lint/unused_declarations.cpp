@@ -129,11 +129,16 @@ std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* cons
 
 namespace {
 
-UnusedDeclarationsVisitor::UnitFindings walk_unit(const LibraryUnit& unit, const LinkedArenas& arenas) {
+UnusedDeclarationsVisitor::UnitFindings findings_of(const AnyDesignUnit& tree, const TokenAccess& tokens,
+                                                    const LinkedArenas& arenas) {
   UnusedDeclarationsVisitor visitor(arenas);
-  UnitWriteGuard guard = unit.lock().write();
-  search_unit_references(std::as_const(guard.unit()), unit.token_access(), visitor);
+  search_unit_references(tree, tokens, visitor);
   return visitor.take_findings();
+}
+
+UnusedDeclarationsVisitor::UnitFindings walk_unit(const LibraryUnit& unit, const LinkedArenas& arenas) {
+  UnitWriteGuard guard = unit.lock().write();
+  return findings_of(std::as_const(guard.unit()), unit.token_access(), arenas);
 }
 
 using RecordedFindings = std::unordered_map<LibraryUnitKey, UnusedDeclarationsVisitor::UnitFindings, FnvHash>;
@@ -186,9 +191,7 @@ void UnusedDeclarationsLint::record_analysed_unit(const LibraryConfigs& librarie
                                                   const AnyDesignUnit& tree, const LinkedArenas& arenas) {
   const UnitId& id = unit.unit_id();
   if (!reports_library(libraries, id.library_name)) return;
-  UnusedDeclarationsVisitor visitor(arenas);
-  search_unit_references(tree, unit.token_access(), visitor);
-  UnusedDeclarationsVisitor::UnitFindings findings = visitor.take_findings();
+  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, unit.token_access(), arenas);
   const std::lock_guard hold(recorded_lock_);
   recorded_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(findings));
 }
