@@ -18,45 +18,44 @@ OverloadedName SharedAnswers::visible_set(const std::vector<const OverloadedName
   std::vector<const void*> key;
   key.reserve(sources.size());
   for (const OverloadedName* source : sources) key.push_back(source->identity());
-  {
-    std::lock_guard lock(mutex_);
-    auto [entry, first_ask] = visible_.try_emplace(key);
-    if (entry->second.answer) return *entry->second.answer;
+  auto found = visible_.find(key);
+  if (found == visible_.end()) {
     // Most keys are asked for by one unit only: the first ask leaves the key alone, without
     // the sets it names, and a map made later at the same address only makes the answer be
     // kept one ask early.
+    auto [entry, first_ask] = visible_.emplace(std::move(key), std::make_unique<VisibleEntry>());
     if (first_ask) return make();
+    found = entry;
   }
+  VisibleEntry& entry = *found->second;
+  if (const Kept* kept = entry.kept.load(std::memory_order_acquire)) return kept->answer;
   // Made outside the lock: another thread may make the same answer meanwhile, and the first
   // one kept stays; both are equal.
-  OverloadedName made = make();
-  std::vector<OverloadedName> held;
-  held.reserve(sources.size());
-  for (const OverloadedName* source : sources) held.push_back(*source);
+  auto made = std::make_unique<Kept>(make());
+  made->held.reserve(sources.size());
+  for (const OverloadedName* source : sources) made->held.push_back(*source);
   std::lock_guard lock(mutex_);
-  VisibleEntry& entry = visible_.at(key);
-  if (!entry.answer) {
-    entry.held = std::move(held);
-    entry.answer = std::move(made);
-    operators_.try_emplace(entry.answer->identity());
-  }
-  return *entry.answer;
+  if (const Kept* kept = entry.kept.load(std::memory_order_acquire)) return kept->answer;
+  Kept* kept = made.get();
+  kept_.push_back(std::move(made));
+  by_answer_.emplace(kept->answer.identity(), kept);
+  entry.kept.store(kept, std::memory_order_release);
+  return kept->answer;
 }
 
 const OperatorFunctions* SharedAnswers::operator_functions(const OverloadedName& set, std::size_t arity,
                                                            const std::function<OperatorFunctions()>& make) {
-  if (arity >= std::tuple_size_v<decltype(OperatorEntry::by_arity)>) internal_error("An operator takes one or two operands");
-  {
-    std::lock_guard lock(mutex_);
-    auto found = operators_.find(set.identity());
-    if (found == operators_.end()) return nullptr;
-    if (found->second.by_arity[arity]) return &*found->second.by_arity[arity];
-  }
-  OperatorFunctions made = make();
+  if (arity >= std::tuple_size_v<decltype(Kept::by_arity)>) internal_error("An operator takes one or two operands");
+  auto found = by_answer_.find(set.identity());
+  if (found == by_answer_.end()) return nullptr;
+  Kept& kept = *found->second;
+  if (const OperatorFunctions* functions = kept.by_arity[arity].load(std::memory_order_acquire)) return functions;
+  auto made = std::make_unique<const OperatorFunctions>(make());
   std::lock_guard lock(mutex_);
-  std::optional<OperatorFunctions>& kept = operators_.at(set.identity()).by_arity[arity];
-  if (!kept) kept = std::move(made);
-  return &*kept;
+  if (const OperatorFunctions* functions = kept.by_arity[arity].load(std::memory_order_acquire)) return functions;
+  kept.by_arity[arity].store(made.get(), std::memory_order_release);
+  kept.owned_by_arity[arity] = std::move(made);
+  return kept.by_arity[arity].load(std::memory_order_relaxed);
 }
 
 }  // namespace zevrik

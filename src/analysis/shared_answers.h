@@ -4,13 +4,17 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
+
+#include <tbb/concurrent_unordered_map.h>
 
 #include "named_entity/named_entities.h"
 #include "named_entity/views.h"
@@ -56,19 +60,27 @@ class SharedAnswers {
   struct KeyHash {
     std::size_t operator()(const std::vector<const void*>& key) const;
   };
+  // What is kept for a key from its second ask on, written once and never changed after it
+  // is published (the operator functions are each published once as well).
+  struct Kept {
+    explicit Kept(OverloadedName made) : answer(std::move(made)) {}
+    std::vector<OverloadedName> held;
+    OverloadedName answer;
+    std::array<std::atomic<const OperatorFunctions*>, 3> by_arity{};
+    std::array<std::unique_ptr<const OperatorFunctions>, 3> owned_by_arity;
+  };
   // No answer yet after the first ask.
   struct VisibleEntry {
-    std::vector<OverloadedName> held;
-    std::optional<OverloadedName> answer;
-  };
-  struct OperatorEntry {
-    std::array<std::optional<OperatorFunctions>, 3> by_arity;
+    std::atomic<const Kept*> kept{nullptr};
   };
 
+  // Every thread of a parallel analysis asks on most lookups of an operator, so answers are
+  // read without a lock; the mutex only orders the rare writes of what is kept.
   std::mutex mutex_;
-  std::unordered_map<std::vector<const void*>, VisibleEntry, KeyHash> visible_;
-  // By the identity of a visible answer (held by its entry in `visible_`).
-  std::unordered_map<const void*, OperatorEntry> operators_;
+  tbb::concurrent_unordered_map<std::vector<const void*>, std::unique_ptr<VisibleEntry>, KeyHash> visible_;
+  // By the identity of a kept answer.
+  tbb::concurrent_unordered_map<const void*, Kept*> by_answer_;
+  std::vector<std::unique_ptr<Kept>> kept_;
 };
 
 }  // namespace zevrik
