@@ -20,7 +20,7 @@
 #include "analysis/types.h"
 #include "ast/clear_references.h"
 #include "data/internal_error.h"
-#include "data/largest_first.h"
+#include "data/critical_path.h"
 #include "named_entity/any_ent.h"
 
 namespace zevrik {
@@ -404,17 +404,96 @@ UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
   return std::move(guard).downgrade();
 }
 
+namespace {
+
+// The library and primary unit that a use clause, a context reference or an instantiated
+// package's name starts with: `lib.pkg` of `lib.pkg.all`, `lib.pkg.item` or `lib.pkg`.
+std::optional<std::pair<Symbol, Symbol>> library_and_unit_of(const Name& name) {
+  const Name* at = &name;
+  while (true) {
+    if (const SelectedAllName* all = at->as_selected_all()) {
+      at = &all->prefix->item;
+      continue;
+    }
+    const SelectedName* selected = at->as_selected();
+    if (selected == nullptr) return std::nullopt;
+    if (const WithRef<Designator>* library = selected->prefix.item.as_designator()) {
+      const Symbol* library_name = library->item.as_identifier();
+      const Symbol* unit_name = selected->suffix.item.item.as_identifier();
+      if (library_name == nullptr || unit_name == nullptr) return std::nullopt;
+      return std::pair(*library_name, *unit_name);
+    }
+    at = &selected->prefix.item;
+  }
+}
+
+}  // namespace
+
+std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const LibraryUnit& unit,
+                                                   const AnyDesignUnit& tree) {
+  std::vector<const LibraryUnit*> found;
+  const Symbol& own_library = unit.unit_id().library_name;
+  const Symbol work = root.symbols()->insert("work");
+  const auto add_primary = [&](const Symbol& library_name, const Symbol& name) {
+    const Library* library = root.get_library(library_name == work ? own_library : library_name);
+    if (library == nullptr) return;
+    if (const LibraryUnit* used = library->get_primary_unit(name); used != nullptr && used != &unit) {
+      found.push_back(used);
+    }
+  };
+  const auto add_named = [&](const Name& name) {
+    if (auto library_and_unit = library_and_unit_of(name)) add_primary(library_and_unit->first, library_and_unit->second);
+  };
+  const auto add_context_items = [&](const ContextClause& items) {
+    for (const ContextItem& item : items) {
+      if (const auto* use = item.as_use()) {
+        for (const WithTokenSpan<Name>& name : use->item.name_list) add_named(name.item);
+      } else if (const auto* context = item.as_context()) {
+        for (const WithTokenSpan<Name>& name : context->item.name_list) add_named(name.item);
+      }
+    }
+  };
+  if (const ContextClause* clause = tree.context_clause()) add_context_items(*clause);
+  if (!tree.is_primary()) {
+    // An architecture needs its entity, a package body its package.
+    add_primary(own_library, unit.unit_id().key.primary_name());
+  } else if (const AnyPrimaryUnit* primary = tree.as_primary()) {
+    if (const auto* context = std::get_if<ContextDeclaration>(&primary->value)) {
+      add_context_items(context->items);
+    } else if (const auto* configuration = std::get_if<ConfigurationDeclaration>(&primary->value)) {
+      if (const WithRef<Designator>* entity = configuration->entity_name.item.as_designator()) {
+        if (const Symbol* name = entity->item.as_identifier()) add_primary(own_library, *name);
+      }
+    } else if (const auto* instance = std::get_if<PackageInstantiation>(&primary->value)) {
+      add_named(instance->package_name.item);
+    }
+  }
+  return found;
+}
+
 void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
   std::vector<const LibraryUnit*> units(ids.size());
   std::vector<std::size_t> sizes(ids.size());
+  std::unordered_map<const LibraryUnit*, std::size_t> index_of;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     units[i] = root.get_unit(ids[i]);
     check(units[i] != nullptr, "A unit listed for analysis is not filed");
     sizes[i] = units[i]->tokens().size();
+    index_of.emplace(units[i], i);
   }
-  // One unit per task, the largest first: units differ in size by orders of magnitude, and
-  // a large package body begun last would run on alone while the other threads idle.
-  run_largest_first(sizes, [&](std::size_t i) { root.analyze_locked_unit(*units[i]).release(); });
+  // What each unit is known to need before its analysis begins; what only its analysis
+  // finds (instantiated entities, use clauses in declarative parts) waits on unit locks.
+  std::vector<std::vector<std::size_t>> needs(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const UnitReadGuard guard = units[i]->lock().read();
+    for (const LibraryUnit* used : known_dependencies(root, *units[i], guard.unit())) {
+      if (auto found = index_of.find(used); found != index_of.end()) needs[i].push_back(found->second);
+    }
+  }
+  // Units differ in size by orders of magnitude and form chains through the packages they
+  // use: the longest chain begun last would run on alone while the other threads idle, and
+  // a unit begun before what it uses would sleep on that unit's lock.
+  run_critical_path_first(sizes, needs, [&](std::size_t i) { root.analyze_locked_unit(*units[i]).release(); });
 }
 
 namespace {

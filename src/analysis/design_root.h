@@ -278,8 +278,17 @@ class DesignRoot {
   std::vector<std::size_t> unanalysed_names_;
 };
 
-/// Analyses every listed unit on the worker pool, one task per unit in no fixed order, and
-/// returns when each has a result.
+/// The filed units that the unit's analysis is known to use from its syntax tree alone: the
+/// primary units named by its context clause (or, for a context declaration, its items), an
+/// architecture's entity, a package body's package, a configuration's entity and an
+/// instance's uninstantiated package. Names that are not filed are left out; its analysis
+/// may use further units.
+std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const LibraryUnit& unit,
+                                                   const AnyDesignUnit& tree);
+
+/// Analyses every listed unit on the worker pool, one task per unit, and returns when each
+/// has a result. Units start once the units they are known to use are done, those with the
+/// longest chain of known users first.
 void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root);
 
 /// The diagnostic of a unit filed twice under one key, with "Previously defined here" at the

@@ -247,6 +247,37 @@ TEST_F(DesignRootTest, ReportOrderIsByFileThenByIdentifierPosition) {
   EXPECT_TRUE(collect_units_in_report_order(root.get_or_create_library(sym("empty"))).empty());
 }
 
+// What the parallel analysis starts after: the units named before any analysis, with work
+// as the unit's own library; names of no filed unit are left out.
+TEST_F(DesignRootTest, KnownDependenciesAreTheUnitsNamedByContextClausesAndHeaders) {
+  file("lib", "p.vhd",
+       "package p is end;\npackage q is end;\npackage g is generic (n : natural); end;\n"
+       "context c is library lib; use lib.q.all; end context;");
+  file("other", "o.vhd", "package r is end;");
+  file("lib", "u.vhd",
+       "library other;\nuse work.p.all, other.r.x;\nuse work.missing.all;\nuse p.all;\n"
+       "context work.c;\nentity e is end;\n"
+       "architecture a of e is begin end;\npackage body p is end;\n"
+       "package i is new work.g generic map (n => 1);\n"
+       "configuration cf of e is for a end for; end;");
+  const auto names = [&](const UnitId& id) {
+    const LibraryUnit& u = unit(id);
+    std::vector<std::string> found;
+    for (const LibraryUnit* used : known_dependencies(root, u, u.lock().read().unit())) {
+      found.push_back(describe_design_unit(used->unit_id()));
+    }
+    return found;
+  };
+  EXPECT_EQ(names(primary("lib", PrimaryKind::Entity, "e")),
+            (std::vector<std::string>{"package 'p'", "package 'r'", "context 'c'"}));
+  EXPECT_EQ(names(primary("lib", PrimaryKind::Context, "c")), (std::vector<std::string>{"package 'q'"}));
+  EXPECT_EQ(names(secondary("lib", SecondaryKind::Architecture, "e", "a")), (std::vector<std::string>{"entity 'e'"}));
+  EXPECT_EQ(names(secondary("lib", SecondaryKind::PackageBody, "p", "p")), (std::vector<std::string>{"package 'p'"}));
+  EXPECT_EQ(names(primary("lib", PrimaryKind::PackageInstance, "i")), (std::vector<std::string>{"package 'g'"}));
+  EXPECT_EQ(names(primary("lib", PrimaryKind::Configuration, "cf")), (std::vector<std::string>{"entity 'e'"}));
+  EXPECT_TRUE(names(primary("other", PrimaryKind::Package, "r")).empty());
+}
+
 TEST_F(DesignRootTest, UnitsMustHaveTheirIdentifierTokenInTheirOwnTokens) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LibraryUnit({}, primary("lib", PrimaryKind::Entity, "e"), Ident{sym("e"), 0}, AnyDesignUnit(),

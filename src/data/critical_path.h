@@ -1,0 +1,29 @@
+/// @file critical_path.h
+/// @brief Runs tasks that need one another on the worker pool, the longest chain first and
+/// each task once the tasks it needs are done.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace zevrik {
+
+/// For each task, its cost plus the largest such sum among the tasks that need it: the length
+/// of the longest chain of work that cannot begin before the task is done. Edges of a cycle
+/// that would close the chain are left out. `needs[i]` lists the tasks `i` needs; indices out
+/// of range, repeats and `i` itself are ignored.
+std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> costs,
+                                               std::span<const std::vector<std::size_t>> needs);
+
+/// Calls `task(i)` once for every index of `costs`, on the worker pool, and returns when all
+/// are done. A free worker takes, among the tasks whose needs are all done, the one with the
+/// longest chain (`critical_path_lengths`; ties by index): a task started before what it needs
+/// would only wait for it, and a long chain begun late leaves the other threads idle at the
+/// end. When no task is ready and none runs (the needs form a cycle), the waiting task with
+/// the longest chain starts anyway. The order in which tasks end is not fixed.
+void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
+                             const std::function<void(std::size_t)>& task);
+
+}  // namespace zevrik

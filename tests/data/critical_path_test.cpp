@@ -1,0 +1,100 @@
+/// @file critical_path_test.cpp
+/// @brief Longest-chain-first scheduling: the chain lengths, needs done before their users,
+/// cycles, and every task run once on any pool size.
+#include "data/critical_path.h"
+
+#include <gtest/gtest.h>
+#include <tbb/task_arena.h>
+
+#include <atomic>
+#include <vector>
+
+namespace zevrik {
+namespace {
+
+using Needs = std::vector<std::vector<std::size_t>>;
+
+TEST(CriticalPath, ChainLengthAddsTheLongestChainOfUsers) {
+  // 0 <- 1 <- 3 and 0 <- 2: task 0 is needed by 1 and 2, task 1 by 3.
+  const std::vector<std::size_t> costs{1, 2, 10, 4};
+  const Needs needs{{}, {0}, {0}, {1}};
+  EXPECT_EQ(critical_path_lengths(costs, needs), (std::vector<std::size_t>{11, 6, 10, 4}));
+  EXPECT_TRUE(critical_path_lengths(std::vector<std::size_t>{}, Needs{}).empty());
+}
+
+TEST(CriticalPath, RepeatsSelfNeedsAndStrayIndicesAreIgnored) {
+  const std::vector<std::size_t> costs{3, 5};
+  const Needs needs{{0, 7}, {0, 0, 1}};
+  EXPECT_EQ(critical_path_lengths(costs, needs), (std::vector<std::size_t>{8, 5}));
+}
+
+// A cycle has no longest chain; it is cut somewhere, and every length still counts the
+// task's own cost and never overflows.
+TEST(CriticalPath, ChainsThroughACycleAreCut) {
+  const std::vector<std::size_t> costs{1, 2, 4, 8};
+  const Needs needs{{2}, {0}, {1}, {2}};  // 0 -> 2 -> 1 -> 0, and 3 needs 2
+  const std::vector<std::size_t> lengths = critical_path_lengths(costs, needs);
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    EXPECT_GE(lengths[i], costs[i]);
+    EXPECT_LE(lengths[i], 15U);
+  }
+  EXPECT_GE(lengths[2], costs[2] + costs[3]);
+}
+
+// On one thread the order is exact: the ready task with the longest chain first, and a task
+// only once its needs are done.
+TEST(CriticalPath, OneThreadRunsReadyTasksLongestChainFirst) {
+  // 4 is large but needed by nobody; 0 is small but 1 and 3 wait for it.
+  const std::vector<std::size_t> costs{1, 5, 2, 5, 9};
+  const Needs needs{{}, {0}, {}, {1}, {}};
+  std::vector<std::size_t> seen;
+  tbb::task_arena(1).execute([&] { run_critical_path_first(costs, needs, [&](std::size_t i) { seen.push_back(i); }); });
+  EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 4, 3, 2}));
+}
+
+TEST(CriticalPath, EveryTaskRunsOnceAfterItsNeedsOnOneAndEightThreads) {
+  for (const int threads : {1, 8}) {
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+      std::vector<std::size_t> costs(count);
+      Needs needs(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        costs[i] = (i * 7919) % 101;
+        // Each task needs up to two earlier ones: a graph without cycles.
+        if (i > 0) needs[i].push_back((i * 31) % i);
+        if (i > 1) needs[i].push_back((i * 17) % (i - 1));
+      }
+      std::vector<std::atomic<int>> runs(count);
+      std::atomic<bool> early{false};
+      tbb::task_arena(threads).execute([&] {
+        run_critical_path_first(costs, needs, [&](std::size_t i) {
+          for (std::size_t d : needs[i]) {
+            if (runs[d].load() == 0) early = true;
+          }
+          ++runs[i];
+        });
+      });
+      for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+      EXPECT_FALSE(early) << threads << " threads: a task started before one it needs";
+    }
+  }
+}
+
+// Tasks whose needs form cycles still all run, once, on one and on eight threads; the
+// tasks outside the cycle wait for the cycle as usual.
+TEST(CriticalPath, CyclesOfNeedsStillRunEveryTaskOnce) {
+  const std::vector<std::size_t> costs{4, 3, 2, 1, 7, 7};
+  const Needs cases[] = {
+      {{1}, {2}, {0}, {0}, {4}, {}},      // 0 -> 1 -> 2 -> 0; 3 after 0; 4 needs itself
+      {{1}, {0}, {3}, {2}, {5}, {4}},     // three cycles of two, nothing ready at first
+  };
+  for (const int threads : {1, 8}) {
+    for (const Needs& needs : cases) {
+      std::vector<std::atomic<int>> runs(costs.size());
+      tbb::task_arena(threads).execute([&] { run_critical_path_first(costs, needs, [&](std::size_t i) { ++runs[i]; }); });
+      for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zevrik
