@@ -4,7 +4,9 @@
 #include "analysis/design_root.h"
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include <algorithm>
 #include <array>
@@ -358,13 +360,28 @@ void DesignRoot::report_duplicates(DiagnosticHandler& diagnostics) const {
 }
 
 void DesignRoot::gather_arenas() {
+  // Linked in this order one by one, the arenas of a large project take as long as a good
+  // part of its analysis on the calling thread alone. A union keeps the entry linked first
+  // for an id whichever way the unions are grouped, so a parallel reduction that keeps the
+  // order gives the same set.
+  std::vector<LinkedArenas> parts{arenas};
   for (const std::unique_ptr<Library>& library : libraries_) {
-    arenas.link(library->arena());
+    parts.push_back(library->arena());
     for (const auto& [key, unit] : library->units()) {
       UnitReadGuard guard = unit->lock().read();
-      if (guard.result()) arenas.link(guard.result()->arena);
+      if (guard.result()) parts.push_back(guard.result()->arena);
     }
   }
+  arenas = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, parts.size()), LinkedArenas(),
+      [&](const tbb::blocked_range<std::size_t>& range, LinkedArenas linked) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) linked.link(parts[i]);
+        return linked;
+      },
+      [](LinkedArenas left, const LinkedArenas& right) {
+        left.link(right);
+        return left;
+      });
 }
 
 void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
