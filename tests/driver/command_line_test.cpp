@@ -4,6 +4,7 @@
 #include "driver/command_line.h"
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -121,6 +122,28 @@ TEST(PrintDiagnostics, ShownDiagnosticsThenTheirCount) {
   print_diagnostics({diagnostics[0]}, severities);
   print_diagnostics({}, severities);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A report long enough to be rendered on the pool comes out in list order all the same.
+TEST(PrintDiagnostics, ALongReportKeepsTheListOrder) {
+  const Source source = Source::inline_source("/w/a.vhd", "abc\ndef\nghi\n");
+  SeverityMap severities;
+  severities.set(ErrorCode::Unused, std::nullopt);
+  std::vector<Diagnostic> diagnostics;
+  std::string expected;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    const bool off = i % 7 == 3;
+    diagnostics.push_back(diagnostic_at(source, static_cast<std::uint32_t>(i % 3), "message " + std::to_string(i),
+                                        off ? ErrorCode::Unused : ErrorCode::SyntaxError));
+    if (off) continue;
+    expected += *diagnostics.back().show(severities) + "\n";
+    ++shown;
+  }
+  expected += "Found " + std::to_string(shown) + " diagnostics\n";
+  testing::internal::CaptureStdout();
+  tbb::task_arena(8).execute([&] { print_diagnostics(diagnostics, severities); });
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST(LoadConfiguration, ConfigFileComesLastAndGivesNoMessage) {
