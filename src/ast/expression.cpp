@@ -182,12 +182,40 @@ class NodeGraveyard {
   std::vector<Name> names_;
 };
 
+// The levels of names and expressions that a thread is destroying by plain recursion. The
+// work list above moves every node once more and allocates its lists, which costs more
+// than the teardown itself for the shallow trees that make up nearly all of a design; so
+// the first levels recurse, and only a deeper tree goes to the list, with a bounded stack.
+constexpr std::size_t kRecursiveLevels = 32;
+thread_local std::size_t recursive_levels = 0;
+
+class RecursionBudget {
+ public:
+  RecursionBudget() : available_(recursive_levels < kRecursiveLevels) {
+    if (available_) ++recursive_levels;
+  }
+  RecursionBudget(const RecursionBudget&) = delete;
+  RecursionBudget& operator=(const RecursionBudget&) = delete;
+  ~RecursionBudget() {
+    if (available_) --recursive_levels;
+  }
+  bool available() const { return available_; }
+
+ private:
+  bool available_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Name
 
 void Name::destroy_children() {
+  if (RecursionBudget budget; budget.available()) {
+    // The children die here, each through its own destructor.
+    value.emplace<WithRef<Designator>>(WithRef<Designator>{Designator(Symbol()), Reference()});
+    return;
+  }
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();
@@ -235,6 +263,10 @@ std::optional<EntityId> Name::suffix_reference() const {
 // Expression
 
 void Expression::destroy_children() {
+  if (RecursionBudget budget; budget.available()) {
+    value.emplace<Literal>(Literal::Null{});
+    return;
+  }
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();

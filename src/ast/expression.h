@@ -106,9 +106,9 @@ struct SliceName {
 
 /// A name. Variants in order: Designator (a simple name, an operator symbol or a character
 /// literal used as a name), Selected, SelectedAll, Slice, Attribute, CallOrIndexed, External.
-/// Destroying a name never recurses once per level of the tree. A selected name is boxed
-/// whole, prefix and suffix in one allocation, so that a name is no larger than a simple
-/// name and fits inline in an expression.
+/// Destroying a name recurses through a few levels of the tree only, never once per level of
+/// a deep one. A selected name is boxed whole, prefix and suffix in one allocation, so that a
+/// name is no larger than a simple name and fits inline in an expression.
 struct Name {
   using Variant = std::variant<WithRef<Designator>, std::unique_ptr<SelectedName>, SelectedAllName, SliceName,
                                std::unique_ptr<AttributeName>, std::unique_ptr<CallOrIndexed>,
@@ -201,9 +201,10 @@ struct ParenthesizedExpression {
 };
 
 /// An expression. Variants in order: Binary, Unary, Aggregate, Qualified, Name, Literal,
-/// New, Parenthesized. Destroying an expression never recurses once per level of the tree,
-/// so a left-deep operator chain of any length is destroyed with a small stack. A name, the
-/// most common operand, sits inline: it is no larger than the other alternatives.
+/// New, Parenthesized. Destroying an expression recurses through a few levels of the tree
+/// only, never once per level of a deep one, so a left-deep operator chain of any length is
+/// destroyed with a small stack. A name, the most common operand, sits inline: it is no
+/// larger than the other alternatives.
 struct Expression {
   using Variant = std::variant<BinaryExpression, UnaryExpression, Aggregate, std::unique_ptr<QualifiedExpression>,
                                Name, Literal, std::unique_ptr<WithTokenSpan<Allocator>>,
