@@ -216,8 +216,8 @@ struct Expression {
   template <typename T>
     requires(!std::is_same_v<std::decay_t<T>, Expression> && std::is_constructible_v<Variant, T &&>)
   Expression(T&& alternative) : value(std::forward<T>(alternative)) {}
-  /// A name used as an expression.
-  Expression(Name name);
+  /// A name used as an expression, moved straight into place.
+  Expression(Name&& name);
   /// type_mark'(expr)
   static Expression qualified(QualifiedExpression qualified);
   /// new allocator
@@ -309,7 +309,7 @@ struct Choice {
   std::variant<Expression, DiscreteRange, Others> value;
 
   Choice() = default;
-  Choice(Expression expr);
+  Choice(Expression&& expr);
   Choice(DiscreteRange range);
   Choice(Others others);
   static Choice others() { return Choice(Others{}); }
@@ -326,7 +326,7 @@ struct ElementAssociation {
   std::variant<WithTokenSpan<Expression>, Named> value;
 
   ElementAssociation() = default;
-  ElementAssociation(WithTokenSpan<Expression> positional);
+  ElementAssociation(WithTokenSpan<Expression>&& positional);
   ElementAssociation(Named named);
 
   const WithTokenSpan<Expression>* as_positional() const { return std::get_if<WithTokenSpan<Expression>>(&value); }
@@ -344,7 +344,7 @@ struct ActualPart {
   std::variant<Expression, Open, Inertial> value;
 
   ActualPart() = default;
-  ActualPart(Expression expr);
+  ActualPart(Expression&& expr);
   ActualPart(Open open);
   static ActualPart open() { return ActualPart(Open{}); }
   static ActualPart inertial(Expression expr);
@@ -661,7 +661,7 @@ inline Expression::~Expression() {
 // The constructors that build the variant sit here too: building it instantiates its
 // destructor, which needs every alternative complete.
 inline Expression::Expression() : value(Literal(Literal::Null{})) {}
-inline Expression::Expression(Name name) : value(std::move(name)) {}
+inline Expression::Expression(Name&& name) : value(std::move(name)) {}
 
 inline Expression Expression::qualified(QualifiedExpression qualified) {
   return Expression(std::make_unique<QualifiedExpression>(std::move(qualified)));
@@ -670,12 +670,12 @@ inline Expression Expression::allocator(WithTokenSpan<Allocator> allocator) {
   return Expression(std::make_unique<WithTokenSpan<Allocator>>(std::move(allocator)));
 }
 
-inline Choice::Choice(Expression expr) : value(std::move(expr)) {}
+inline Choice::Choice(Expression&& expr) : value(std::move(expr)) {}
 inline Choice::Choice(DiscreteRange range) : value(std::move(range)) {}
 inline Choice::Choice(Others others) : value(others) {}
-inline ElementAssociation::ElementAssociation(WithTokenSpan<Expression> positional) : value(std::move(positional)) {}
+inline ElementAssociation::ElementAssociation(WithTokenSpan<Expression>&& positional) : value(std::move(positional)) {}
 inline ElementAssociation::ElementAssociation(Named named) : value(std::move(named)) {}
-inline ActualPart::ActualPart(Expression expr) : value(std::move(expr)) {}
+inline ActualPart::ActualPart(Expression&& expr) : value(std::move(expr)) {}
 inline ActualPart::ActualPart(Open open) : value(open) {}
 inline ActualPart ActualPart::inertial(Expression expr) {
   ActualPart actual;

@@ -47,8 +47,8 @@ ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ct
       const TokenSpan span = range->span;
       choices.push_back(with_span(Choice(std::move(range->item)), span));
     } else {
-      const TokenSpan span = expr->span;
-      choices.push_back(with_span(Choice(std::move(expr->item)), span));
+      // Built in place: a choice is most often one expression, and each move walks it whole.
+      choices.push_back(WithTokenSpan<Choice>{Choice(std::move(expr->item)), expr->span});
     }
   } while (stream.skip_if_kind(Kind::Bar));
   return choices;

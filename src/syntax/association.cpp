@@ -30,8 +30,8 @@ ParseResult<WithTokenSpan<ActualPart>> parse_actual_part(ParsingContext& ctx) {
   }
   auto expr = parse_expression(ctx);
   if (!expr) return make_err(std::move(expr).error());
-  const TokenSpan span = expr->span;
-  return with_span(ActualPart(std::move(expr->item)), span);
+  // Built in place: most actuals are plain expressions, and each move walks the whole node.
+  return WithTokenSpan<ActualPart>{ActualPart(std::move(expr->item)), expr->span};
 }
 
 }  // namespace

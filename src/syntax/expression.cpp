@@ -18,7 +18,7 @@ namespace {
 using ExprResult = ParseResult<WithTokenSpan<Expression>>;
 
 WithTokenSpan<Expression> literal_at(Literal literal, TokenId token) {
-  return with_span(Expression(std::move(literal)), TokenSpan::single(token));
+  return WithTokenSpan<Expression>{Expression(std::move(literal)), TokenSpan::single(token)};
 }
 
 /// A name already read, followed by a tick and "(": the type mark of a qualified expression.
@@ -94,10 +94,10 @@ std::optional<std::pair<Operator, std::uint8_t>> next_binary_operator(const Toke
 
 ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_precedence) {
   TokenStream& stream = ctx.stream;
-  auto first = parse_primary(ctx);
-  // Most operands stand alone: hand the primary's result on without moving the tree.
-  if (!first || !next_binary_operator(stream, min_precedence)) return first;
-  WithTokenSpan<Expression> expr = std::move(first).value();
+  // Every path returns this one result, so the tree is built in place and never moved out:
+  // most operands stand alone and pass through unchanged.
+  ExprResult result = parse_primary(ctx);
+  if (!result) return result;
 
   // Iterative on purpose: a chain of equal operators grows the tree to the left without
   // nesting this loop, so generated code with very long chains needs no stack per term.
@@ -106,13 +106,15 @@ ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_pr
     const TokenId op_token = stream.get_current_token_id();
     stream.skip();
     auto right = parse_expression_with_precedence(ctx, precedence);
-    if (!right) return right;
-    const TokenSpan span = expr.span.to(right->span);
-    WithTokenSpan<Expression> combined{
-        Expression::binary(WithToken<Operator>{op, op_token}, std::move(expr), std::move(right).value()), span};
-    expr = std::move(combined);
+    if (!right) {
+      result = std::move(right);
+      return result;
+    }
+    const TokenSpan span = result->span.to(right->span);
+    *result = WithTokenSpan<Expression>{
+        Expression::binary(WithToken<Operator>{op, op_token}, std::move(*result), std::move(right).value()), span};
   }
-  return expr;
+  return result;
 }
 
 ExprResult parse_primary(ParsingContext& ctx) {
@@ -134,8 +136,7 @@ ExprResult parse_primary(ParsingContext& ctx) {
       auto name = parse_name(ctx);
       if (!name) return make_err(std::move(name).error());
       if (stream.next_kind_is(Kind::Tick)) return parse_qualified_rest(ctx, std::move(name).value());
-      const TokenSpan span = name->span;
-      return with_span(Expression(std::move(name->item)), span);
+      return WithTokenSpan<Expression>{Expression(std::move(name->item)), name->span};
     }
 
     case Kind::AbstractLiteral: {

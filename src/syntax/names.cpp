@@ -247,61 +247,62 @@ NameResult parse_external_name(ParsingContext& ctx) {
   return with_span(Name::external(std::move(external)), TokenSpan(lt_lt, *gt_gt));
 }
 
+/// The first part of a name: a designator, which may not be `all`.
+NameResult parse_name_prefix(ParsingContext& ctx) {
+  auto prefix = parse_suffix_designator(ctx);
+  if (!prefix) return make_err(std::move(prefix).error());
+  if (std::holds_alternative<AllWord>(prefix->item)) {
+    return make_err(Diagnostic(ctx.get_pos(prefix->token), "Illegal prefix 'all' for name", ErrorCode::SyntaxError));
+  }
+  return WithTokenSpan<Name>{Name(std::get<Designator>(prefix->item)), TokenSpan::single(prefix->token)};
+}
+
 /// `parse_name` without the restore of the cursor. With `stop_at_type_attribute` the name
 /// ends at its first 'subtype or 'element, leaving a parenthesis after it to the caller.
+/// The name grows in the one result that every path returns, so it is never moved out.
 NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute) {
   TokenStream& stream = ctx.stream;
-  std::optional<WithTokenSpan<Name>> name;
-  if (stream.next_kind_is(Kind::LtLt)) {
-    auto external = parse_external_name(ctx);
-    if (!external) return external;
-    name.emplace(std::move(external).value());
-  } else {
-    auto prefix = parse_suffix_designator(ctx);
-    if (!prefix) return make_err(std::move(prefix).error());
-    if (std::holds_alternative<AllWord>(prefix->item)) {
-      return make_err(
-          Diagnostic(ctx.get_pos(prefix->token), "Illegal prefix 'all' for name", ErrorCode::SyntaxError));
-    }
-    name.emplace(with_span(Name(std::get<Designator>(std::move(prefix->item))), TokenSpan::single(prefix->token)));
-  }
+  NameResult result = stream.next_kind_is(Kind::LtLt) ? parse_external_name(ctx) : parse_name_prefix(ctx);
+  if (!result) return result;
 
   while (true) {
     const std::optional<Kind> kind = stream.peek_kind();
-    if (!kind) return std::move(*name);
+    if (!kind) return result;
     switch (*kind) {
       case Kind::Tick: {
         // name'(...) is a qualified expression; the expression parser reads it.
-        if (stream.nth_kind_is(1, Kind::LeftPar)) return std::move(*name);
+        if (stream.nth_kind_is(1, Kind::LeftPar)) return result;
         stream.skip();
         if (stop_at_type_attribute) {
           const std::size_t designator_start = stream.get_current_index();
           auto designator = stream.expect_attribute_designator();
           if (designator && designator->item.as_type() != nullptr) {
-            const TokenSpan span(name->span.start_token, designator->token);
-            return with_span(
-                Name::attribute(AttributeName{std::move(*name), nullptr, std::move(designator).value(), nullptr}),
-                span);
+            const TokenSpan span(result->span.start_token, designator->token);
+            *result = WithTokenSpan<Name>{
+                Name::attribute(AttributeName{std::move(*result), nullptr, std::move(designator).value(), nullptr}),
+                span};
+            return result;
           }
           stream.set_current_index(designator_start);
         }
-        auto attribute = parse_attribute_suffix(ctx, std::move(*name), std::nullopt);
-        if (!attribute) return attribute;
-        name.emplace(std::move(attribute).value());
+        result = parse_attribute_suffix(ctx, std::move(*result), std::nullopt);
+        if (!result) return result;
         break;
       }
       case Kind::LeftSquare: {
         const std::size_t left_square = stream.get_current_index();
         auto signature = parse_signature(ctx);
-        if (!signature) return make_err(std::move(signature).error());
+        if (!signature) {
+          result = make_err(std::move(signature).error());
+          return result;
+        }
         if (!stream.skip_if_kind(Kind::Tick)) {
           // Not an attribute: the signature belongs to the caller (an alias, an instance).
           stream.set_current_index(left_square);
-          return std::move(*name);
+          return result;
         }
-        auto attribute = parse_attribute_suffix(ctx, std::move(*name), std::move(signature).value());
-        if (!attribute) return attribute;
-        name.emplace(std::move(attribute).value());
+        result = parse_attribute_suffix(ctx, std::move(*result), std::move(signature).value());
+        if (!result) return result;
         break;
       }
       case Kind::Dot: {
@@ -309,27 +310,26 @@ NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute
         auto suffix = parse_suffix_designator(ctx);
         if (!suffix) {
           ctx.diagnostics.push(std::move(suffix).error());
-          return std::move(*name);
+          return result;
         }
-        const TokenSpan span(name->span.start_token, suffix->token);
+        const TokenSpan span(result->span.start_token, suffix->token);
         if (std::holds_alternative<AllWord>(suffix->item)) {
-          name.emplace(with_span(Name::selected_all(std::move(*name)), span));
+          *result = WithTokenSpan<Name>{Name::selected_all(std::move(*result)), span};
         } else {
-          WithToken<Designator> designator{std::get<Designator>(std::move(suffix->item)), suffix->token};
-          name.emplace(with_span(Name::selected(std::move(*name), std::move(designator)), span));
+          WithToken<Designator> designator{std::get<Designator>(suffix->item), suffix->token};
+          *result = WithTokenSpan<Name>{Name::selected(std::move(*result), designator), span};
         }
         break;
       }
       case Kind::LeftPar: {
         const TokenId left_par = stream.get_current_token_id();
         stream.skip();
-        auto indexed = parse_argument_part(ctx, std::move(*name), left_par);
-        if (!indexed) return indexed;
-        name.emplace(std::move(indexed).value());
+        result = parse_argument_part(ctx, std::move(*result), left_par);
+        if (!result) return result;
         break;
       }
       default:
-        return std::move(*name);
+        return result;
     }
   }
 }
