@@ -249,22 +249,37 @@ std::uint64_t cache_hash(std::string_view text) {
   return h | 1;  // never 0, so a zero hash marks nothing
 }
 
-// Text equality for the short names of a cache hit, in eight-byte steps; a call of memcmp
-// costs more than the whole comparison of most identifiers.
+// Text equality for the short names of a cache hit, in eight-byte steps and then fixed-size
+// loads for the tail, as the hash reads it: a call of memcmp, or a loop over the tail's
+// bytes, costs more than the whole comparison of most identifiers.
+template <typename Word>
+bool same_word(const char* a, const char* b) {
+  Word x;
+  Word y;
+  std::memcpy(&x, a, sizeof(Word));
+  std::memcpy(&y, b, sizeof(Word));
+  return x == y;
+}
+
 bool same_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  std::size_t left = a.size();
+  for (; left >= 8; left -= 8, x += 8, y += 8) {
+    if (!same_word<std::uint64_t>(x, y)) return false;
   }
-  for (; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  if (left & 4) {
+    if (!same_word<std::uint32_t>(x, y)) return false;
+    x += 4;
+    y += 4;
   }
-  return true;
+  if (left & 2) {
+    if (!same_word<std::uint16_t>(x, y)) return false;
+    x += 2;
+    y += 2;
+  }
+  return (left & 1) == 0 || *x == *y;
 }
 
 }  // namespace

@@ -117,12 +117,13 @@ class Tokenizer {
     idx_ = state.idx;
     if (!same_line) load_line();
   }
-  int peek() {
+  // Forced inline: the token dispatch calls both once per token.
+  [[gnu::always_inline]] int peek() {
     if (idx_ >= line_.size()) return kEnd;
     const auto b = static_cast<std::uint8_t>(line_[idx_]);
     return b < 0x80 ? b : slow_char(false);
   }
-  int pop_char() {
+  [[gnu::always_inline]] int pop_char() {
     if (idx_ >= line_.size()) return kEnd;
     const auto b = static_cast<std::uint8_t>(line_[idx_]);
     if (b >= 0x80) return slow_char(true);
