@@ -388,21 +388,23 @@ NameResult parse_selected_name(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   auto first = parse_designator(ctx);
   if (!first) return make_err(std::move(first).error());
-  WithTokenSpan<Name> name = with_span(Name(std::move(first->item)), TokenSpan::single(first->token));
+  // Every path returns this one result: the name grows in place, never moved out.
+  NameResult result = WithTokenSpan<Name>{Name(first->item), TokenSpan::single(first->token)};
   while (stream.skip_if_kind(Kind::Dot)) {
     if (auto all = stream.pop_if_kind(Kind::All)) {
-      const TokenSpan span(name.span.start_token, *all);
-      WithTokenSpan<Name> selected = with_span(Name::selected_all(std::move(name)), span);
-      name = std::move(selected);
+      const TokenSpan span(result->span.start_token, *all);
+      *result = WithTokenSpan<Name>{Name::selected_all(std::move(*result)), span};
       continue;
     }
     auto suffix = parse_designator(ctx);
-    if (!suffix) return make_err(std::move(suffix).error());
-    const TokenSpan span(name.span.start_token, suffix->token);
-    WithTokenSpan<Name> selected = with_span(Name::selected(std::move(name), std::move(suffix).value()), span);
-    name = std::move(selected);
+    if (!suffix) {
+      result = make_err(std::move(suffix).error());
+      return result;
+    }
+    const TokenSpan span(result->span.start_token, suffix->token);
+    *result = WithTokenSpan<Name>{Name::selected(std::move(*result), *suffix), span};
   }
-  return name;
+  return result;
 }
 
 NameResult parse_type_mark(ParsingContext& ctx) {

@@ -151,39 +151,65 @@ std::optional<WithTokenSpan<Name>> parse_indexed_type_attribute(ParsingContext& 
 
 ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
-  ResolutionIndication resolution;
-  std::optional<WithTokenSpan<Name>> type_mark;
+  // Every path returns this one result, and the parts are moved into it once: most subtype
+  // indications are a bare type mark, which would otherwise pass through every level.
+  ParseResult<SubtypeIndication> result = SubtypeIndication{};
+  SubtypeIndication& subtype = result.value();
   if (stream.next_kind_is(Kind::LeftPar)) {
     auto element_resolution = parse_element_resolution(ctx);
-    if (!element_resolution) return make_err(std::move(element_resolution).error());
-    resolution = std::move(element_resolution).value();
+    if (!element_resolution) {
+      result = make_err(std::move(element_resolution).error());
+      return result;
+    }
+    subtype.resolution = std::move(element_resolution).value();
     auto mark = parse_type_mark(ctx);
-    if (!mark) return make_err(std::move(mark).error());
-    type_mark.emplace(std::move(mark).value());
+    if (!mark) {
+      result = make_err(std::move(mark).error());
+      return result;
+    }
+    subtype.type_mark = std::move(mark).value();
   } else {
     const std::size_t start = stream.get_current_index();
     auto selected = parse_selected_name(ctx);
-    if (!selected) return make_err(std::move(selected).error());
-    if (stream.next_kind_is(Kind::LeftPar) && tick_after_parentheses(stream)) {
-      type_mark = parse_indexed_type_attribute(ctx, start);
+    if (!selected) {
+      result = make_err(std::move(selected).error());
+      return result;
     }
-    if (type_mark) {
+    std::optional<WithTokenSpan<Name>> indexed_attribute;
+    if (stream.next_kind_is(Kind::LeftPar) && tick_after_parentheses(stream)) {
+      indexed_attribute = parse_indexed_type_attribute(ctx, start);
+    }
+    if (indexed_attribute) {
       // s(0)'subtype: the attribute is the whole type mark.
+      subtype.type_mark = std::move(*indexed_attribute);
     } else if (stream.next_kind_is(Kind::Identifier)) {
       // resolved std_ulogic: the first name is the resolution function.
-      resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(selected).value()});
+      subtype.resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(selected).value()});
       auto mark = parse_type_mark(ctx);
-      if (!mark) return make_err(std::move(mark).error());
-      type_mark.emplace(std::move(mark).value());
+      if (!mark) {
+        result = make_err(std::move(mark).error());
+        return result;
+      }
+      subtype.type_mark = std::move(mark).value();
+    } else if (!stream.next_kind_is(Kind::Tick)) {
+      // No attribute follows: the name is the type mark as it stands.
+      subtype.type_mark = std::move(selected).value();
     } else {
       auto mark = parse_type_mark_starting_with_name(ctx, std::move(selected).value());
-      if (!mark) return make_err(std::move(mark).error());
-      type_mark.emplace(std::move(mark).value());
+      if (!mark) {
+        result = make_err(std::move(mark).error());
+        return result;
+      }
+      subtype.type_mark = std::move(mark).value();
     }
   }
   auto constraint = parse_optional_constraint(ctx);
-  if (!constraint) return make_err(std::move(constraint).error());
-  return SubtypeIndication{std::move(resolution), std::move(*type_mark), box_optional(std::move(constraint).value())};
+  if (!constraint) {
+    result = make_err(std::move(constraint).error());
+    return result;
+  }
+  subtype.constraint = box_optional(std::move(constraint).value());
+  return result;
 }
 
 ParseResult<ResolutionIndication> parse_element_resolution(ParsingContext& ctx) {
