@@ -3,6 +3,8 @@
 /// for tool directives, and the token loop of a design source that drops both.
 #include "syntax/tokens/ignored_regions.h"
 
+#include <array>
+
 #include "data/latin_1.h"
 #include "syntax/tokens/conditional_analysis.h"
 #include "syntax/tokens/tokenizer.h"
@@ -58,18 +60,13 @@ Result<std::optional<Token>, Diagnostic> Tokenizer::pop_outside_ignored_regions(
   return result;
 }
 
-std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out) {
-  auto diagnostic = [this](TokenError&& err) {
-    return Diagnostic(SrcPos(source_, err.range), std::move(err.message), ErrorCode::SyntaxError);
-  };
-  if (auto err = pop_into(out)) return diagnostic(std::move(*err));
-  // Most tokens have no comments and so open no region: they are handed on at once, and the
-  // regions are looked for out of line.
-  if (out && !out->has_comments()) {
-    attach_carried(*out);
-    return std::nullopt;
-  }
-  return [this, &out, &diagnostic]() __attribute__((noinline)) -> std::optional<Diagnostic> {
+Diagnostic Tokenizer::token_diagnostic(TokenError&& err) const {
+  return Diagnostic(SrcPos(source_, err.range), std::move(err.message), ErrorCode::SyntaxError);
+}
+
+std::optional<Diagnostic> Tokenizer::pop_regions_into(std::optional<Token>& out) {
+  auto diagnostic = [this](TokenError&& err) { return token_diagnostic(std::move(err)); };
+  {
     for (bool popped = true;; popped = false) {
       if (!popped) {
         if (auto err = pop_into(out)) return diagnostic(std::move(*err));
@@ -130,7 +127,7 @@ std::optional<Diagnostic> Tokenizer::pop_outside_into(std::optional<Token>& out)
         }
       }
     }
-  }();
+  }
 }
 
 Comment Tokenizer::verbatim_text(Position start, Position end) const {
@@ -263,10 +260,13 @@ class DesignSourceReader {
       }
       Token token = *next;
       handed_back = false;
-      if (starts_verification_unit(token, tokens)) {
-        next = skip_verification_unit(token);
-        handed_back = next.has_value();
-        continue;
+      // One look-up for the rare kinds, so the common token pays no more.
+      if (kMayStartVerificationUnit[static_cast<std::size_t>(token.kind)]) {
+        if (starts_verification_unit(token, tokens)) {
+          next = skip_verification_unit(token);
+          handed_back = next.has_value();
+          continue;
+        }
       }
       if (keep_ == KeepComments::No) tokenizer_.drop_comments(token);
       if (token.kind != Kind::GraveAccent) {
@@ -282,6 +282,15 @@ class DesignSourceReader {
   }
 
  private:
+  // The kinds that may start a verification unit.
+  static constexpr auto kMayStartVerificationUnit = [] {
+    std::array<bool, kKindCount> table{};
+    table[static_cast<std::size_t>(Kind::Vunit)] = true;
+    table[static_cast<std::size_t>(Kind::Vmode)] = true;
+    table[static_cast<std::size_t>(Kind::Vprop)] = true;
+    return table;
+  }();
+
   // vunit, vmode and vprop are reserved words that VHDL itself uses only in "use vunit".
   static bool starts_verification_unit(const Token& token, const std::vector<Token>& before) {
     if (token.kind != Kind::Vunit && token.kind != Kind::Vmode && token.kind != Kind::Vprop) return false;

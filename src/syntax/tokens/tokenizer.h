@@ -47,8 +47,17 @@ class Tokenizer {
   /// comment pragmas; errors come back as syntax-error diagnostics, except inside a region.
   Result<std::optional<Token>, Diagnostic> pop_outside_ignored_regions();
   /// The same, written into `out` (nothing at the end): the token loop of a file calls it
-  /// once per token, so it builds no result around each.
-  std::optional<Diagnostic> pop_outside_into(std::optional<Token>& out);
+  /// once per token, so it builds no result around each, and it is inline there.
+  std::optional<Diagnostic> pop_outside_into(std::optional<Token>& out) {
+    if (auto err = pop_into(out)) return token_diagnostic(std::move(*err));
+    // Most tokens have no comments and so open no region: they are handed on at once, and
+    // the regions are looked for out of line.
+    if (out && !out->has_comments()) {
+      if (!carried_.empty()) attach_carried(*out);
+      return std::nullopt;
+    }
+    return pop_regions_into(out);
+  }
 
   /// The rest of the current line, up to but not including its line feed, as one `Text`
   /// token; a character above U+00FF stops it with a diagnostic and is left unread.
@@ -153,6 +162,10 @@ class Tokenizer {
 
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);
+  // The rest of pop_outside_into for a token with comments, which may open a region.
+  std::optional<Diagnostic> pop_regions_into(std::optional<Token>& out);
+  // A tokenizer error as a syntax-error diagnostic.
+  Diagnostic token_diagnostic(TokenError&& err) const;
   // The source text from `start` to `end` as one verbatim comment.
   Comment verbatim_text(Position start, Position end) const;
   // Puts the carried comments in front of the token's leading comments.
