@@ -3,6 +3,7 @@
 /// lists with recovery through the separated-list parser.
 #include "syntax/association.h"
 
+#include <optional>
 #include <utility>
 
 #include "syntax/expression.h"
@@ -13,45 +14,61 @@ namespace zevrik {
 namespace {
 
 /// `open`, `inertial` and an expression, or an expression read like `parse_expression` (the
-/// cursor goes back on failure).
-ParseResult<WithTokenSpan<ActualPart>> parse_actual_part(ParsingContext& ctx) {
+/// cursor goes back on failure), written into `actual`: an association is built in the one
+/// result that returns it, so its actual is moved once rather than through every level.
+std::optional<Diagnostic> read_actual_part(ParsingContext& ctx, WithTokenSpan<ActualPart>& actual) {
   TokenStream& stream = ctx.stream;
-  if (auto open = stream.pop_if_kind(Kind::Open)) return with_span(ActualPart::open(), TokenSpan::single(*open));
+  if (auto open = stream.pop_if_kind(Kind::Open)) {
+    actual = WithTokenSpan<ActualPart>{ActualPart::open(), TokenSpan::single(*open)};
+    return std::nullopt;
+  }
   if (stream.next_kind_is(Kind::Inertial)) {
     const std::size_t start = stream.get_current_index();
     stream.skip();
     auto expr = parse_expression(ctx);
     if (!expr) {
       stream.set_current_index(start);
-      return make_err(std::move(expr).error());
+      return std::move(expr).error();
     }
-    const TokenSpan span = expr->span;
-    return with_span(ActualPart::inertial(std::move(expr->item)), span);
+    actual = WithTokenSpan<ActualPart>{ActualPart::inertial(std::move(expr->item)), expr->span};
+    return std::nullopt;
   }
   auto expr = parse_expression(ctx);
-  if (!expr) return make_err(std::move(expr).error());
-  // Built in place: most actuals are plain expressions, and each move walks the whole node.
-  return WithTokenSpan<ActualPart>{ActualPart(std::move(expr->item)), expr->span};
+  if (!expr) return std::move(expr).error();
+  actual.item.value.emplace<Expression>(std::move(expr->item));
+  actual.span = expr->span;
+  return std::nullopt;
 }
 
 }  // namespace
 
 ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
-  auto first = parse_actual_part(ctx);
-  if (!first) return make_err(std::move(first).error());
-  if (!stream.skip_if_kind(Kind::RightArrow)) return AssociationElement{nullptr, std::move(first).value()};
-
-  Expression* formal_expr = first->item.is_inertial() ? nullptr : first->item.as_expression();
-  if (formal_expr == nullptr) {
-    return make_err(Diagnostic(ctx.get_pos(first->span.start_token), "Expected name", ErrorCode::SyntaxError));
+  // Every path returns this one result.
+  ParseResult<AssociationElement> result = AssociationElement{};
+  AssociationElement& element = result.value();
+  if (auto error = read_actual_part(ctx, element.actual)) {
+    result = make_err(std::move(*error));
+    return result;
   }
-  auto formal = expression_to_name(ctx, WithTokenSpan<Expression>{std::move(*formal_expr), first->span});
-  if (!formal) return make_err(std::move(formal).error());
-  auto actual = parse_actual_part(ctx);
-  if (!actual) return make_err(std::move(actual).error());
-  return AssociationElement{std::make_unique<WithTokenSpan<Name>>(std::move(formal).value()),
-                            std::move(actual).value()};
+  if (!stream.skip_if_kind(Kind::RightArrow)) return result;
+
+  Expression* formal_expr = element.actual.item.is_inertial() ? nullptr : element.actual.item.as_expression();
+  if (formal_expr == nullptr) {
+    result = make_err(Diagnostic(ctx.get_pos(element.actual.span.start_token), "Expected name", ErrorCode::SyntaxError));
+    return result;
+  }
+  auto formal = expression_to_name(ctx, WithTokenSpan<Expression>{std::move(*formal_expr), element.actual.span});
+  if (!formal) {
+    result = make_err(std::move(formal).error());
+    return result;
+  }
+  element.formal = std::make_unique<WithTokenSpan<Name>>(std::move(formal).value());
+  if (auto error = read_actual_part(ctx, element.actual)) {
+    result = make_err(std::move(*error));
+    return result;
+  }
+  return result;
 }
 
 ParseResult<WithTokenSpan<Name>> expression_to_name(ParsingContext& ctx, WithTokenSpan<Expression> expr) {
