@@ -40,8 +40,8 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
 }
 
 // Every formal has a default: a function so can be called without actuals.
-bool needs_no_actual(OverloadedEnt candidate) {
-  for (const InterfaceEnt& formal : candidate.signature().formals) {
+bool needs_no_actual(const Signature& signature) {
+  for (const InterfaceEnt& formal : signature.formals) {
     if (!is_defaulted_object(formal)) return false;
   }
   return true;
@@ -153,16 +153,32 @@ bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
 // of the first formals when they take the actuals and every later formal has a default. The
 // outer none when some formal is no object or file, as for the positional association; the
 // inner none when the candidate is not viable.
+// Whether actuals that are all positional can be associated with the formals: they take
+// the first formals in order, and every later formal needs a default. None when some formal
+// is no object or file: the full trial decides those.
+std::optional<bool> positional_fit(const FormalRegion& formals, std::size_t actuals) {
+  // Most candidates of a large set fail on the count alone; an actual beyond the last formal
+  // fails the full trial as well, whatever the formals are.
+  if (actuals > formals.size()) return false;
+  bool fits = true;
+  for (std::size_t i = 0; i < formals.size(); ++i) {
+    const InterfaceEnt& formal = formals[i];
+    if (formal.kind() != InterfaceEnt::Kind::Object && formal.kind() != InterfaceEnt::Kind::File) return std::nullopt;
+    if (i >= actuals && fits && !is_defaulted_object(formal)) fits = false;
+  }
+  return fits;
+}
+
+// The trial of actuals that are all positional without the formals' list: the formal types
+// of the first formals when they take the actuals and every later formal has a default. The
+// outer none when some formal is no object or file, as for the positional association; the
+// inner none when the candidate is not viable.
 std::optional<std::optional<Viable>> positional_viable(OverloadedEnt candidate, std::size_t actuals) {
   const FormalRegion& formals = candidate.signature().formals;
-  for (const InterfaceEnt& formal : formals) {
-    if (formal.kind() != InterfaceEnt::Kind::Object && formal.kind() != InterfaceEnt::Kind::File) return std::nullopt;
-  }
+  const std::optional<bool> fits = positional_fit(formals, actuals);
+  if (!fits) return std::nullopt;
   std::optional<Viable> none;
-  if (actuals > formals.size()) return none;
-  for (std::size_t i = actuals; i < formals.size(); ++i) {
-    if (!is_defaulted_object(formals[i])) return none;
-  }
+  if (!*fits) return none;
   Viable v{{}, candidate};
   v.formal_types.reserve(actuals);
   for (std::size_t i = 0; i < actuals; ++i) {
@@ -324,9 +340,9 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   IndexedReadings readings;
   bool element_fits = false;
   for (OverloadedEnt candidate : candidates) {
-    const std::optional<TypeEnt> returned = candidate.return_type();
-    // Most candidates need an actual, which is the cheaper test.
-    if (!returned || !needs_no_actual(candidate)) continue;
+    const Signature& signature = candidate.signature();
+    const std::optional<TypeEnt>& returned = signature.return_type;
+    if (!returned || !needs_no_actual(signature)) continue;
     const auto array = returned->array_type();
     if (!array || array->first->size() != elements.size()) continue;
     readings.indexed.push_back(candidate);
@@ -337,16 +353,23 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   bool result_fits = false;
   std::vector<std::pair<OverloadedEnt, std::vector<ResolvedFormal>>> calls;
   for (OverloadedEnt candidate : candidates) {
-    const std::optional<TypeEnt> returned = candidate.return_type();
+    const Signature& signature = candidate.signature();
+    const std::optional<TypeEnt>& returned = signature.return_type;
     const auto* own = candidate->kind.as<Overloaded>();
     if (!returned || (own != nullptr && own->is_uninstantiated())) continue;
-    ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
-        trial_association(ctx, scope, call_pos, candidate, elements);
-    if (!complete.ok()) return make_err(std::move(complete).error());
-    if (!complete.value()) continue;
+    // The elements are all positional: most candidates are decided by the count, without a
+    // trial's list of formals; only a value with no type expected needs that list.
+    const std::optional<bool> fits = positional_fit(signature.formals, elements.size());
+    if (fits && !*fits) continue;
+    if (!fits || untargeted) {
+      ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
+          trial_association(ctx, scope, call_pos, candidate, elements);
+      if (!complete.ok()) return make_err(std::move(complete).error());
+      if (!complete.value()) continue;
+      if (untargeted) calls.emplace_back(candidate, std::move(*complete.value()));
+    }
     readings.call_results.insert(*returned);
     if (expected_base && fits_expected(*returned)) result_fits = true;
-    if (untargeted) calls.emplace_back(candidate, std::move(*complete.value()));
   }
   readings.take_indexed = readings.call_results.empty() || (element_fits && !result_fits);
   if (readings.take_indexed || !untargeted) return Readings(std::move(readings));

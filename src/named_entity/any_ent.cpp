@@ -87,7 +87,7 @@ std::string AnyEntKind::describe() const {
 // ---------------------------------------------------------------------------------------
 // Alias chains and relations
 
-const AnyEnt& AnyEnt::unaliased() const {
+const AnyEnt& AnyEnt::unaliased_chain() const {
   const AnyEnt* ent = this;
   for (;;) {
     if (const auto* alias = ent->kind.as<AnyEntKind::ObjectAlias>()) {

@@ -251,7 +251,19 @@ class AnyEnt {
 
   /// The end of the alias chain: object aliases, type aliases and aliases of overloaded
   /// entities are followed until an entity of another kind.
-  const AnyEnt& unaliased() const;
+  const AnyEnt& unaliased() const {
+    // Asked of nearly every entity a call or an operator meets, and most are no alias.
+    switch (kind.variant()) {
+      case AnyEntKind::Variant::ObjectAlias:
+        return unaliased_chain();
+      case AnyEntKind::Variant::Type:
+        return kind.as<zevrik::Type>()->is<zevrik::Type::Alias>() ? unaliased_chain() : *this;
+      case AnyEntKind::Variant::Overloaded:
+        return kind.as<zevrik::Overloaded>()->is<zevrik::Overloaded::Alias>() ? unaliased_chain() : *this;
+      default:
+        return *this;
+    }
+  }
   /// The alias chain ends in an overloaded entity that is no alias.
   bool is_overloaded() const;
   /// Related ImplicitOf, or InstanceOf / DerivedFrom an implicit entity.
@@ -279,6 +291,8 @@ class AnyEnt {
 
  private:
   friend class Arena;
+  /// `unaliased` from an entity that is an alias.
+  const AnyEnt& unaliased_chain() const;
   /// Records an attribute specification, or returns the duplicate-specification diagnostic.
   std::optional<Diagnostic> add_attribute(AttributeEnt attribute, SrcPos value_pos);
 };

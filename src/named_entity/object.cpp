@@ -127,7 +127,8 @@ EntityId InterfaceEnt::id() const { return ent_->id; }
 std::optional<TypeEnt> InterfaceEnt::type_mark() const {
   switch (kind_) {
     case Kind::Object: {
-      const Object* object = ent_->unaliased().kind.as<Object>();
+      const Object* object = ent_->kind.as<Object>();
+      if (!object) object = ent_->unaliased().kind.as<Object>();
       if (!object) internal_error("ObjectEnt type invariant broken");
       return object->subtype;
     }
