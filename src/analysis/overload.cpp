@@ -113,6 +113,16 @@ ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(Analyze
 struct Viable {
   std::vector<TypeEnt> formal_types;
   OverloadedEnt candidate;
+  // Positional actuals take the first formals in order: their types are read from the
+  // formals, which spares a list for each of the many candidates of a large set.
+  const FormalRegion* positional = nullptr;
+  std::size_t positional_count = 0;
+
+  std::size_t size() const { return positional ? positional_count : formal_types.size(); }
+  TypeEnt formal_type(std::size_t i) const {
+    // An object or file formal always has a type mark.
+    return positional ? *(*positional)[i].type_mark() : formal_types[i];
+  }
 };
 
 // The type of one actual without a target; an allocator also fits an access type that
@@ -143,8 +153,8 @@ bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt f
 
 bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
                    const std::vector<std::optional<ActualType>>& types) {
-  for (std::size_t i = 0; i < types.size() && i < viable.formal_types.size(); ++i) {
-    if (types[i] && !actual_fits(matcher, *types[i], viable.formal_types[i])) return false;
+  for (std::size_t i = 0; i < types.size() && i < viable.size(); ++i) {
+    if (types[i] && !actual_fits(matcher, *types[i], viable.formal_type(i))) return false;
   }
   return true;
 }
@@ -179,13 +189,7 @@ std::optional<std::optional<Viable>> positional_viable(OverloadedEnt candidate, 
   if (!fits) return std::nullopt;
   std::optional<Viable> none;
   if (!*fits) return none;
-  Viable v{{}, candidate};
-  v.formal_types.reserve(actuals);
-  for (std::size_t i = 0; i < actuals; ++i) {
-    const std::optional<TypeEnt> type = formals[i].type_mark();
-    if (!type) return none;
-    v.formal_types.push_back(*type);
-  }
+  Viable v{{}, candidate, &formals, actuals};
   return std::optional<Viable>(std::move(v));
 }
 
