@@ -294,6 +294,9 @@ TEST(Calls, AFunctionWithoutActualsMayBeCalledThenIndexed) {
   function f return bit_vector;
   function h (n : integer := 3) return bit_vector;
   function name (d : string := " ") return string;
+  function g return bit_vector;
+  function g (a : integer; b : integer) return bit_vector;
+  function g (a : integer; b : integer; c : integer := 0) return integer;
 end package;
 package body p is
   type pt is protected body
@@ -302,6 +305,9 @@ package body p is
   function f return bit_vector is begin return "01"; end function;
   function h (n : integer := 3) return bit_vector is begin return "01"; end function;
   function name (d : string := " ") return string is begin return d; end function;
+  function g return bit_vector is begin return "01"; end function;
+  function g (a : integer; b : integer) return bit_vector is begin return "01"; end function;
+  function g (a : integer; b : integer; c : integer := 0) return integer is begin return a; end function;
   procedure q is
     variable v : pt;
     variable b : bit;
@@ -322,6 +328,10 @@ package body p is
       // A string actual is no index: name(" ") is only the call.
       {"an actual that is no index", with("    report ' ' & name(\" \") & \" \";"), {}},
       {"both readings fit the operator", with("    assert h(2) = h(3);"), {"ambiguous use of operator \"=\""}},
+      // g(1) can call no g that needs two actuals; g(1, 2) is a call, of the g its target takes.
+      {"decided by the count of actuals", with("    b := g(1);\n    w := g(1, 2);\n    i := g(1, 2);"), {}},
+      {"too few actuals for every call", with("    i := g(1);"),
+       {"Expression of type 'BIT' does not match integer type 'INTEGER'"}},
       {"the element is no integer", with("    i := f(1);"),
        {"Expression of type 'BIT' does not match integer type 'INTEGER'"}},
       {"the call's result is no bit", with("    b := f(1, 2);"),
