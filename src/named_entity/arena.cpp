@@ -198,13 +198,23 @@ void LinkedArenas::link(const LinkedArenas& other) {
   // without building the paths a union would.
   constexpr std::size_t kFewArenas = 4;
   if (size_of(other.root_) <= kFewArenas && all_present(other.root_.get(), *this)) return;
-  root_ = unite(root_, other.root_);
+  if (other.finished_ != nullptr && find(other.finished_->id()) == other.finished_) return;
+  NodePtr united = unite(root_, other.root_);
+  if (united != root_) finished_ = nullptr;
+  root_ = std::move(united);
 }
 
 void LinkedArenas::insert(std::shared_ptr<const ArenaStorage> storage) {
   InUse guard(in_use_, "Linked arenas mutated while in use");
   const ArenaId id = storage->id();
   root_ = unite(make_node(id, priority_of(id), std::move(storage), nullptr, nullptr), root_);
+  finished_ = nullptr;
+}
+
+void LinkedArenas::insert_finished(std::shared_ptr<const ArenaStorage> storage) {
+  const ArenaStorage* finished = storage.get();
+  insert(std::move(storage));
+  finished_ = finished;
 }
 
 const ArenaStorage* LinkedArenas::find(ArenaId id) const {
@@ -288,7 +298,7 @@ TypeEnt Arena::get_type(EntityId id) const { return TypeEnt::create(get(id)); }
 
 LinkedArenas Arena::finish() && {
   // Moving the chunk vectors keeps their buffers, so every entity stays where it is.
-  links_.insert(std::make_shared<const ArenaStorage>(std::move(storage_)));
+  links_.insert_finished(std::make_shared<const ArenaStorage>(std::move(storage_)));
   return std::move(links_);
 }
 

@@ -72,6 +72,8 @@ class LinkedArenas {
   void link(const LinkedArenas& other);
   /// Enters a finished arena under its own id, replacing an entry with that id.
   void insert(std::shared_ptr<const ArenaStorage> storage);
+  /// `insert` of the arena whose analysis these links served, made by that arena's finish.
+  void insert_finished(std::shared_ptr<const ArenaStorage> storage);
 
   /// The entity; an arena that is not linked is the internal error "no entry found for key".
   const AnyEnt& get(EntityId id) const;
@@ -81,6 +83,11 @@ class LinkedArenas {
 
  private:
   std::shared_ptr<const LinkedArenaNode> root_;
+  // The arena finished last into this map, while the map has not changed since. Its storage
+  // is made by that finish and reaches other maps only through unions with this one, so a
+  // map that holds it holds every arena this one held then: linking this one again (each
+  // use of a unit links the unit's arenas) changes nothing.
+  const ArenaStorage* finished_ = nullptr;
   // Guards against a nested mutation on one thread; not a lock.
   bool in_use_ = false;
 };

@@ -85,5 +85,38 @@ TEST(LinkedArenasTest, AChainOfUsersReachesEveryArenaBelow) {
   }
 }
 
+TEST(LinkedArenasTest, AUnitsFinishedLinksAreLinkedOnceButTheirLaterChangesStillArrive) {
+  LinkedArenas library;
+  library.insert_finished(storage(1));
+  LinkedArenas used = library;
+  used.insert_finished(storage(2));
+  // The user of `used` holds its finished arena, so linking `used` again adds nothing.
+  LinkedArenas user;
+  user.link(used);
+  user.link(used);
+  EXPECT_EQ(user.size(), 2u);
+  // A copy of the finished links that gains an arena afterwards is linked in full: the user
+  // holding arena 2 no longer says it holds all of the copy.
+  LinkedArenas grown = used;
+  LinkedArenas other;
+  other.insert_finished(storage(3));
+  grown.link(other);
+  user.link(grown);
+  EXPECT_NE(user.find(ArenaId{3}), nullptr);
+  // Nor does a finished arena inserted anew into the copy stand for it.
+  LinkedArenas replaced = used;
+  replaced.insert(storage(4));
+  user.link(replaced);
+  EXPECT_NE(user.find(ArenaId{4}), nullptr);
+  // Another storage of the same id is no sign of the same links.
+  LinkedArenas again;
+  again.insert_finished(storage(5));
+  again.insert_finished(storage(2));
+  LinkedArenas fresh;
+  fresh.link(used);
+  fresh.link(again);
+  EXPECT_NE(fresh.find(ArenaId{5}), nullptr);
+}
+
 }  // namespace
 }  // namespace zevrik
