@@ -170,13 +170,11 @@ std::optional<bool> positional_fit(const FormalRegion& formals, std::size_t actu
   // Most candidates of a large set fail on the count alone; an actual beyond the last formal
   // fails the full trial as well, whatever the formals are.
   if (actuals > formals.size()) return false;
-  bool fits = true;
-  for (std::size_t i = 0; i < formals.size(); ++i) {
-    const InterfaceEnt& formal = formals[i];
-    if (formal.kind() != InterfaceEnt::Kind::Object && formal.kind() != InterfaceEnt::Kind::File) return std::nullopt;
-    if (i >= actuals && fits && !is_defaulted_object(formal)) fits = false;
+  if (!formals.objects_and_files_only()) return std::nullopt;
+  for (std::size_t i = actuals; i < formals.size(); ++i) {
+    if (!is_defaulted_object(formals[i])) return false;
   }
-  return fits;
+  return true;
 }
 
 // The trial of actuals that are all positional without the formals' list: the formal types

@@ -15,7 +15,7 @@ bool is_parameter(const AnyEnt& ent) {
 
 void FormalRegion::add(const AnyEnt& param) {
   if (!is_parameter(param)) internal_error("assertion failed: ParameterEnt::is_parameter(ent)");
-  elements_.push_back(*InterfaceEnt::from_any(param));
+  push(*InterfaceEnt::from_any(param));
 }
 
 Result<std::pair<std::size_t, InterfaceEnt>, Diagnostic> FormalRegion::lookup(const SrcPos& pos,

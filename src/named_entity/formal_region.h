@@ -19,7 +19,9 @@ class FormalRegion {
  public:
   explicit FormalRegion(InterfaceListKind list_kind) : list_kind_(list_kind) {}
   FormalRegion(InterfaceListKind list_kind, std::vector<InterfaceEnt> elements)
-      : list_kind_(list_kind), elements_(std::move(elements)) {}
+      : list_kind_(list_kind), elements_(std::move(elements)) {
+    for (const InterfaceEnt& element : elements_) note_kind(element);
+  }
 
   InterfaceListKind list_kind() const { return list_kind_; }
   const std::vector<InterfaceEnt>& elements() const { return elements_; }
@@ -33,7 +35,12 @@ class FormalRegion {
   /// internal error.
   void add(const AnyEnt& param);
   /// Appends any interface element (generic lists, port lists).
-  void push(InterfaceEnt element) { elements_.push_back(element); }
+  void push(InterfaceEnt element) {
+    note_kind(element);
+    elements_.push_back(element);
+  }
+  /// Every element is an interface object or an interface file (always so for parameters).
+  bool objects_and_files_only() const { return objects_and_files_only_; }
 
   /// The first element named `designator` with its place in the list, or
   /// "No declaration of '{designator}'" at `pos`.
@@ -44,8 +51,16 @@ class FormalRegion {
   std::variant<FormalRegion, std::vector<InterfaceEnt>> into_parameters() &&;
 
  private:
+  void note_kind(const InterfaceEnt& element) {
+    if (element.kind() != InterfaceEnt::Kind::Object && element.kind() != InterfaceEnt::Kind::File) {
+      objects_and_files_only_ = false;
+    }
+  }
+
   InterfaceListKind list_kind_;
   std::vector<InterfaceEnt> elements_;
+  // Kept with the elements: a call's trial of every candidate asks for it.
+  bool objects_and_files_only_ = true;
 };
 
 /// Whether `ent` is a parameter: an interface file, or an object with an interface part.

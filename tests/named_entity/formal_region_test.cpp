@@ -90,11 +90,15 @@ TEST_F(FormalRegionTest, IntoParametersKeepsTheNonParameters) {
   auto same = std::move(params).into_parameters();
   ASSERT_TRUE(std::holds_alternative<FormalRegion>(same));
   EXPECT_EQ(std::get<FormalRegion>(same).size(), 1u);
+  EXPECT_TRUE(std::get<FormalRegion>(same).objects_and_files_only());
 
   FormalRegion generics(InterfaceListKind::Generic);
   const AnyEnt& type_generic = f.type("T", Type{Type::Interface{}}).ent();
   generics.push(*InterfaceEnt::from_any(f.generic("n", integer, 1)));
+  EXPECT_TRUE(generics.objects_and_files_only());
   generics.push(*InterfaceEnt::from_any(type_generic));
+  EXPECT_FALSE(generics.objects_and_files_only());
+  EXPECT_FALSE(FormalRegion(InterfaceListKind::Generic, generics.elements()).objects_and_files_only());
   auto others = std::move(generics).into_parameters();
   ASSERT_TRUE(std::holds_alternative<std::vector<InterfaceEnt>>(others));
   EXPECT_EQ(std::get<std::vector<InterfaceEnt>>(others),
