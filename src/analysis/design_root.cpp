@@ -82,8 +82,45 @@ LibraryUnit::LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesi
       token_access_(tokens_),
       unit_id_(std::move(unit_id)),
       ident_(std::move(ident)),
+      ident_pos_(tokens_.pos_at(ident_.token)),
       arena_id_(arena_id),
+      weight_(tokens_.size()),
       lock_(std::move(unit)) {}
+
+LibraryUnit::LibraryUnit(UnitHeader header, ArenaId arena_id)
+    : token_access_(std::span<const Token>(), header.ident_pos.source),
+      unit_id_(std::move(header.unit_id)),
+      ident_pos_(std::move(header.ident_pos)),
+      arena_id_(arena_id),
+      weight_(header.weight),
+      scanned_names_(std::move(header.names_after_package)),
+      deferred_(std::move(header.parse)),
+      deferred_index_(header.index),
+      from_scan_(true),
+      lock_(AnyDesignUnit()) {}
+
+std::vector<NameAfterKeyword> LibraryUnit::names_after_package() const {
+  // Read before any analysis, while a unit filed from a scan has no tokens yet.
+  return from_scan_ ? scanned_names_ : tokens_.names_after_keywords();
+}
+
+bool LibraryUnit::take_parse(UnitWriteGuard& guard) const {
+  if (!deferred_) return true;
+  std::optional<ParsedUnit> parsed = deferred_->take_unit(deferred_index_);
+  // The file stays parsed while another of its units has not taken its tree.
+  deferred_.reset();
+  if (!parsed) return false;
+  tokens_ = std::move(parsed->tokens);
+  token_access_ = TokenListAccess(tokens_);
+  ident_ = std::move(parsed->ident);
+  guard.unit() = std::move(parsed->tree);
+  return true;
+}
+
+void LibraryUnit::drop_tokens() const {
+  tokens_ = UnitTokens();
+  token_access_ = TokenListAccess(std::span<const Token>(), ident_pos_.source);
+}
 
 std::pair<UnitKey, AnyKind> unit_key_of(const AnyDesignUnit& unit) {
   const Symbol& name = unit.ident().tree.item;
@@ -158,6 +195,11 @@ Library& DesignRoot::get_or_create_library(const Symbol& name) {
   libraries_.insert(place, std::move(library));
   libraries_by_name_.emplace(name, &created);
   return created;
+}
+
+void DesignRoot::add_unit_header(UnitHeader header) {
+  Library& library = get_or_create_library(header.unit_id.library_name);
+  library.add_design_unit(std::make_unique<LibraryUnit>(std::move(header), draw_arena_id()));
 }
 
 void DesignRoot::add_design_file(const Symbol& library_name, DesignFile file) {
@@ -399,6 +441,13 @@ UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
   UnitEntry entry = unit.lock().entry();
   if (auto* analyzed = std::get_if<UnitReadGuard>(&entry)) return std::move(*analyzed);
   UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
+  // Once a file's parse disagrees with its filing, nothing analysed here counts: the rest
+  // is passed over quickly.
+  if (filing_disagreed() || !unit.take_parse(guard)) {
+    filing_disagreed_.store(true, std::memory_order_relaxed);
+    guard.result() = AnalysisResult{};
+    return std::move(guard).downgrade();
+  }
 
   Arena arena(unit.arena_id());
   DiagnosticList diagnostics;
@@ -495,7 +544,7 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     units[i] = root.get_unit(ids[i]);
     check(units[i] != nullptr, "A unit listed for analysis is not filed");
-    sizes[i] = units[i]->tokens().size();
+    sizes[i] = units[i]->weight();
     index_of.emplace(units[i], i);
   }
   // What each unit is known to need before its analysis begins; what only its analysis
@@ -537,10 +586,9 @@ void DesignRoot::collect_unanalysed_names() {
   // on which thread saw what.
   std::vector<std::vector<std::size_t>> found(units.size());
   tbb::parallel_for(std::size_t{0}, units.size(), [&](std::size_t n) {
-    const UnitTokens& tokens = units[n]->tokens();
     // A package unit's own name follows its first `package`; every later one is nested.
     bool own_package_seen = units[n]->unit_id().kind != AnyKind(PrimaryKind::Package);
-    for (const NameAfterKeyword& name : tokens.names_after_keywords()) {
+    for (const NameAfterKeyword& name : units[n]->names_after_package()) {
       if (name.instance) continue;
       if (own_package_seen) found[n].push_back(name.symbol_id);
       own_package_seen = true;
@@ -570,6 +618,11 @@ void DesignRoot::analyze_standard_package() {
   UnitEntry entry = unit->lock().entry();
   if (std::holds_alternative<UnitReadGuard>(entry)) return;
   UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
+  if (!unit->take_parse(guard)) {
+    filing_disagreed_.store(true, std::memory_order_relaxed);
+    guard.result() = AnalysisResult{};
+    return;
+  }
   standard_pkg_id.reset();
   standard_arena.reset();
 
@@ -707,7 +760,7 @@ std::vector<UnitId> collect_units_in_report_order(const Library& library) {
     file_units.clear();
     for (const UnitId& id : units) {
       const LibraryUnit& unit = unit_in_library(library, id);
-      file_units.emplace_back(unit.tokens().range(unit.ident().token).start, &id);
+      file_units.emplace_back(unit.ident_pos().start(), &id);
     }
     std::sort(file_units.begin(), file_units.end(), [](const auto& a, const auto& b) {
       return a.first.line < b.first.line || (a.first.line == b.first.line && a.first.character < b.first.character);

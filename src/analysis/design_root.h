@@ -4,6 +4,7 @@
 /// root analysis with its report order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,13 +43,46 @@ class SharedAnswers;
 /// The id 0 is never drawn; it belongs to the standard package's arena.
 ArenaId draw_arena_id();
 
+/// What a parse gives one unit of a file that was filed before it was parsed.
+struct ParsedUnit {
+  UnitTokens tokens;
+  Ident ident;
+  AnyDesignUnit tree;
+};
+
+/// A file whose units were filed from a scan of its bytes and that is parsed when the
+/// analysis first needs one of them, so that only the trees in use exist together. Its
+/// units share it.
+class DeferredParse {
+ public:
+  virtual ~DeferredParse() = default;
+  /// The unit at `index` in file order, the file parsed first if it was not; none when the
+  /// parse did not give the units that were filed for the file. Safe to call from any thread.
+  virtual std::optional<ParsedUnit> take_unit(std::size_t index) = 0;
+};
+
+/// What filing a unit before its file is parsed needs to know of it.
+struct UnitHeader {
+  UnitId unit_id;
+  SrcPos ident_pos;
+  /// How much work the unit's analysis is, compared with the token counts of parsed units.
+  std::size_t weight = 0;
+  /// The names right after `package` in the unit, as the tokens would give them.
+  std::vector<NameAfterKeyword> names_after_package;
+  std::shared_ptr<DeferredParse> parse;
+  std::size_t index = 0;
+};
+
 /// One filed design unit with its own token list, identity, lock and arena id. Everything but
-/// what the lock guards is fixed once the unit is filed, so any thread may read it.
+/// what the lock guards is fixed once the unit is filed, so any thread may read it; a unit
+/// filed before its parse gets its tokens and identifier with its tree, under its lock.
 class LibraryUnit {
  public:
   /// A unit with no result. The identifier's token must lie within `tokens` (internal error
   /// otherwise).
   LibraryUnit(UnitTokens tokens, UnitId unit_id, Ident ident, AnyDesignUnit unit, ArenaId arena_id);
+  /// A unit with no tree yet: its file is parsed when its analysis begins.
+  LibraryUnit(UnitHeader header, ArenaId arena_id);
   LibraryUnit(const LibraryUnit&) = delete;
   LibraryUnit& operator=(const LibraryUnit&) = delete;
 
@@ -60,21 +94,38 @@ class LibraryUnit {
   /// The unit's identifier (an architecture's own name, a package body's package name).
   const Ident& ident() const { return ident_; }
   /// The position of the identifier's token: the unit's position for duplicates and report order.
-  SrcPos ident_pos() const { return tokens_.pos_at(ident_.token); }
+  const SrcPos& ident_pos() const { return ident_pos_; }
   /// The source the unit was parsed from: that of its identifier's token.
-  const Source& source() const { return tokens_.source(); }
+  const Source& source() const { return ident_pos_.source; }
   /// The id every analysis of this unit gives its arena; drawn when the unit was filed.
   ArenaId arena_id() const { return arena_id_; }
+  /// How much work the unit's analysis is: its token count, or an estimate before its parse.
+  std::size_t weight() const { return weight_; }
+  /// The identifiers right after `package` in the unit's tokens.
+  std::vector<NameAfterKeyword> names_after_package() const;
   /// The lock over the syntax tree and the analysis result. Taking it does not change the
   /// unit as the rest of the root sees it, so it is reached through const units too.
   UnitAnalysisLock& lock() const { return lock_; }
 
+  /// Holding the unit exclusively: gives a unit filed before its parse its tree, tokens and
+  /// identifier; false when its file's parse did not give it.
+  bool take_parse(UnitWriteGuard& guard) const;
+  /// Holding the unit exclusively, once nothing will read its tree again: lets its tokens go
+  /// (its identifier's position stays), so that only the units in use keep theirs.
+  void drop_tokens() const;
+
  private:
-  UnitTokens tokens_;
-  TokenListAccess token_access_;
+  mutable UnitTokens tokens_;
+  mutable TokenListAccess token_access_;
   UnitId unit_id_;
-  Ident ident_;
+  mutable Ident ident_;
+  SrcPos ident_pos_;
   ArenaId arena_id_;
+  std::size_t weight_ = 0;
+  std::vector<NameAfterKeyword> scanned_names_;
+  mutable std::shared_ptr<DeferredParse> deferred_;
+  std::size_t deferred_index_ = 0;
+  bool from_scan_ = false;
   mutable UnitAnalysisLock lock_;
 };
 
@@ -165,6 +216,8 @@ class DesignRoot {
   /// Files every unit of the design file, in file order, under the library (created when
   /// needed). Each unit draws its own arena id.
   void add_design_file(const Symbol& library_name, DesignFile file);
+  /// Files a unit whose file is parsed when its analysis begins.
+  void add_unit_header(UnitHeader header);
 
   const Library* get_library(const Symbol& name) const;
   /// The library's units, or null when there is no such library.
@@ -208,6 +261,11 @@ class DesignRoot {
   /// it is there, and a run that analyses only once can free it.
   using UnitAnalysed = std::function<void(const LibraryUnit&, AnyDesignUnit& tree, const AnalysisResult& result)>;
   void set_unit_analysed(UnitAnalysed hook) { unit_analysed_ = std::move(hook); }
+
+  /// Whether a file filed before its parse turned out to hold other units than were filed
+  /// for it: the results of the last analysis are then void, and the project must be filed
+  /// again from parsed files.
+  bool filing_disagreed() const { return filing_disagreed_.load(std::memory_order_relaxed); }
 
   /// Problems of the installed libraries found by the last analysis (a library std without
   /// a usable package standard): error messages without a source position.
@@ -273,6 +331,8 @@ class DesignRoot {
 
   std::vector<Message> messages_;
   std::vector<Symbol> on_use_libraries_;
+  // Once set, every unit still to analyse gets an empty result at once.
+  std::atomic<bool> filing_disagreed_{false};
   UnitAnalysed unit_analysed_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;

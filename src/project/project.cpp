@@ -24,21 +24,6 @@ namespace zevrik {
 
 namespace {
 
-// A checking run reads only the positions of a parsed file's tokens: its units keep their
-// places, which take half the room of the tokens, and the tokens go.
-DesignFile keep_token_places(DesignFile file) {
-  if (file.design_units.empty()) return file;
-  const std::shared_ptr<const TokenBuffer>& buffer = file.design_units.front().first.buffer();
-  if (!buffer) return file;
-  std::shared_ptr<const TokenBuffer> places = token_places_of(*buffer);
-  if (!places) return file;
-  for (auto& [tokens, unit] : file.design_units) {
-    if (tokens.buffer() != buffer) return file;  // every unit of a file shares one buffer
-  }
-  for (auto& [tokens, unit] : file.design_units) tokens = UnitTokens(places, tokens.offset(), tokens.size());
-  return file;
-}
-
 // Syntax trees own their children outright and have no copy operation. Parsing the file's
 // source again (it is held in memory) gives a tree equal to the first in every token and
 // symbol; its diagnostics were already kept with the file.
@@ -72,7 +57,7 @@ ProjectFile parse_source(const VhdlParser& parser, Source source, std::vector<Sy
   // Read while the tokens are there: only their places are kept.
   if (used != nullptr && query.ids != nullptr) *used = find_names_used(design_file, *query.ids, *query.library_ids);
   return ProjectFile{std::move(source), std::move(library_names), keep_token_places(std::move(design_file)),
-                     diagnostics.take()};
+                     diagnostics.take(), nullptr};
 }
 
 Result<ProjectFile, std::error_code> read_and_parse(const VhdlParser& parser, const FilePath& path,
@@ -124,9 +109,9 @@ NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>
 
 Project::Project(VhdlStandard standard) : parser_(standard), root_(parser_.symbols) {}
 
-Project::Project(FromConfig, Config config, MessageHandler& messages) : Project(config.standard) {
+Project::Project(FromConfig, Config config, MessageHandler& messages, FileParse parse) : Project(config.standard) {
   FileLibraries files = add_libraries_from_config(config, messages);
-  parse_all_files(std::move(files), messages);
+  parse_all_files(std::move(files), messages, parse);
   config_ = std::move(config);
 }
 
@@ -134,8 +119,8 @@ Project Project::from_config(Config config, MessageHandler& messages) {
   return Project(FromConfig{}, std::move(config), messages);
 }
 
-std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandler& messages) {
-  return std::make_unique<Project>(FromConfig{}, std::move(config), messages);
+std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandler& messages, FileParse parse) {
+  return std::make_unique<Project>(FromConfig{}, std::move(config), messages, parse);
 }
 
 FileLibraries Project::add_libraries_from_config(const Config& config, MessageHandler& messages) {
@@ -280,7 +265,19 @@ std::vector<std::string> library_names_of(const std::vector<Symbol>& libraries) 
 
 }  // namespace
 
-void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
+namespace {
+
+// A file is filed from its scan when the scan can tell its units; std and ieee hold the units
+// the root analyses before all others, from their trees.
+bool may_file_from_scan(const std::vector<Symbol>& libraries) {
+  if (libraries.size() != 1) return false;
+  const std::string name = library_names_of(libraries).front();
+  return name != "std" && name != "ieee";
+}
+
+}  // namespace
+
+void Project::parse_all_files(FileLibraries files, MessageHandler& messages, FileParse parse) {
   std::vector<std::pair<FilePath, std::vector<Symbol>>> entries = collect_parsed_files(std::move(files));
   const std::size_t count = entries.size();
   const auto on_use_index = [&](const Symbol& library) -> std::optional<std::size_t> {
@@ -348,10 +345,47 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
     const std::uintmax_t size = std::filesystem::file_size(entries[i].first.native(), error);
     sizes[i] = error ? 0 : static_cast<std::size_t>(size);
   }
+  // What files filed from their scans may use: names by index into `names`, libraries by
+  // index into the installed ones. The scan's words are a superset of the identifiers.
+  std::vector<std::vector<std::size_t>> scanned_names(count);
+  std::vector<std::vector<std::size_t>> scanned_libraries(count);
+  const std::vector<std::string> on_use_names = library_names_of(on_use_libraries_);
   run_largest_first(sizes, [&](std::size_t i) {
     if (deferred[i]) return;
-    results[i] =
-        read_and_parse(parser_, entries[i].first, std::move(entries[i].second), NameQuery{&ids, &library_ids}, &used[i]);
+    if (parse == FileParse::UpFront || !may_file_from_scan(entries[i].second)) {
+      results[i] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second),
+                                  NameQuery{&ids, &library_ids}, &used[i]);
+      return;
+    }
+    auto source = Source::from_latin1_file(entries[i].first.native());
+    if (!source) {
+      results[i] = make_err(source.error());
+      return;
+    }
+    std::string_view text;
+    {
+      const ContentsReadGuard contents = source.value().contents();
+      if (contents->num_lines() > 0) {
+        const std::string_view last = contents->line(contents->num_lines() - 1);
+        const char* first = contents->line(0).data();
+        text = std::string_view(first, static_cast<std::size_t>(last.data() + last.size() - first));
+      }
+    }
+    std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, parser_.standard);
+    if (!units || units->empty()) {
+      results[i] = parse_source(parser_, std::move(source).value(), std::move(entries[i].second),
+                                NameQuery{&ids, &library_ids}, &used[i]);
+      return;
+    }
+    const UnitScan words = scan_unit_headers(text, parser_.standard);
+    scanned_names[i] = index.find_all(words.word_hashes);
+    for (const std::string& word : words.whole_libraries) {
+      const auto found = std::find(on_use_names.begin(), on_use_names.end(), word);
+      if (found == on_use_names.end()) continue;
+      scanned_libraries[i].push_back(static_cast<std::size_t>(found - on_use_names.begin()));
+    }
+    auto file = std::make_shared<OnDemandFile>(parser_, source.value(), entries[i].second.front(), *units);
+    results[i] = ProjectFile{std::move(source).value(), std::move(entries[i].second), {}, {}, std::move(file)};
   });
 
   for (std::size_t i = 0; i < count; ++i) {
@@ -384,6 +418,10 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages) {
   for (const NamesUsed& found : used) {
     for (std::size_t n : found.names) used_names.push_back(name_by_id[n].second);
     for (std::size_t l : found.whole_libraries) used_libraries.push_back(library_by_id[l].second);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    used_names.insert(used_names.end(), scanned_names[i].begin(), scanned_names[i].end());
+    used_libraries.insert(used_libraries.end(), scanned_libraries[i].begin(), scanned_libraries[i].end());
   }
   const std::vector<char> needed = reachable_files(deferred_files, libraries_of, library_names_of(on_use_libraries_),
                                                    names, used_names, used_libraries);
@@ -423,8 +461,14 @@ void Project::enable_lints() {
 }
 
 std::vector<Diagnostic> Project::analyze() {
-  DiagnosticList diagnostics;
+  // Files filed from their scans, parsed by the analysis; their diagnostics are known after it.
+  std::vector<std::pair<ProjectFile*, std::shared_ptr<OnDemandFile>>> on_demand;
   for (auto& [path, file] : project_files_) {
+    if (file.on_demand) {
+      for (UnitHeader& header : file.on_demand->headers(file.on_demand)) root_.add_unit_header(std::move(header));
+      on_demand.emplace_back(&file, std::exchange(file.on_demand, nullptr));
+      continue;
+    }
     DesignFile design_file = std::exchange(file.design_file, DesignFile{});
     // A file is filed once: on later calls its design file is empty and nothing is copied.
     if (!design_file.design_units.empty()) {
@@ -433,7 +477,6 @@ std::vector<Diagnostic> Project::analyze() {
                               n == 0 ? std::move(design_file) : copy_design_file(parser_, file.source));
       }
     }
-    for (const Diagnostic& diagnostic : file.parse_diagnostics) diagnostics.push(diagnostic);
   }
   for (const Symbol& library : empty_libraries_) root_.get_or_create_library(library);
   // An installed library exists whether or not a file of it was needed.
@@ -449,23 +492,61 @@ std::vector<Diagnostic> Project::analyze() {
       sensitivity_list_lint_->check_analysed_unit(root_, config_.libraries, unit, tree, result.arena);
     }
     // The units that use this one read its result only; nothing reads its tree again.
-    if (tree_lifetime_ == TreeLifetime::FreeOnceLinted) tree = AnyDesignUnit();
+    if (tree_lifetime_ == TreeLifetime::FreeOnceLinted) {
+      tree = AnyDesignUnit();
+      unit.drop_tokens();
+    }
   });
-  const std::vector<UnitId> analyzed = root_.analyze(diagnostics);
-  if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
-  if (sensitivity_list_lint_) sensitivity_list_lint_->lint(root_, config_.libraries, analyzed, diagnostics);
+  DiagnosticList later;
+  const std::vector<UnitId> analyzed = root_.analyze(later);
+  // A file none of whose units was analysed (duplicates only) is parsed now, for its
+  // diagnostics and to check its filing.
+  for (auto& [file, parse] : on_demand) {
+    file->parse_diagnostics = parse->finish();
+    if (!parse->agrees()) filing_disagreed_ = true;
+  }
+  if (root_.filing_disagreed()) filing_disagreed_ = true;
+  if (filing_disagreed_) return {};
+  if (unused_declarations_lint_) unused_declarations_lint_->lint(root_, config_.libraries, analyzed, later);
+  if (sensitivity_list_lint_) sensitivity_list_lint_->lint(root_, config_.libraries, analyzed, later);
+  DiagnosticList diagnostics;
+  for (const auto& [path, file] : project_files_) {
+    for (const Diagnostic& diagnostic : file.parse_diagnostics) diagnostics.push(diagnostic);
+  }
+  for (Diagnostic& diagnostic : later.diagnostics()) diagnostics.push(std::move(diagnostic));
   return diagnostics.take();
 }
+
+namespace {
+
+class DiscardedMessages final : public MessageHandler {
+ public:
+  void push(Message) override {}
+};
+
+}  // namespace
 
 std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown) {
   std::vector<Diagnostic> diagnostics;
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
   run_with_large_stack([&] {
-    std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages);
+    // Kept for a second run: a file whose parse disagrees with its scan (a malformed one)
+    // voids the first, and every file is then parsed up front. Its messages were all given.
+    Config again = config;
+    std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages, FileParse::OnDemand);
     project->enable_lints();
     project->set_tree_lifetime(TreeLifetime::FreeOnceLinted);
     diagnostics = project->analyze();
+    if (project->filing_disagreed()) {
+      if (teardown == Teardown::AtExit) static_cast<void>(project.release());
+      project.reset();
+      DiscardedMessages given;
+      project = Project::boxed_from_config(std::move(again), given, FileParse::UpFront);
+      project->enable_lints();
+      project->set_tree_lifetime(TreeLifetime::FreeOnceLinted);
+      diagnostics = project->analyze();
+    }
     for (const Message& message : project->root().messages()) messages.push(message);
     // Destroying every tree, token buffer and arena of a large project costs as much as a
     // good part of its parse; when the process ends right after the report, leave it.

@@ -21,6 +21,7 @@
 #include "lint/sensitivity_list.h"
 #include "lint/unused_declarations.h"
 #include "project/config.h"
+#include "project/on_demand_file.h"
 #include "syntax/design_unit.h"
 #include "syntax/parser.h"
 
@@ -35,7 +36,15 @@ struct ProjectFile {
   DesignFile design_file;
   /// What the parser reported for the file.
   std::vector<Diagnostic> parse_diagnostics;
+  /// Set for a file filed from a scan and parsed on first use: its units and diagnostics
+  /// come from there.
+  std::shared_ptr<OnDemandFile> on_demand;
 };
+
+/// When the project's files are parsed: all of them before the analysis, or each when the
+/// analysis first needs one of its units, for a run that analyses once (its files are then
+/// filed from a scan of their bytes).
+enum class FileParse : std::uint8_t { UpFront, OnDemand };
 
 /// Each absolute file path, in path order, with the libraries that list it (each once, in
 /// configuration order).
@@ -61,7 +70,7 @@ struct NamesUsed {
 NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>& ids,
                           const std::vector<std::size_t>& library_ids);
 
-/// What becomes of a unit's syntax tree once its analysis is done: kept for a project that
+/// What becomes of a unit's syntax tree and tokens once its analysis is done: kept for a project that
 /// may be analysed again, or freed as soon as the lints have read it, for a run that analyses
 /// once and then reports (its peak memory is then what is parsed, not that plus every arena).
 enum class TreeLifetime : std::uint8_t { Keep, FreeOnceLinted };
@@ -80,7 +89,8 @@ class Project {
   /// patterns and unreadable files go to `messages`; the run goes on without those files.
   static Project from_config(Config config, MessageHandler& messages);
   /// As `from_config`, on the heap, for a caller that decides when (or whether) it ends.
-  static std::unique_ptr<Project> boxed_from_config(Config config, MessageHandler& messages);
+  static std::unique_ptr<Project> boxed_from_config(Config config, MessageHandler& messages,
+                                                    FileParse parse = FileParse::UpFront);
 
   /// Expands every library's patterns for the configured edition: each absolute path with the
   /// libraries that list it. Refills the set of libraries that listed no file. A library name
@@ -92,18 +102,23 @@ class Project {
   /// A file listed only by installed libraries is read and scanned, and parsed only when it
   /// may hold a unit that the parsed files can reach (or a possible duplicate): those units
   /// are analysed only when used, and the rest would be parsed for nothing.
-  void parse_all_files(FileLibraries files, MessageHandler& messages);
+  /// With `FileParse::OnDemand`, a file listed by one library (other than std and ieee) whose
+  /// units a scan of its bytes can tell is read and scanned only, and filed from the scan.
+  void parse_all_files(FileLibraries files, MessageHandler& messages, FileParse parse = FileParse::UpFront);
 
   /// Turns both lints on with empty caches, replacing what they held.
   void enable_lints();
-  /// With `FreeOnceLinted`, each unit's tree is freed right after its analysis and the lints'
-  /// walk of it; the project must then not be analysed again. `Keep` unless set.
+  /// With `FreeOnceLinted`, each unit's tree and tokens are freed right after its analysis
+  /// and the lints' walk of it; the project must then not be analysed again. `Keep` unless set.
   void set_tree_lifetime(TreeLifetime lifetime) { tree_lifetime_ = lifetime; }
 
   /// Files every freshly parsed file under each library that lists it, creates the libraries
   /// that listed no file, analyses the root and returns every diagnostic of the run: parse
   /// diagnostics by file, then those of the root analysis, then those of the lints.
   std::vector<Diagnostic> analyze();
+  /// After `analyze`: a file filed from its scan held other units when parsed. The
+  /// diagnostics returned are then void; a project parsed up front gives the true ones.
+  bool filing_disagreed() const { return filing_disagreed_; }
 
   const DesignRoot& root() const { return root_; }
   DesignRoot& root() { return root_; }
@@ -119,7 +134,7 @@ class Project {
 
  public:
   /// The constructor behind `from_config`; only the project can name its first argument.
-  Project(FromConfig, Config config, MessageHandler& messages);
+  Project(FromConfig, Config config, MessageHandler& messages, FileParse parse = FileParse::UpFront);
 
  private:
   VhdlParser parser_;
@@ -135,6 +150,7 @@ class Project {
   std::optional<UnusedDeclarationsLint> unused_declarations_lint_;
   std::optional<SensitivityListLint> sensitivity_list_lint_;
   TreeLifetime tree_lifetime_ = TreeLifetime::Keep;
+  bool filing_disagreed_ = false;
 };
 
 /// Builds the project of the merged configuration (reading and parsing every file), enables

@@ -124,14 +124,16 @@ const std::vector<std::string_view>& reserved_texts(VhdlStandard standard) {
   return kTexts[static_cast<std::size_t>(standard)];
 }
 
-enum class Item : std::uint8_t { End, Word, Extended, Dot };
+enum class Item : std::uint8_t { End, Word, Extended, Dot, Semicolon };
 
 // Splits the bytes the way the tokenizer does where it matters here: comments, string,
 // character and extended-identifier literals are passed over whole, numbers are skipped, and
 // words, extended identifiers and dots are handed out. Every other token is passed over.
 class Lexer {
  public:
-  Lexer(std::string_view bytes, const std::vector<std::string_view>& reserved) : bytes_(bytes), reserved_(&reserved) {}
+  /// With `semicolons`, each `;` is handed out too (a unit ends at one).
+  Lexer(std::string_view bytes, const std::vector<std::string_view>& reserved, bool semicolons = false)
+      : bytes_(bytes), reserved_(&reserved), semicolons_(semicolons) {}
 
   Item next() {
     const char* const data = bytes_.data();
@@ -213,11 +215,15 @@ class Lexer {
         default:
           ++at_;
           previous_ = Previous::Other;
+          if (c == ';' && semicolons_) return Item::Semicolon;
           break;
       }
     }
     return Item::End;
   }
+
+  /// Where the last word handed out starts in the bytes.
+  std::size_t word_offset() const { return static_cast<std::size_t>(word_.data() - bytes_.data()); }
 
   /// The last word handed out, as written, and the hash of its lower-case form.
   std::string_view word() const { return word_; }
@@ -266,6 +272,7 @@ class Lexer {
 
   std::string_view bytes_;
   const std::vector<std::string_view>* reserved_;
+  bool semicolons_ = false;
   std::size_t at_ = 0;
   std::string_view word_;
   std::uint64_t hash_ = 0;
@@ -411,6 +418,158 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
   sort_unique(scan.whole_libraries);
   scan.word_hashes = hashes.take();
   return scan;
+}
+
+namespace {
+
+// The keyword that opens a design unit, and that `end` repeats to close it.
+enum class UnitWord : std::uint8_t { None, Entity, Architecture, Package, Configuration, Context };
+
+UnitWord unit_word_of(std::string_view word) {
+  if (equals_lower(word, "entity")) return UnitWord::Entity;
+  if (equals_lower(word, "architecture")) return UnitWord::Architecture;
+  if (equals_lower(word, "package")) return UnitWord::Package;
+  if (equals_lower(word, "configuration")) return UnitWord::Configuration;
+  if (equals_lower(word, "context")) return UnitWord::Context;
+  return UnitWord::None;
+}
+
+UnitWord closing_word(ScannedUnit::Kind kind) {
+  switch (kind) {
+    case ScannedUnit::Kind::Entity: return UnitWord::Entity;
+    case ScannedUnit::Kind::Architecture: return UnitWord::Architecture;
+    case ScannedUnit::Kind::Package:
+    case ScannedUnit::Kind::PackageBody: return UnitWord::Package;
+    case ScannedUnit::Kind::PackageInstance: return UnitWord::None;
+    case ScannedUnit::Kind::Configuration: return UnitWord::Configuration;
+    case ScannedUnit::Kind::Context: return UnitWord::Context;
+  }
+  return UnitWord::None;
+}
+
+// Units that cannot hold a package declaration or body.
+bool holds_no_package(ScannedUnit::Kind kind) {
+  return kind == ScannedUnit::Kind::Configuration || kind == ScannedUnit::Kind::Context ||
+         kind == ScannedUnit::Kind::PackageInstance;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard) {
+  const std::vector<std::string_view>& reserved = reserved_texts(standard);
+  const auto is_reserved = [&](const std::string& lower_word) {
+    return std::binary_search(reserved.begin(), reserved.end(), std::string_view(lower_word));
+  };
+  const auto word_is = [](Item item, const Lexer& lexer, std::string_view text) {
+    return item == Item::Word && equals_lower(lexer.word(), text);
+  };
+  std::vector<ScannedUnit> units;
+  // The last unit has begun and no `end` has yet been seen that can only be its own.
+  bool open = false;
+  // Within `end ... ;`: the words seen after `end`.
+  bool in_end = false;
+  std::size_t end_words = 0;
+  // The previous item was the word `package`.
+  bool after_package = false;
+  Lexer lexer(bytes, reserved, true);
+  for (Item item = lexer.next(); item != Item::End; item = lexer.next()) {
+    const bool follows_package = std::exchange(after_package, false);
+    if (item == Item::Semicolon) {
+      in_end = false;
+      continue;
+    }
+    if (item == Item::Extended) {
+      // Recorded by the parse as a name after `package`, which the scan cannot compare.
+      if (follows_package) return std::nullopt;
+      continue;
+    }
+    if (item != Item::Word) continue;
+    const std::string_view word = lexer.word();
+    if (follows_package && !units.empty()) {
+      if (!is_ascii(word)) return std::nullopt;
+      std::string name = lower(word);
+      if (!is_reserved(name)) {
+        Lexer ahead = lexer;
+        const Item is_item = ahead.next();
+        const bool instance = word_is(is_item, ahead, "is") && word_is(ahead.next(), ahead, "new");
+        units.back().names_after_package.emplace_back(std::move(name), instance);
+      }
+    }
+    if (equals_lower(word, "package")) after_package = true;
+    if (lexer.depth() > 0) continue;
+    if (in_end) {
+      // `end package`, `end entity`, ...: only the unit itself can close with its keyword
+      // here, as a nested package would have ended the scan at its header.
+      if (end_words++ == 0 && open && unit_word_of(word) == closing_word(units.back().kind)) open = false;
+      if (end_words == 1 && open && equals_lower(word, units.back().name)) open = false;
+      continue;
+    }
+    if (equals_lower(word, "end")) {
+      in_end = true;
+      end_words = 0;
+      continue;
+    }
+    const UnitWord unit_word = unit_word_of(word);
+    if (unit_word == UnitWord::None) continue;
+
+    Lexer ahead = lexer;
+    Item name_item = ahead.next();
+    ScannedUnit unit;
+    const std::size_t begin = lexer.word_offset();
+    switch (unit_word) {
+      case UnitWord::Entity: unit.kind = ScannedUnit::Kind::Entity; break;
+      case UnitWord::Architecture: unit.kind = ScannedUnit::Kind::Architecture; break;
+      case UnitWord::Configuration: unit.kind = ScannedUnit::Kind::Configuration; break;
+      case UnitWord::Context: unit.kind = ScannedUnit::Kind::Context; break;
+      case UnitWord::Package:
+        unit.kind = ScannedUnit::Kind::Package;
+        if (word_is(name_item, ahead, "body")) {
+          unit.kind = ScannedUnit::Kind::PackageBody;
+          name_item = ahead.next();
+        }
+        break;
+      case UnitWord::None: break;
+    }
+    if (name_item == Item::Extended) return std::nullopt;
+    if (name_item != Item::Word) continue;
+    if (!is_ascii(ahead.word())) return std::nullopt;
+    unit.written_name = std::string(ahead.word());
+    unit.name = lower(ahead.word());
+    // A reserved word names nothing: `entity is` of an attribute specification.
+    if (is_reserved(unit.name)) continue;
+    unit.name_offset = ahead.word_offset();
+    unit.name_size = ahead.word().size();
+    Item follower = ahead.next();
+    if (unit.kind == ScannedUnit::Kind::Architecture || unit.kind == ScannedUnit::Kind::Configuration) {
+      if (!word_is(follower, ahead, "of")) continue;
+      const Item entity_item = ahead.next();
+      if (entity_item == Item::Extended) return std::nullopt;
+      if (entity_item != Item::Word) continue;
+      if (!is_ascii(ahead.word())) return std::nullopt;
+      unit.written_entity = std::string(ahead.word());
+      unit.entity = lower(ahead.word());
+      follower = ahead.next();
+      // A configuration may name its entity by library: `of lib.e`.
+      while (unit.kind == ScannedUnit::Kind::Configuration && follower == Item::Dot) {
+        if (ahead.next() != Item::Word) break;
+        follower = ahead.next();
+      }
+    }
+    if (!word_is(follower, ahead, "is")) continue;
+    if (unit.kind == ScannedUnit::Kind::Package && word_is(ahead.next(), ahead, "new")) {
+      unit.kind = ScannedUnit::Kind::PackageInstance;
+    }
+    const bool may_nest = unit.kind == ScannedUnit::Kind::Package || unit.kind == ScannedUnit::Kind::PackageBody ||
+                          unit.kind == ScannedUnit::Kind::PackageInstance;
+    if (open && may_nest && !holds_no_package(units.back().kind)) return std::nullopt;
+    if (!units.empty()) units.back().bytes = begin - units.back().bytes;
+    unit.bytes = begin;  // the start, until the next unit's start gives the length
+    // An instance ends at its semicolon: nothing can be nested in it.
+    open = unit.kind != ScannedUnit::Kind::PackageInstance;
+    units.push_back(std::move(unit));
+  }
+  if (!units.empty()) units.back().bytes = bytes.size() - units.back().bytes;
+  return units;
 }
 
 NameIndex::NameIndex(const std::vector<std::string>& names) {

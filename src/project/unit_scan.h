@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/vhdl_standard.h"
@@ -37,6 +39,42 @@ struct UnitScan {
 
 /// Scans the Latin-1 bytes of a file, read under the edition, for its unit headers.
 UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard);
+
+/// One design unit as a scan of its file's bytes finds it.
+struct ScannedUnit {
+  enum class Kind : std::uint8_t {
+    Entity,
+    Architecture,
+    Package,
+    PackageInstance,
+    PackageBody,
+    Configuration,
+    Context,
+  };
+  Kind kind = Kind::Entity;
+  /// The unit's name in lower case; for a package body its package's name.
+  std::string name;
+  /// The entity of an architecture (of a configuration, the last name of its entity), in
+  /// lower case.
+  std::string entity;
+  /// `name` and `entity` as written, for the messages that name the unit.
+  std::string written_name;
+  std::string written_entity;
+  /// The bytes of the unit's identifier.
+  std::size_t name_offset = 0;
+  std::size_t name_size = 0;
+  /// From the unit's first keyword to the next unit's, for weighing units against each other.
+  std::size_t bytes = 0;
+  /// The identifiers written right after `package` within the unit, in order, each with
+  /// whether `is new` follows it.
+  std::vector<std::pair<std::string, bool>> names_after_package;
+};
+
+/// The design units of a file, in file order, as far as its bytes tell them without a parse;
+/// none when they cannot (a package that may be nested in another unit, an extended or
+/// non-ASCII name after a unit keyword or `package`). The answer is a prediction: a parse of
+/// a malformed file may find other units.
+std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard);
 
 /// A fixed set of lower-case names, each with its index, found by the hashes of words.
 class NameIndex {
