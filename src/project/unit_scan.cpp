@@ -552,6 +552,8 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
       // A configuration may name its entity by library: `of lib.e`.
       while (unit.kind == ScannedUnit::Kind::Configuration && follower == Item::Dot) {
         if (ahead.next() != Item::Word) break;
+        unit.written_entity = std::string(ahead.word());
+        unit.entity = lower(ahead.word());
         follower = ahead.next();
       }
     }

@@ -113,5 +113,68 @@ TEST(UnitScan, FindsNamesOfEveryLengthWrittenInAnyCaseAnywhere) {
             std::vector<std::size_t>{});
 }
 
+// The units a file is filed under before its parse: kind, name (and entity) as written and
+// where the name stands; a file the scan cannot be sure of is parsed up front instead.
+TEST(UnitScan, TellsTheDesignUnitsOfAFileOrThatItCannot) {
+  struct Case {
+    const char* text;
+    // Each unit as "kind name [entity]"; empty with `sure` false when the scan gives none.
+    Names units;
+    bool sure = true;
+  };
+  const auto describe = [](const ScannedUnit& unit) {
+    static const char* const kKinds[] = {"entity", "architecture", "package", "instance", "body", "configuration",
+                                         "context"};
+    std::string text = std::string(kKinds[static_cast<int>(unit.kind)]) + " " + unit.written_name;
+    if (!unit.written_entity.empty()) text += " " + unit.written_entity;
+    return text;
+  };
+  const std::vector<Case> cases = {
+      {"library ieee; use ieee.std_logic_1164.all;\nentity E is port (a : bit); end entity;\n"
+       "architecture RTL of E is begin end architecture;",
+       {"entity E", "architecture RTL E"}},
+      {"package P is end package P; package body P is end package body;", {"package P", "body P"}},
+      {"package I is new work.g generic map (n => 1); package J is new work.g;", {"instance I", "instance J"}},
+      {"configuration C of lib.E is for rtl end for; end; context X is library l; end;",
+       {"configuration C E", "context X"}},
+      // Instances and headers within brackets, attribute specifications and comments are none.
+      {"entity e is generic (package g is new work.q generic map (<>)); attribute a of e : entity is 1; "
+       "-- package q is\n end;",
+       {"entity e"}},
+      // After an end without a name, an entity or architecture still opens a unit of its own.
+      {"entity e is end; architecture a of e is begin end;", {"entity e", "architecture a e"}},
+      // A package that may be nested, or a name the scan cannot compare: no answer.
+      {"package p is end; package body p is end;", {}, false},
+      {"architecture a of e is package n is end package; begin end;", {}, false},
+      {"entity \\odd name\\ is end;", {}, false},
+      {"package p is end package p; -- nothing else", {"package p"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<std::vector<ScannedUnit>> units = scan_design_units(c.text, VhdlStandard::VHDL2008);
+    ASSERT_EQ(units.has_value(), c.sure);
+    if (!units) continue;
+    Names found;
+    for (const ScannedUnit& unit : *units) found.push_back(describe(unit));
+    EXPECT_EQ(found, c.units);
+  }
+}
+
+// The parse checks what the scan filed against its own tokens: the identifier's bytes and
+// the names after `package` must be exactly those the tokens give.
+TEST(UnitScan, GivesEachUnitsNamePlaceAndItsNamesAfterPackage) {
+  const std::string text =
+      "package Pkg is\n  generic (package N is new work.g generic map (<>));\nend package Pkg;\nentity e is end;";
+  const std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, VhdlStandard::VHDL2008);
+  ASSERT_TRUE(units.has_value());
+  ASSERT_EQ(units->size(), 2u);
+  const ScannedUnit& package = (*units)[0];
+  EXPECT_EQ(text.substr(package.name_offset, package.name_size), "Pkg");
+  EXPECT_EQ(package.names_after_package,
+            (std::vector<std::pair<std::string, bool>>{{"pkg", false}, {"n", true}, {"pkg", false}}));
+  EXPECT_EQ(text.substr((*units)[1].name_offset, (*units)[1].name_size), "e");
+  EXPECT_EQ(package.bytes + (*units)[1].bytes, text.size());
+}
+
 }  // namespace
 }  // namespace zevrik
