@@ -425,13 +425,17 @@ namespace {
 // The keyword that opens a design unit, and that `end` repeats to close it.
 enum class UnitWord : std::uint8_t { None, Entity, Architecture, Package, Configuration, Context };
 
+// By length first: the scan asks this of every word of the project's files.
 UnitWord unit_word_of(std::string_view word) {
-  if (equals_lower(word, "entity")) return UnitWord::Entity;
-  if (equals_lower(word, "architecture")) return UnitWord::Architecture;
-  if (equals_lower(word, "package")) return UnitWord::Package;
-  if (equals_lower(word, "configuration")) return UnitWord::Configuration;
-  if (equals_lower(word, "context")) return UnitWord::Context;
-  return UnitWord::None;
+  switch (word.size()) {
+    case 6: return equals_lower(word, "entity") ? UnitWord::Entity : UnitWord::None;
+    case 7:
+      if (equals_lower(word, "package")) return UnitWord::Package;
+      return equals_lower(word, "context") ? UnitWord::Context : UnitWord::None;
+    case 12: return equals_lower(word, "architecture") ? UnitWord::Architecture : UnitWord::None;
+    case 13: return equals_lower(word, "configuration") ? UnitWord::Configuration : UnitWord::None;
+    default: return UnitWord::None;
+  }
 }
 
 UnitWord closing_word(ScannedUnit::Kind kind) {
@@ -455,7 +459,8 @@ bool holds_no_package(ScannedUnit::Kind kind) {
 
 }  // namespace
 
-std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard) {
+std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
+                                                          UnitScan* words) {
   const std::vector<std::string_view>& reserved = reserved_texts(standard);
   const auto is_reserved = [&](const std::string& lower_word) {
     return std::binary_search(reserved.begin(), reserved.end(), std::string_view(lower_word));
@@ -471,9 +476,21 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   std::size_t end_words = 0;
   // The previous item was the word `package`.
   bool after_package = false;
+  // For `words`: the two items before the current one and the last word, for `name . all`.
+  HashSet hashes;
+  Item before_last = Item::End;
+  Item last = Item::End;
+  std::string_view last_word;
   Lexer lexer(bytes, reserved, true);
-  for (Item item = lexer.next(); item != Item::End; item = lexer.next()) {
+  for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     const bool follows_package = std::exchange(after_package, false);
+    if (words != nullptr && item == Item::Word) {
+      hashes.insert(lexer.hash());
+      if (last == Item::Dot && before_last == Item::Word && equals_lower(lexer.word(), "all")) {
+        words->whole_libraries.push_back(lower(last_word));
+      }
+      last_word = lexer.word();
+    }
     if (item == Item::Semicolon) {
       in_end = false;
       continue;
@@ -495,18 +512,18 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
         units.back().names_after_package.emplace_back(std::move(name), instance);
       }
     }
-    if (equals_lower(word, "package")) after_package = true;
+    if (word.size() == 7 && equals_lower(word, "package")) after_package = true;
     if (lexer.depth() > 0) continue;
+    if (word.size() == 3 && !in_end && equals_lower(word, "end")) {
+      in_end = true;
+      end_words = 0;
+      continue;
+    }
     if (in_end) {
       // `end package`, `end entity`, ...: only the unit itself can close with its keyword
       // here, as a nested package would have ended the scan at its header.
       if (end_words++ == 0 && open && unit_word_of(word) == closing_word(units.back().kind)) open = false;
       if (end_words == 1 && open && equals_lower(word, units.back().name)) open = false;
-      continue;
-    }
-    if (equals_lower(word, "end")) {
-      in_end = true;
-      end_words = 0;
       continue;
     }
     const UnitWord unit_word = unit_word_of(word);
@@ -571,6 +588,10 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
     units.push_back(std::move(unit));
   }
   if (!units.empty()) units.back().bytes = bytes.size() - units.back().bytes;
+  if (words != nullptr) {
+    sort_unique(words->whole_libraries);
+    words->word_hashes = hashes.take();
+  }
   return units;
 }
 

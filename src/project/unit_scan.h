@@ -73,8 +73,10 @@ struct ScannedUnit {
 /// The design units of a file, in file order, as far as its bytes tell them without a parse;
 /// none when they cannot (a package that may be nested in another unit, an extended or
 /// non-ASCII name after a unit keyword or `package`). The answer is a prediction: a parse of
-/// a malformed file may find other units.
-std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard);
+/// a malformed file may find other units. With an answer, `words` (when given) gets the
+/// file's word hashes and the libraries it uses whole, as `scan_unit_headers` finds them.
+std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
+                                                          UnitScan* words = nullptr);
 
 /// A fixed set of lower-case names, each with its index, found by the hashes of words.
 class NameIndex {

@@ -176,5 +176,19 @@ TEST(UnitScan, GivesEachUnitsNamePlaceAndItsNamesAfterPackage) {
   EXPECT_EQ(package.bytes + (*units)[1].bytes, text.size());
 }
 
+// The files filed from their scans tell which installed files they may reach by the same
+// words as the header scan of an installed file.
+TEST(UnitScan, GivesTheSameWordsAsTheHeaderScan) {
+  const std::string text =
+      "library ieee, Osvvm; use ieee.std_logic_1164.all; use OSVVM . all;\n"
+      "entity e is end; -- comment words\narchitecture a of e is signal s : Std_Logic; begin end;";
+  UnitScan words;
+  ASSERT_TRUE(scan_design_units(text, VhdlStandard::VHDL2008, &words).has_value());
+  const UnitScan headers = scan_unit_headers(text, VhdlStandard::VHDL2008);
+  EXPECT_EQ(words.word_hashes, headers.word_hashes);
+  EXPECT_EQ(words.whole_libraries, headers.whole_libraries);
+  EXPECT_EQ(words.whole_libraries, (Names{"osvvm", "std_logic_1164"}));
+}
+
 }  // namespace
 }  // namespace zevrik
