@@ -150,7 +150,7 @@ Contents Contents::from_latin1(std::string_view bytes) {
   return ContentsBuilder::split<true>(bytes, bytes.size() + high);
 }
 
-Result<std::string, std::error_code> read_file_bytes(std::string_view path) {
+Result<FileBytes, std::error_code> read_file_bytes(std::string_view path) {
   const std::string name(path);
   // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -167,21 +167,24 @@ Result<std::string, std::error_code> read_file_bytes(std::string_view path) {
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_err(std::make_error_code(std::errc::invalid_argument));
 
   // Read straight into a buffer of the file's size, growing it only if the file grew.
-  std::string bytes;
-  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  bytes.resize(expected + 1);
-  std::size_t filled = 0;
+  FileBytes bytes;
+  std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+  bytes.data_ = std::make_unique_for_overwrite<char[]>(capacity);
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (bytes.size_ == capacity) {
+      capacity *= 2;
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(grown.get(), bytes.data_.get(), bytes.size_);
+      bytes.data_ = std::move(grown);
+    }
+    const ssize_t n = ::read(fd, bytes.data_.get() + bytes.size_, capacity - bytes.size_);
     if (n < 0) {
       if (errno == EINTR) continue;
       return make_err(last_os_error());
     }
     if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
+    bytes.size_ += static_cast<std::size_t>(n);
   }
-  bytes.resize(filled);
   return bytes;
 }
 

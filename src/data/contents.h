@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,9 +67,23 @@ class Contents {
   friend class ContentsBuilder;  // fills the three fields in one pass over the text
 };
 
+/// A file's bytes in a buffer that the read fills directly (never zero-filled first).
+class FileBytes {
+ public:
+  std::size_t size() const { return size_; }
+  const char* data() const { return data_.get(); }
+  operator std::string_view() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+
+  friend Result<FileBytes, std::error_code> read_file_bytes(std::string_view path);
+};
+
 /// A file's bytes, unchanged; an error from opening or reading is returned as is. Only
 /// regular files and folders are read (a folder gives the system's own error).
-Result<std::string, std::error_code> read_file_bytes(std::string_view path);
+Result<FileBytes, std::error_code> read_file_bytes(std::string_view path);
 
 /// The reader's cursor: the position of the next character and its byte index in its line.
 struct ReaderState {
