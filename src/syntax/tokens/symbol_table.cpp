@@ -127,25 +127,25 @@ std::shared_ptr<SymbolTable> SymbolTable::create(VhdlStandard standard) {
   return std::make_shared<SymbolTable>(standard);
 }
 
-SymbolTable::Shard& SymbolTable::shard_of(std::string_view name) const {
-  std::size_t hash = 0;
-  if (!name.empty() && name.front() == '\\') {
-    hash = NameTextHash{}(name);
-  } else {
-    // The hash of the lower-case text, without making it.
-    FnvHasher hasher;
-    hasher.write_u64(name.size());
-    for (const char c : name) hasher.write_byte(latin1_lowercase(static_cast<std::uint8_t>(c)));
-    hash = static_cast<std::size_t>(hasher.finish());
-  }
-  return shards_[hash % kShards];
+std::size_t SymbolTable::folded_hash(std::string_view name) {
+  // Extended identifiers are folded too: they only share a hash with their other cases,
+  // and equality of the exact text still tells them apart.
+  FnvHasher hasher;
+  hasher.write_u64(name.size());
+  for (const char c : name) hasher.write_byte(latin1_lowercase(static_cast<std::uint8_t>(c)));
+  return static_cast<std::size_t>(hasher.finish());
+}
+
+const Symbol* SymbolTable::find_in(const Shard& shard, HashedName name) {
+  const auto it = shard.names.find(name);
+  return it == shard.names.end() ? nullptr : it->second;
 }
 
 const Symbol* SymbolTable::find(std::string_view name) const {
-  const Shard& shard = shard_of(name);
+  const HashedName key{name, folded_hash(name)};
+  const Shard& shard = shard_of(key.hash);
   std::shared_lock lock(shard.mutex);
-  const auto it = shard.names.find(name);
-  return it == shard.names.end() ? nullptr : it->second;
+  return find_in(shard, key);
 }
 
 std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
@@ -153,30 +153,46 @@ std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
   return std::nullopt;
 }
 
-const Symbol* SymbolTable::store(Shard& shard, std::size_t id, std::string_view text) {
-  const Latin1String& stored = shard.texts.emplace_back(text);
+const Symbol* SymbolTable::store(Shard& shard, std::size_t id, HashedName text) {
+  const Latin1String& stored = shard.texts.emplace_back(text.text);
   const Symbol* record = &shard.records.emplace_back(Symbol{id, &stored});
-  shard.names.emplace(stored.bytes(), record);
+  shard.names.emplace(HashedName{stored.bytes(), text.hash}, record);
   return record;
 }
 
-const Symbol* SymbolTable::insert_record(std::string_view name, bool is_extended) {
-  Shard& shard = shard_of(name);
+const Symbol* SymbolTable::insert_in(Shard& shard, HashedName name, bool is_extended) {
   std::unique_lock lock(shard.mutex);
-  if (const auto it = shard.names.find(name); it != shard.names.end()) return it->second;
+  if (const Symbol* found = find_in(shard, name)) return found;
   // A new name's id is the number of keys stored before it, as if one map held them all.
   if (is_extended) return store(shard, keys_.fetch_add(1, std::memory_order_relaxed), name);
 
-  std::string lower(name);
+  std::string lower(name.text);
   latin1_make_lowercase(lower.data(), lower.size());
-  if (const auto it = shard.names.find(std::string_view(lower)); it != shard.names.end()) {
+  // The lower-case form has the same folded hash.
+  const HashedName lower_key{lower, name.hash};
+  if (const Symbol* known = find_in(shard, lower_key)) {
     // A new way of writing a known identifier: same id, its own text.
     keys_.fetch_add(1, std::memory_order_relaxed);
-    return store(shard, it->second->id, name);
+    return store(shard, known->id, name);
   }
-  const std::size_t id = keys_.fetch_add(lower != name ? 2 : 1, std::memory_order_relaxed);
-  if (lower != name) store(shard, id, lower);
+  const std::size_t id = keys_.fetch_add(lower != name.text ? 2 : 1, std::memory_order_relaxed);
+  if (lower != name.text) store(shard, id, lower_key);
   return store(shard, id, name);
+}
+
+const Symbol* SymbolTable::insert_record(std::string_view name, bool is_extended) {
+  const HashedName key{name, folded_hash(name)};
+  return insert_in(shard_of(key.hash), key, is_extended);
+}
+
+const Symbol* SymbolTable::intern_record(std::string_view name, bool is_extended) {
+  const HashedName key{name, folded_hash(name)};
+  Shard& shard = shard_of(key.hash);
+  {
+    std::shared_lock lock(shard.mutex);
+    if (const Symbol* found = find_in(shard, key)) return found;
+  }
+  return insert_in(shard, key, is_extended);
 }
 
 Symbol SymbolTable::insert(std::string_view name) {
@@ -301,8 +317,7 @@ const Symbol& SymbolCache::intern(std::string_view name, bool is_extended) {
     if (slot.hash == hash && same_text(slot.key, name)) return *slot.symbol;
     if (slot.hash == 0) break;
   }
-  const Symbol* symbol = table_->find(name);
-  if (symbol == nullptr) symbol = table_->insert_record(name, is_extended);
+  const Symbol* symbol = table_->intern_record(name, is_extended);
   if (2 * (used_ + 1) > slots_.size()) grow();
   const std::size_t grown_mask = slots_.size() - 1;
   std::size_t i = hash & grown_mask;

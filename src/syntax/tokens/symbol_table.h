@@ -65,6 +65,9 @@ class SymbolTable {
   const Symbol* insert_record(std::string_view name, bool is_extended);
   Symbol insert_new(const Latin1String& name, bool is_extended) { return insert_new(name.bytes(), is_extended); }
 
+  /// `find`, then `insert_record` on a miss, hashing the text once for both.
+  const Symbol* intern_record(std::string_view name, bool is_extended);
+
   /// `lookup`, then `insert_new` of an ordinary identifier on a miss.
   Symbol insert(std::string_view name);
   Symbol insert(const Latin1String& name) { return insert(name.bytes()); }
@@ -100,19 +103,36 @@ class SymbolTable {
   // Names are spread over shards by the hash of their lower-case text, so every form of an
   // identifier meets its lower-case form in one shard, and threads interning different
   // names rarely wait for each other. Ids come from one counter of the keys of all shards.
+  // A map key with its hash, so a name is hashed once however often it is looked up.
+  // The hash is of the lower-case text, so it also serves every written form's shard.
+  struct HashedName {
+    std::string_view text;
+    std::size_t hash;
+  };
+  struct HashedNameHash {
+    std::size_t operator()(const HashedName& name) const noexcept { return name.hash; }
+  };
+  struct HashedNameEqual {
+    bool operator()(const HashedName& a, const HashedName& b) const { return a.text == b.text; }
+  };
   struct Shard {
     mutable std::shared_mutex mutex;
     // Texts and records never move (deques grow at the end), so symbols, tokens and the
     // map's keys can point at them for the table's whole life.
     std::deque<Latin1String> texts;
     std::deque<Symbol> records;
-    std::unordered_map<std::string_view, const Symbol*, NameTextHash, std::equal_to<>> names;
+    std::unordered_map<HashedName, const Symbol*, HashedNameHash, HashedNameEqual> names;
   };
   static constexpr std::size_t kShards = 64;
-  // The shard of a name as written (lower-cased first unless it is extended).
-  Shard& shard_of(std::string_view name) const;
+  // The hash of a name's lower-case text, without making it.
+  static std::size_t folded_hash(std::string_view name);
+  Shard& shard_of(std::size_t hash) const { return shards_[hash % kShards]; }
+  // Must hold the shard's read or write lock.
+  static const Symbol* find_in(const Shard& shard, HashedName name);
+  // Takes the shard's write lock and checks again first.
+  const Symbol* insert_in(Shard& shard, HashedName name, bool is_extended);
   // Must hold the shard's write lock. Stores a new form under its own text.
-  static const Symbol* store(Shard& shard, std::size_t id, std::string_view text);
+  static const Symbol* store(Shard& shard, std::size_t id, HashedName text);
 
   VhdlStandard standard_;
   std::vector<Kind> keywords_;
