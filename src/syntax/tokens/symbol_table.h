@@ -24,16 +24,6 @@
 
 namespace zevrik {
 
-/// FNV-1a over a name text (length, then bytes), usable with heterogeneous lookup.
-struct NameTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const {
-    FnvHasher hasher;
-    hasher.write_text(text);
-    return static_cast<std::size_t>(hasher.finish());
-  }
-};
-
 /// Interns names for one language edition. Lookups share a reader-writer lock and inserts
 /// take it exclusively, so every thread gets the same id for the same text. The reserved
 /// words hold ids 0 to n - 1, so `is_reserved` is one comparison.
