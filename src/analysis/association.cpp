@@ -482,7 +482,8 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
 ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const SrcPos& pos, const FormalRegion& formals,
                                                     InstanceMapping& mapping, Scope& scope,
                                                     std::vector<AssociationElement>& elements,
-                                                    DiagnosticHandler& diagnostics) {
+                                                    DiagnosticHandler& diagnostics,
+                                                    std::span<const std::optional<TypeEnt>> settled) {
   ExprResult<std::vector<MappingEntry>> mapped = map_actuals_to_formals(ctx, formals, scope, elements, diagnostics);
   if (!mapped.ok()) return make_err(std::move(mapped).error());
   std::vector<MappingEntry>& entries = mapped.value();
@@ -528,6 +529,7 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
           }
         }
         const TypeEnt target = map_instantiated_type(mapping, *formal.type);
+        if (i < settled.size() && settled[i] && settled_fits(*settled[i], target)) break;
         ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, target, actual.span, *expression, diagnostics));
         break;
       }

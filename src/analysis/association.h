@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -69,10 +70,14 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
 
 /// The whole association: mapping, each actual against its formal, completeness. Problems
 /// of single actuals are reported and leave the result ok; a failed mapping or completeness
-/// check is `reported()`.
+/// check is `reported()`. `settled`, when given, holds for each element the type that an
+/// analysis of its actual without target found while reporting nothing, having recorded in
+/// the tree every choice it made: such an actual is not analysed again against a formal its
+/// type fits, as that analysis would choose and report nothing new.
 ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const SrcPos& pos, const FormalRegion& formals,
                                                     InstanceMapping& mapping, Scope& scope,
                                                     std::vector<AssociationElement>& elements,
-                                                    DiagnosticHandler& diagnostics);
+                                                    DiagnosticHandler& diagnostics,
+                                                    std::span<const std::optional<TypeEnt>> settled = {});
 
 }  // namespace zevrik

@@ -196,6 +196,24 @@ bool is_character_array(TypeEnt base) {
 
 }  // namespace
 
+std::optional<TypeEnt> settled_type(const ExpressionType& type, const Expression& expression, std::size_t pushed) {
+  const TypeEnt* found = type.as_unambiguous();
+  if (found == nullptr || pushed != 0) return std::nullopt;
+  const Expression* inner = &expression;
+  while (const auto* parenthesized = std::get_if<ParenthesizedExpression>(&inner->value))
+    inner = &parenthesized->expr->item;
+  const bool records = std::holds_alternative<BinaryExpression>(inner->value) ||
+                       std::holds_alternative<UnaryExpression>(inner->value) || inner->as_name() != nullptr ||
+                       std::holds_alternative<std::unique_ptr<QualifiedExpression>>(inner->value);
+  if (!records) return std::nullopt;
+  return *found;
+}
+
+bool settled_fits(TypeEnt found, TypeEnt target) {
+  if (is_unanalysed_type(found) || is_unanalysed_type(target)) return false;
+  return TypeMatcher{}.can_be_target(ExpressionType::unambiguous(found), target.base_type());
+}
+
 bool is_unanalysed_type(TypeEnt type) {
   const Type& kind = type.base_type().kind();
   if (const auto* formal = kind.as<Type::Interface>()) return formal->has_class;

@@ -93,6 +93,33 @@ StepResult analyze_expression_with_target(AnalyzeContext& ctx, Scope& scope, Typ
 ExprResult<TypeEnt> analyze_qualified_expression(AnalyzeContext& ctx, Scope& scope, QualifiedExpression& qualified,
                                                  DiagnosticHandler& diagnostics);
 
+/// Counts the diagnostics that pass through to another handler.
+class CountingDiagnostics final : public DiagnosticHandler {
+ public:
+  explicit CountingDiagnostics(DiagnosticHandler& inner) : inner_(inner) {}
+  void push(Diagnostic diagnostic) override {
+    ++count_;
+    inner_.push(std::move(diagnostic));
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  DiagnosticHandler& inner_;
+  std::size_t count_ = 0;
+};
+
+/// The type `expression_type` found for `expression`, when that analysis pushed nothing
+/// (`pushed` diagnostics) and left in the tree every choice that an analysis against a
+/// target the type fits would make (the function of a call or an operator, the literal a
+/// name denotes): that analysis would then only repeat it. None otherwise; a character
+/// literal, for one, is chosen only against its target.
+std::optional<TypeEnt> settled_type(const ExpressionType& type, const Expression& expression, std::size_t pushed);
+
+/// Whether the analysis against `target` of an expression whose settled type is `found`
+/// would choose and report nothing: the type fits, and neither type is one of which nothing
+/// is known.
+bool settled_fits(TypeEnt found, TypeEnt target);
+
 /// Whether the type is still waiting for the analysis of its declaration (a standard type
 /// created before its declaration is analysed), or is a formal generic type of a class whose
 /// operations are not declared: nothing can be said about what fits it.

@@ -193,14 +193,16 @@ bool choice_is_unknown(const std::vector<ExpressionType>& types) {
 }
 
 // Analyses the operands of a chosen operator against its formals' declared types, from
-// operand `first` on.
+// operand `first` on. An operand whose type without target is settled (by position) and
+// fits its formal is left as it is.
 StepResult analyze_operands(AnalyzeContext& ctx, Scope& scope, OverloadedEnt chosen,
                             std::span<WithTokenSpan<Expression>* const> operands, std::size_t first,
-                            DiagnosticHandler& diagnostics) {
+                            std::span<const std::optional<TypeEnt>> settled, DiagnosticHandler& diagnostics) {
   const FormalRegion& formals = chosen.signature().formals;
   for (std::size_t i = first; i < operands.size() && i < formals.size(); ++i) {
     const std::optional<TypeEnt> type = formals[i].type_mark();
     if (!type) continue;
+    if (i < settled.size() && settled[i] && settled_fits(*settled[i], *type)) continue;
     ZEVRIK_TRY_STEP(
         analyze_expression_with_target(ctx, scope, *type, operands[i]->span, operands[i]->item, diagnostics));
   }
@@ -232,13 +234,43 @@ std::vector<Expression*> left_spine(AnalyzeContext& ctx, Expression& top) {
   return spine;
 }
 
+// The operand types of one operator node, and which of them are settled.
+struct OperandTypes {
+  std::vector<ExpressionType> types;
+  std::vector<std::optional<TypeEnt>> settled;
+
+  void clear() {
+    types.clear();
+    settled.clear();
+  }
+  // Types one operand without target; false, with the error in `error`, when that fails.
+  bool add(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Expression>& operand, DiagnosticHandler& diagnostics,
+           std::optional<AnalysisError>& error) {
+    CountingDiagnostics counted(diagnostics);
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, operand.span, operand.item, counted);
+    if (!type.ok()) {
+      error = std::move(type).error();
+      return false;
+    }
+    settled.push_back(settled_type(type.value(), operand.item, counted.count()));
+    types.push_back(std::move(type).value());
+    return true;
+  }
+  // A left operand typed before, by the node below it.
+  void add_carried(ExpressionType type) {
+    settled.emplace_back();
+    types.push_back(std::move(type));
+  }
+};
+
 // One operator node without target, the type of its left operand given when known. The
-// operand types it found are left in `types`.
+// operand types it found are left in `operands`.
 ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expression& expression,
-                                     std::optional<ExpressionType> left_type, std::vector<ExpressionType>& types,
+                                     std::optional<ExpressionType> left_type, OperandTypes& operands,
                                      DiagnosticHandler& diagnostics) {
   const OperatorNode node = *operator_node(expression);
-  types.clear();
+  operands.clear();
+  std::vector<ExpressionType>& types = operands.types;
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, *node.op)) {
     return ExpressionType::unambiguous(return_type_of(*chosen));
   }
@@ -247,13 +279,11 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
   if (!candidates.ok()) return make_err(std::move(candidates).error());
   for (std::size_t i = 0; i < node.arity; ++i) {
     if (i == 0 && left_type) {
-      types.push_back(std::move(*left_type));
+      operands.add_carried(std::move(*left_type));
       continue;
     }
-    WithTokenSpan<Expression>& operand = *node.operands[i];
-    ExprResult<ExpressionType> type = expression_type(ctx, scope, operand.span, operand.item, diagnostics);
-    if (!type.ok()) return make_err(std::move(type).error());
-    types.push_back(std::move(type).value());
+    std::optional<AnalysisError> error;
+    if (!operands.add(ctx, scope, *node.operands[i], diagnostics, error)) return make_err(std::move(*error));
   }
   if (choice_is_unknown(types)) return reported();
   ExprResult<OverloadResolution> chosen =
@@ -261,7 +291,7 @@ ExprResult<ExpressionType> node_type(AnalyzeContext& ctx, Scope& scope, Expressi
   if (!chosen.ok()) return make_err(std::move(chosen).error());
   if (const OverloadedEnt* unique = chosen.value().as_unique()) {
     node.op->item.reference.set(unique->id());
-    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, node.operand_list(), 0, diagnostics));
+    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, node.operand_list(), 0, operands.settled, diagnostics));
   }
   return type_of_resolution(chosen.value());
 }
@@ -272,6 +302,7 @@ struct Deferred {
   OperatorNode node;
   TypeEnt target;
   TokenSpan span;
+  const OperandTypes* operands;
 };
 
 }  // namespace
@@ -332,18 +363,17 @@ ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scop
                                                 std::span<WithTokenSpan<Expression>* const> operands,
                                                 DiagnosticHandler& diagnostics) {
   if (std::optional<OverloadedEnt> chosen = chosen_before(ctx, op)) return OverloadResolution::unique(*chosen);
-  std::vector<ExpressionType> types;
+  OperandTypes typed;
   for (WithTokenSpan<Expression>* operand : operands) {
-    ExprResult<ExpressionType> type = expression_type(ctx, scope, operand->span, operand->item, diagnostics);
-    if (!type.ok()) return make_err(std::move(type).error());
-    types.push_back(std::move(type).value());
+    std::optional<AnalysisError> error;
+    if (!typed.add(ctx, scope, *operand, diagnostics, error)) return make_err(std::move(*error));
   }
-  if (choice_is_unknown(types)) return reported();
-  ExprResult<OverloadResolution> chosen = choose_operator(ctx, target, op, candidates, types, diagnostics);
+  if (choice_is_unknown(typed.types)) return reported();
+  ExprResult<OverloadResolution> chosen = choose_operator(ctx, target, op, candidates, typed.types, diagnostics);
   if (!chosen.ok()) return chosen;
   if (const OverloadedEnt* unique = chosen.value().as_unique()) {
     op.item.reference.set(unique->id());
-    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, operands, 0, diagnostics));
+    ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, *unique, operands, 0, typed.settled, diagnostics));
   }
   return chosen;
 }
@@ -352,7 +382,7 @@ ExprResult<ExpressionType> analyze_operator_expression(AnalyzeContext& ctx, Scop
                                                        DiagnosticHandler& diagnostics) {
   // The deepest node first: each node's type is the next one's left operand type.
   const std::vector<Expression*> spine = left_spine(ctx, expression);
-  std::vector<ExpressionType> types;
+  OperandTypes types;
   std::optional<ExpressionType> carried;
   for (std::size_t i = spine.size(); i-- > 0;) {
     ExprResult<ExpressionType> type = node_type(ctx, scope, *spine[i], std::move(carried), types, diagnostics);
@@ -367,7 +397,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
   const std::vector<Expression*> spine = left_spine(ctx, expression);
   // The operands of every node below the top, typed without target from the deepest node
   // up; a node chosen on the way keeps its choice.
-  std::vector<std::vector<ExpressionType>> operand_types(spine.size());
+  std::vector<OperandTypes> operand_types(spine.size());
   std::optional<ExpressionType> carried;
   for (std::size_t i = spine.size(); i-- > 1;) {
     ExprResult<ExpressionType> type =
@@ -383,7 +413,8 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
   const auto finish = [&]() -> StepResult {
     for (std::size_t i = deferred.size(); i-- > 0;) {
       const Deferred& d = deferred[i];
-      ZEVRIK_TRY_STEP(analyze_operands(ctx, scope, d.chosen, d.node.operand_list(), 1, diagnostics));
+      ZEVRIK_TRY_STEP(
+          analyze_operands(ctx, scope, d.chosen, d.node.operand_list(), 1, d.operands->settled, diagnostics));
       check_type_match(ctx, return_type_of(d.chosen), d.target, d.span, diagnostics);
     }
     return step_ok();
@@ -400,20 +431,19 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
       if (candidates.error().is_fatal()) return make_err(candidates.error().circular());
       break;
     }
-    std::vector<ExpressionType>& types = operand_types[i];
+    OperandTypes& operands = operand_types[i];
+    const std::vector<ExpressionType>& types = operands.types;
     if (i == 0) {
       for (std::size_t k = 0; k < node.arity; ++k) {
         if (k == 0 && carried) {
-          types.push_back(std::move(*carried));
+          operands.add_carried(std::move(*carried));
           continue;
         }
-        WithTokenSpan<Expression>& operand = *node.operands[k];
-        ExprResult<ExpressionType> type = expression_type(ctx, scope, operand.span, operand.item, diagnostics);
-        if (!type.ok()) {
-          if (type.error().is_fatal()) return make_err(type.error().circular());
+        std::optional<AnalysisError> error;
+        if (!operands.add(ctx, scope, *node.operands[k], diagnostics, error)) {
+          if (error->is_fatal()) return make_err(error->circular());
           return finish();
         }
-        types.push_back(std::move(type).value());
       }
     }
     // Below the top, the operand types were found on the way up.
@@ -427,7 +457,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
     }
     const OverloadedEnt unique = *chosen.value().as_unique();
     node.op->item.reference.set(unique.id());
-    deferred.push_back(Deferred{unique, node, level_target, level_span});
+    deferred.push_back(Deferred{unique, node, level_target, level_span, &operands});
     const FormalRegion& formals = unique.signature().formals;
     const std::optional<TypeEnt> left_formal = formals.empty() ? std::nullopt : formals[0].type_mark();
     if (i + 1 < spine.size() && left_formal) {
@@ -437,7 +467,10 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
     }
     if (left_formal) {
       WithTokenSpan<Expression>& left = *node.operands[0];
-      ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, *left_formal, left.span, left.item, diagnostics));
+      const std::optional<TypeEnt>& left_settled = operands.settled.empty() ? std::nullopt : operands.settled[0];
+      if (!left_settled || !settled_fits(*left_settled, *left_formal)) {
+        ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, *left_formal, left.span, left.item, diagnostics));
+      }
     }
     break;
   }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 
 #include "analysis/association.h"
 #include "analysis/expression.h"
@@ -51,10 +52,11 @@ bool needs_no_actual(const Signature& signature) {
 // dependency fails it.
 ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
                                                    OverloadedEnt candidate, std::vector<AssociationElement>& elements,
-                                                   DiagnosticHandler& diagnostics) {
+                                                   DiagnosticHandler& diagnostics,
+                                                   std::span<const std::optional<TypeEnt>> settled = {}) {
   InstanceMapping mapping;
-  ExprResult<std::monostate> associated =
-      analyze_association_list(ctx, call_pos, candidate.signature().formals, mapping, scope, elements, diagnostics);
+  ExprResult<std::monostate> associated = analyze_association_list(ctx, call_pos, candidate.signature().formals,
+                                                                   mapping, scope, elements, diagnostics, settled);
   if (!associated.ok() && associated.error().is_fatal()) return make_err(std::move(associated).error());
   return OverloadResolution::unique(candidate);
 }
@@ -270,17 +272,22 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     return associate_candidate(ctx, scope, call_pos, viable.front().candidate, elements, diagnostics);
   }
 
-  // The actual types once, for every candidate.
+  // The actual types once, for every candidate. An actual typed without a word, whose
+  // analysis recorded its choices, keeps its type for the chosen candidate's association.
   std::vector<std::optional<ActualType>> types;
-  for (AssociationElement& element : elements) {
+  std::vector<std::optional<TypeEnt>> settled(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    AssociationElement& element = elements[i];
     Expression* actual = element.actual.item.as_expression();
     if (actual == nullptr) {
       types.emplace_back();
       continue;
     }
-    ExprResult<ExpressionType> type = expression_type(ctx, scope, element.actual.span, *actual, diagnostics);
+    CountingDiagnostics counted(diagnostics);
+    ExprResult<ExpressionType> type = expression_type(ctx, scope, element.actual.span, *actual, counted);
     if (!type.ok()) return make_err(std::move(type).error());
     std::optional<TypeEnt> allocated = allocated_type_of(type.value(), *actual);
+    settled[i] = settled_type(type.value(), *actual, counted.count());
     types.push_back(ActualType{std::move(type).value(), allocated});
   }
 
@@ -294,7 +301,8 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     return reported();
   }
   if (fitting.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate, elements, diagnostics);
+    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate, elements, diagnostics,
+                               settled);
   }
   if (!procedure_call && expected) {
     const TypeEnt expected_base = expected->base_type();
@@ -310,7 +318,8 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
       return reported();
     }
     if (returning.size() == 1) {
-      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate, elements, diagnostics);
+      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate, elements, diagnostics,
+                               settled);
     }
     fitting = std::move(returning);
   }
@@ -320,7 +329,8 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     if (arguments_fit(TypeMatcher{false, false}, *v, types)) exact.push_back(v);
   }
   if (exact.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate, elements, diagnostics);
+    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate, elements, diagnostics,
+                               settled);
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
 

@@ -449,5 +449,45 @@ end package body;
   });
 }
 
+// An actual or operand is typed without target before the choice; what that typing decided
+// stands, what it could not decide is decided by the chosen formal, and its problems are
+// reported once.
+TEST(Calls, ActualsTypedBeforeTheChoiceAreDecidedByTheChosenFormalAndReportedOnce) {
+  const std::string prelude = R"(package p is
+  type t1 is range 0 to 9;
+  type t2 is range 0 to 9;
+  function g (x : integer) return t1;
+  function g (x : integer) return t2;
+  function q (x : integer) return t1;
+  function h (a : t1; b : integer) return integer;
+  function h (a : bit; b : bit) return integer;
+  function k (a : t1) return integer;
+  function k (a : t2) return integer;
+  function "+" (a : t1; b : bit) return t1;
+  function "+" (a : t2; b : bit) return bit;
+)";
+  const std::string mismatch = "'true' does not match integer type 'INTEGER'";
+  const std::string missing = "No declaration of 'nothing'";
+  const std::vector<std::pair<std::string_view, Strings>> cases = {
+      // Typed without target to two meanings, then decided by the chosen formal.
+      {"constant c : integer := h(g(1), 2);", {}},
+      {"constant c : integer := k(g(1));", {"Ambiguous call to 'k'"}},
+      {"constant c : t1 := g(1) + '1';", {}},
+      {"constant c : integer := h(g(1) + '1', 2);", {}},
+      {"constant c : integer := k(g(1) + '1');", {}},
+      // One meaning found without target.
+      {"constant c : integer := h(q(2) + '1', 2);", {}},
+      // Problems inside actuals and operands, once.
+      {"constant c : integer := h(nothing, 2);", {missing}},
+      {"constant c : integer := h(q(true), 2);", {mismatch}},
+      {"constant c : t1 := g(1) + nothing;", {missing}},
+      {"constant c : t1 := q(true) + '1';", {mismatch}},
+      {"constant c : integer := h(q(2) + nothing, 2);", {missing}},
+  };
+  for (const auto& [declaration, messages] : cases) {
+    EXPECT_EQ(messages_of(prelude + "  " + std::string(declaration) + "\nend package;\n"), messages) << declaration;
+  }
+}
+
 }  // namespace
 }  // namespace zevrik

@@ -358,5 +358,44 @@ end architecture;
             }));
 }
 
+// The functions an actual or an operand calls count as used whether its typing without target
+// chose them or the chosen formal did; the overloads not chosen stay unused.
+TEST(UnusedDeclarationsTest, TheFunctionsChosenInsideActualsAndOperandsAreUsed) {
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+end entity;
+architecture a of e is
+  type t1 is range 0 to 9;
+  type t2 is range 0 to 9;
+  function g (x : integer) return t1 is begin return t1(x); end function;
+  function g (x : integer) return t2 is begin return t2(x); end function;
+  function one (x : integer) return t1 is begin return t1(x); end function;
+  function h (a : t1; b : integer) return integer is begin return b; end function;
+  function h (a : bit; b : bit) return integer is begin return 0; end function;
+  function "+" (a : t1; b : bit) return t1 is begin return a; end function;
+  function "+" (a : t2; b : bit) return bit is begin return b; end function;
+  constant k1 : integer := 1;
+  constant k2 : integer := 2;
+  signal s1 : integer := h(one(k1), k2);
+  signal s2 : integer := h(g(1) + '1', 2);
+begin
+  s1 <= s2;
+end architecture;
+)");
+  EXPECT_EQ(
+      lint_files(fixture),
+      (std::vector<std::string>{
+          diag(fixture.at("e.vhd", "g (x : integer) return t2"), "Unused declaration of function g[INTEGER return t2]",
+               kUnused),
+          diag(fixture.at("e.vhd", "a : t1; b"), "Unused declaration of parameter 'a'", kUnused),
+          diag(fixture.at("e.vhd", "h (a : bit"), "Unused declaration of function h[BIT, BIT return INTEGER]", kUnused),
+          diag(fixture.at("e.vhd", "a : bit; b"), "Unused declaration of parameter 'a'", kUnused),
+          diag(fixture.at("e.vhd", "b : bit) return integer"), "Unused declaration of parameter 'b'", kUnused),
+          diag(fixture.at("e.vhd", "b : bit) return t1"), "Unused declaration of parameter 'b'", kUnused),
+          diag(fixture.at("e.vhd", "\"+\" (a : t2"), "Unused declaration of operator \"+\"[t2, BIT return BIT]", kUnused),
+          diag(fixture.at("e.vhd", "a : t2"), "Unused declaration of parameter 'a'", kUnused),
+      }));
+}
+
 }  // namespace
 }  // namespace zevrik::lint_test
