@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bitset>
 
 #include "analysis/bit_string.h"
 #include "analysis/declarative.h"
@@ -78,8 +79,14 @@ void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1Str
 void check_string_characters(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt element,
                              DiagnosticHandler& diagnostics) {
   const TypeEnt element_base = element.base_type();
+  // Messages repeat their letters: each byte value is looked up once.
+  std::bitset<256> defined;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (enum_has_character(element_base, bytes[i])) continue;
+    if (defined[bytes[i]]) continue;
+    if (enum_has_character(element_base, bytes[i])) {
+      defined.set(bytes[i]);
+      continue;
+    }
     diagnostics.push(Diagnostic(ctx.pos(span),
                                 capitalize(fmt::format("{} does not define character {}", element.describe(),
                                                        Designator::character(bytes[i]).to_string())),

@@ -175,7 +175,7 @@ TEST(InitialValues, MustFitTheTypeOfTheObject) {
       {"constant c : integer := 1.5;", "1.5", "real literal does not match integer type 'INTEGER'", "TypeMismatch"},
       {"constant c : real := 1;", "1;", "integer literal does not match real type 'REAL'", "TypeMismatch"},
       {"constant b : bit := 'Z';", "'Z'", "character literal does not match type 'BIT'", "TypeMismatch"},
-      {"constant s : bit_vector := \"10Z\";", "\"10Z\"", "Type 'BIT' does not define character 'Z'",
+      {"constant s : bit_vector := \"1010Z0Z\";", "\"1010Z0Z\"", "Type 'BIT' does not define character 'Z'",
        "InvalidLiteral"},
       {"constant s : bit_vector := x\"1G\";", "x\"1G\"", "Type 'BIT' does not define character 'G'",
        "InvalidLiteral"},
