@@ -252,6 +252,14 @@ bool ExpressionType::matches(TypeEnt base) const {
   return base.kind().is<Type::Array>() || base.kind().is<Type::Record>();
 }
 
+std::optional<TypeEnt> exact_base(const ExpressionType& type) {
+  const TypeEnt* one = type.as_unambiguous();
+  if (one == nullptr) return std::nullopt;
+  const TypeEnt base = one->base_type();
+  if (base.kind().is<Type::Universal>()) return std::nullopt;
+  return base;
+}
+
 bool TypeMatcher::can_be_target(const ExpressionType& type, TypeEnt base) const {
   if (type.matches(base)) return true;
   if (!universal_actual) return false;

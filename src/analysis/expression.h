@@ -63,7 +63,16 @@ struct TypeMatcher {
 
   /// `base` must be a base type.
   bool can_be_target(const ExpressionType& type, TypeEnt base) const;
+  /// The same test for a type whose `exact_base` is `exact`, without looking at the type again.
+  bool exact_can_be_target(TypeEnt exact, TypeEnt base) const {
+    if (universal_formal && base.kind().is<Type::Universal>()) return can_be_target(ExpressionType::unambiguous(exact), base);
+    return exact == base;
+  }
 };
+
+/// The base type of an expression of one type that is not universal: such a type fits a
+/// target only of that base type (but a universal target); none for any other.
+std::optional<TypeEnt> exact_base(const ExpressionType& type);
 
 /// "{found} does not match {target}" (TypeMismatch), the target described as given.
 Diagnostic type_mismatch(const SrcPos& pos, std::string_view found, TypeEnt target);

@@ -52,11 +52,24 @@ Diagnostic no_match(const SrcPos& pos, Operator op) {
                     ErrorCode::Unresolved);
 }
 
-bool fits_operands(const TypeMatcher& matcher, const OperatorCandidate& candidate,
-                   const std::vector<ExpressionType>& types) {
-  for (std::size_t i = 0; i < types.size(); ++i) {
+// The operand types with the `exact_base` of each, read once for the many candidates.
+struct Operands {
+  const std::vector<ExpressionType>& types;
+  std::array<std::optional<TypeEnt>, 2> exact{};
+
+  explicit Operands(const std::vector<ExpressionType>& operand_types) : types(operand_types) {
+    for (std::size_t i = 0; i < types.size() && i < exact.size(); ++i) exact[i] = exact_base(types[i]);
+  }
+  bool fits(const TypeMatcher& matcher, std::size_t i, TypeEnt formal) const {
+    if (i < exact.size() && exact[i]) return matcher.exact_can_be_target(*exact[i], formal);
+    return matcher.can_be_target(types[i], formal);
+  }
+};
+
+bool fits_operands(const TypeMatcher& matcher, const OperatorCandidate& candidate, const Operands& operands) {
+  for (std::size_t i = 0; i < operands.types.size(); ++i) {
     const std::optional<TypeEnt>& formal = i < candidate.formal_bases.size() ? candidate.formal_bases[i] : std::nullopt;
-    if (!formal || !matcher.can_be_target(types[i], *formal)) return false;
+    if (!formal || !operands.fits(matcher, i, *formal)) return false;
   }
   return true;
 }
@@ -106,8 +119,8 @@ std::optional<std::vector<TypeEnt>> operand_bases(const ExpressionType& type) {
 // The candidates whose formals the operands fit, universal actuals allowed, in order. An
 // operand whose possible types are known and not universal fits only the candidates with a
 // formal of one of them at its position, so only those are tested.
-std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions,
-                                                       const std::vector<ExpressionType>& types) {
+std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions, const Operands& operands) {
+  const std::vector<ExpressionType>& types = operands.types;
   constexpr TypeMatcher kWithUniversal{true, false};
   const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::vector<const OperatorCandidate*> left;
@@ -122,13 +135,13 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
     // Back into the order of the set, which the choice keeps.
     if (bases->size() > 1) std::sort(indexes.begin(), indexes.end());
     for (std::uint32_t index : indexes) {
-      if (fits_operands(kWithUniversal, candidates[index], types)) left.push_back(&candidates[index]);
+      if (fits_operands(kWithUniversal, candidates[index], operands)) left.push_back(&candidates[index]);
     }
     return left;
   }
   left.reserve(candidates.size());
   for (const OperatorCandidate& c : candidates) {
-    if (fits_operands(kWithUniversal, c, types)) left.push_back(&c);
+    if (fits_operands(kWithUniversal, c, operands)) left.push_back(&c);
   }
   return left;
 }
@@ -142,9 +155,10 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
   const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::optional<TypeEnt> target_base;
   if (target) target_base = target->base_type();
+  const Operands operands(types);
   std::vector<const OperatorCandidate*> left;
   if (candidates.size() >= 2) {
-    left = fitting_operands(functions, types);
+    left = fitting_operands(functions, operands);
   } else {
     for (const OperatorCandidate& c : candidates) left.push_back(&c);
   }
@@ -152,7 +166,7 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
     keep_if(left, [&](const OperatorCandidate& c) { return returns(kWithUniversal, c, *target_base); });
   }
   if (left.size() >= 2 && return_bases(left).size() == 1) {
-    keep_if(left, [&](const OperatorCandidate& c) { return fits_operands(kExact, c, types); });
+    keep_if(left, [&](const OperatorCandidate& c) { return fits_operands(kExact, c, operands); });
   }
   if (left.size() >= 2) {
     if (target_base) {
@@ -168,7 +182,7 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
   }
   if (left.empty()) {
     for (const OperatorCandidate& c : candidates) {
-      if (fits_operands(kExact, c, types)) left.push_back(&c);
+      if (fits_operands(kExact, c, operands)) left.push_back(&c);
     }
     if (left.size() != 1) left.clear();
   }

@@ -132,6 +132,8 @@ struct Viable {
 struct ActualType {
   ExpressionType type;
   std::optional<TypeEnt> allocated;
+  // Read once for the many candidates it is matched against.
+  std::optional<TypeEnt> exact = exact_base(type);
 };
 
 std::optional<TypeEnt> allocated_type_of(const ExpressionType& type, const Expression& actual) {
@@ -150,6 +152,7 @@ bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt f
     const std::optional<TypeEnt> designated = base.accessed_type();
     return designated && designated->base_type() == actual.allocated->base_type();
   }
+  if (actual.exact) return matcher.exact_can_be_target(*actual.exact, base);
   return matcher.can_be_target(actual.type, base);
 }
 

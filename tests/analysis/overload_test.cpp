@@ -456,6 +456,8 @@ TEST(Calls, ActualsTypedBeforeTheChoiceAreDecidedByTheChosenFormalAndReportedOnc
   const std::string prelude = R"(package p is
   type t1 is range 0 to 9;
   type t2 is range 0 to 9;
+  subtype s1 is t1 range 0 to 5;
+  constant n1 : s1 := 0;
   function g (x : integer) return t1;
   function g (x : integer) return t2;
   function q (x : integer) return t1;
@@ -477,6 +479,11 @@ TEST(Calls, ActualsTypedBeforeTheChoiceAreDecidedByTheChosenFormalAndReportedOnc
       {"constant c : integer := k(g(1) + '1');", {}},
       // One meaning found without target.
       {"constant c : integer := h(q(2) + '1', 2);", {}},
+      // Of a subtype: the formals and operands of its base type alone fit.
+      {"constant c : integer := k(n1);", {}},
+      {"constant c : integer := h(n1, '1');", {"Could not resolve call to 'h'"}},
+      {"constant c : t1 := n1 + '1';", {}},
+      {"constant c : bit := n1 + '1';", {"Integer type 't1' does not match type 'BIT'"}},
       // Problems inside actuals and operands, once.
       {"constant c : integer := h(nothing, 2);", {missing}},
       {"constant c : integer := h(q(true), 2);", {mismatch}},
