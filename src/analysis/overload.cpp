@@ -164,10 +164,6 @@ bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
   return true;
 }
 
-// The trial of actuals that are all positional without the formals' list: the formal types
-// of the first formals when they take the actuals and every later formal has a default. The
-// outer none when some formal is no object or file, as for the positional association; the
-// inner none when the candidate is not viable.
 // Whether actuals that are all positional can be associated with the formals: they take
 // the first formals in order, and every later formal needs a default. None when some formal
 // is no object or file: the full trial decides those.
@@ -180,20 +176,6 @@ std::optional<bool> positional_fit(const FormalRegion& formals, std::size_t actu
     if (!is_defaulted_object(formals[i])) return false;
   }
   return true;
-}
-
-// The trial of actuals that are all positional without the formals' list: the formal types
-// of the first formals when they take the actuals and every later formal has a default. The
-// outer none when some formal is no object or file, as for the positional association; the
-// inner none when the candidate is not viable.
-std::optional<std::optional<Viable>> positional_viable(OverloadedEnt candidate, std::size_t actuals) {
-  const FormalRegion& formals = candidate.signature().formals;
-  const std::optional<bool> fits = positional_fit(formals, actuals);
-  if (!fits) return std::nullopt;
-  std::optional<Viable> none;
-  if (!*fits) return none;
-  Viable v{{}, candidate, &formals, actuals};
-  return std::optional<Viable>(std::move(v));
 }
 
 std::vector<OverloadedEnt> candidates_of(const std::vector<const Viable*>& viable) {
@@ -220,6 +202,7 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   if (candidates.size() == 1)
     return associate_candidate(ctx, scope, call_pos, candidates.front(), elements, diagnostics);
   std::vector<OverloadedEnt> kind_fits;
+  kind_fits.reserve(candidates.size());
   for (OverloadedEnt candidate : candidates) {
     if (candidate.is_procedure() == procedure_call) kind_fits.push_back(candidate);
   }
@@ -247,8 +230,11 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   std::vector<Viable> viable;
   for (OverloadedEnt candidate : kind_fits) {
     if (positional) {
-      if (std::optional<std::optional<Viable>> decided = positional_viable(candidate, elements.size())) {
-        if (*decided) viable.push_back(std::move(**decided));
+      // The formal types are read from the formals, which spares a list for each of the many
+      // candidates of a large set; a formal that is no object or file takes the full trial.
+      const FormalRegion& formals = candidate.signature().formals;
+      if (const std::optional<bool> fits = positional_fit(formals, elements.size())) {
+        if (*fits) viable.push_back(Viable{{}, candidate, &formals, elements.size()});
         continue;
       }
     }
