@@ -299,7 +299,8 @@ ExprResult<ResolvedName> suffix_on_type_name(AnalyzeContext& ctx, Scope& scope, 
 // The value of a function call: the function chosen among the overloads by the actuals and
 // the expected type.
 ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
-                                      const ResolvedName::Overloaded& overloaded, Name& prefix, TokenSpan prefix_span,
+                                      const ResolvedName::Overloaded& overloaded,
+                                      std::vector<OverloadedEnt> candidates, Name& prefix, TokenSpan prefix_span,
                                       CallOrIndexed& call, std::optional<TypeEnt> expected, bool report_ambiguity,
                                       DiagnosticHandler& diagnostics) {
   const auto value_of = [&](OverloadedEnt chosen) -> ExprResult<ResolvedName> {
@@ -330,19 +331,19 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
   }
   ExprResult<OverloadResolution> resolved =
       resolve_overloaded_call(ctx, scope, ctx.pos(span), overloaded.designator, overloaded.pos, elements, false,
-                              expected, collect_overload_candidates(overloaded.names), diagnostics);
+                              expected, std::move(candidates), diagnostics);
   if (!resolved.ok()) return make_err(std::move(resolved).error());
   if (const OverloadedEnt* unique = resolved.value().as_unique()) {
     if (slot != nullptr) slot->set(unique->id());
     return value_of(*unique);
   }
-  const std::vector<OverloadedEnt>& candidates = *resolved.value().as_ambiguous();
-  std::optional<TypeSet> types = overloaded_return_types(candidates);
+  const std::vector<OverloadedEnt>& remaining = *resolved.value().as_ambiguous();
+  std::optional<TypeSet> types = overloaded_return_types(remaining);
   if (!types) {
     diagnostics.push(procedure_in_expression(ctx.pos(prefix_span)));
     return reported();
   }
-  if (report_ambiguity) diagnostics.push(ambiguous_call(overloaded.pos, overloaded.designator, candidates));
+  if (report_ambiguity) diagnostics.push(ambiguous_call(overloaded.pos, overloaded.designator, remaining));
   return ResolvedName(ResolvedName::Expression{TypeCandidates::ambiguous(std::move(*types))});
 }
 
@@ -350,14 +351,14 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
 // (none otherwise: the name is a call). A value with no type expected keeps both readings
 // when both are possible: the operator or call around it chooses.
 ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
-                                                            const ResolvedName::Overloaded& overloaded, Name& prefix,
+                                                            const std::vector<OverloadedEnt>& candidates, Name& prefix,
                                                             TokenSpan prefix_span, Name& name,
                                                             std::optional<TypeEnt> expected, bool untargeted_value,
                                                             DiagnosticHandler& diagnostics) {
   using Indexed = std::optional<ResolvedName>;
   ExprResult<std::optional<IndexedReadings>> found =
       indexed_readings(ctx, scope, ctx.pos(span), name.as_call()->parameters.items, expected, untargeted_value,
-                       collect_overload_candidates(overloaded.names));
+                       candidates);
   if (!found.ok()) return make_err(std::move(found).error());
   if (!found.value()) return Indexed();
   IndexedReadings& readings = *found.value();
@@ -556,13 +557,15 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
       ResolvedName::Overloaded overloaded = *prefix.as<ResolvedName::Overloaded>();
       if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
+      // One list of the candidates for both readings of the name.
+      std::vector<OverloadedEnt> candidates = collect_overload_candidates(overloaded.names);
       ExprResult<std::optional<ResolvedName>> indexed =
-          indexed_call_result(ctx, scope, span, overloaded, prefix_name->item, prefix_span, name, expected,
+          indexed_call_result(ctx, scope, span, candidates, prefix_name->item, prefix_span, name, expected,
                               !is_prefix && !target, diagnostics);
       if (!indexed.ok()) return make_err(std::move(indexed).error());
       if (indexed.value()) return std::move(*indexed.value());
-      return resolve_call(ctx, scope, span, overloaded, prefix_name->item, prefix_span, *name.as_call(), expected,
-                          is_prefix || target.has_value(), diagnostics);
+      return resolve_call(ctx, scope, span, overloaded, std::move(candidates), prefix_name->item, prefix_span,
+                          *name.as_call(), expected, is_prefix || target.has_value(), diagnostics);
     }
     case ResolvedName::Variant::ObjectName:
       return suffix_on_type(ctx, scope, prefix_span, span, prefix, prefix.as<ObjectName>()->type_mark(), name,
