@@ -11,6 +11,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "syntax/tokens/kind.h"
 #include "syntax/tokens/symbol_table.h"
 
@@ -91,6 +95,54 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
   return mix(h, ascii_lower8(chunk));
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at a time for the two runs that make up most of a file outside comments:
+// words and blanks. Each gives a bit per byte, bit k for byte k.
+
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The bytes of `v` that lie in [first, first + count): an unsigned range as one signed compare.
+__m128i in_range(__m128i v, char first, int count) {
+  const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - static_cast<unsigned char>(first))));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+
+// Which bytes continue a word, as `kWordBytes` tells them.
+unsigned word_bits(__m128i v) {
+  const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  const __m128i ascii = _mm_or_si128(_mm_or_si128(in_range(folded, 'a', 26), in_range(v, '0', 10)),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  // Latin-1 letters: 0xC0 to 0xFF but for the signs of multiplication and division.
+  const __m128i high =
+      _mm_andnot_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xF7))), in_range(v, '\xC0', 64));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, high)));
+}
+
+// Which bytes are blanks, as `kClasses` tells them: every byte up to the space, and 0xA0.
+unsigned blank_bits(__m128i v) {
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))))));
+}
+
+// The sixteen bytes with ASCII capitals lower-cased.
+__m128i ascii_lower16(__m128i v) {
+  return _mm_or_si128(v, _mm_and_si128(in_range(v, 'A', 26), _mm_set1_epi8(0x20)));
+}
+#endif
+
+#if defined(__SSE2__)
+// `lower_hash` of a word of fewer than sixteen bytes, from its bytes already lower-cased.
+std::uint64_t lower_hash16(__m128i lowered, std::size_t n) {
+  std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lowered));
+  const std::uint64_t h = kMix ^ (n * 0xFF51AFD7ED558CCDULL);
+  if (n < 8) return mix(h, low & ((std::uint64_t{1} << (8 * n)) - 1));
+  const std::uint64_t high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lowered, lowered)));
+  const std::uint64_t with_low = mix(h, low);
+  if (n == 8) return with_low;
+  return mix(with_low, high & ((std::uint64_t{1} << (8 * (n - 8))) - 1));
+}
+#endif
+
 bool equals_lower(std::string_view word, std::string_view lower_text) {
   if (word.size() != lower_text.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -143,15 +195,39 @@ class Lexer {
       switch (kClasses[c]) {
         case kSpace:
           ++at_;
+#if defined(__SSE2__)
+          for (; at_ + 16 <= size; at_ += 16) {
+            const unsigned blanks = blank_bits(load16(data + at_));
+            if (blanks != 0xFFFF) {
+              at_ += static_cast<std::size_t>(__builtin_ctz(~blanks));
+              break;
+            }
+          }
+#else
           // Indentation comes in runs of spaces: eight at a time first.
           for (std::uint64_t w; at_ + 8 <= size; at_ += 8) {
             std::memcpy(&w, data + at_, 8);
             if (w != repeat_byte(' ')) break;
           }
+#endif
           while (at_ < size && kClasses[static_cast<unsigned char>(data[at_])] == kSpace) ++at_;
           break;
         case kLetter: {
           const std::size_t start = at_;
+#if defined(__SSE2__)
+          // Most words fit in sixteen bytes: their end and their hash come from one load.
+          if (size - start >= 16) {
+            const __m128i v = load16(data + start);
+            const auto length = static_cast<std::size_t>(__builtin_ctz(~word_bits(v) | 0x10000u));
+            if (length < 16) {
+              at_ = start + length;
+              word_ = std::string_view(data + start, length);
+              hash_ = lower_hash16(ascii_lower16(v), length);
+              previous_ = Previous::Word;
+              return Item::Word;
+            }
+          }
+#endif
           ++at_;
           while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
           word_ = std::string_view(data + start, at_ - start);
