@@ -99,16 +99,16 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
 // Sixteen bytes at a time for the two runs that make up most of a file outside comments:
 // words and blanks. Each gives a bit per byte, bit k for byte k.
 
-__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+[[gnu::always_inline]] inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The bytes of `v` that lie in [first, first + count): an unsigned range as one signed compare.
-__m128i in_range(__m128i v, char first, int count) {
+[[gnu::always_inline]] inline __m128i in_range(__m128i v, char first, int count) {
   const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - static_cast<unsigned char>(first))));
   return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
 
 // Which bytes continue a word, as `kWordBytes` tells them.
-unsigned word_bits(__m128i v) {
+[[gnu::always_inline]] inline unsigned word_bits(__m128i v) {
   const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
   const __m128i ascii = _mm_or_si128(_mm_or_si128(in_range(folded, 'a', 26), in_range(v, '0', 10)),
                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
@@ -119,20 +119,20 @@ unsigned word_bits(__m128i v) {
 }
 
 // Which bytes are blanks, as `kClasses` tells them: every byte up to the space, and 0xA0.
-unsigned blank_bits(__m128i v) {
+[[gnu::always_inline]] inline unsigned blank_bits(__m128i v) {
   const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))))));
 }
 
 // The sixteen bytes with ASCII capitals lower-cased.
-__m128i ascii_lower16(__m128i v) {
+[[gnu::always_inline]] inline __m128i ascii_lower16(__m128i v) {
   return _mm_or_si128(v, _mm_and_si128(in_range(v, 'A', 26), _mm_set1_epi8(0x20)));
 }
 #endif
 
 #if defined(__SSE2__)
 // `lower_hash` of a word of fewer than sixteen bytes, from its bytes already lower-cased.
-std::uint64_t lower_hash16(__m128i lowered, std::size_t n) {
+[[gnu::always_inline]] inline std::uint64_t lower_hash16(__m128i lowered, std::size_t n) {
   std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lowered));
   const std::uint64_t h = kMix ^ (n * 0xFF51AFD7ED558CCDULL);
   if (n < 8) return mix(h, low & ((std::uint64_t{1} << (8 * n)) - 1));
@@ -187,7 +187,8 @@ class Lexer {
   Lexer(std::string_view bytes, const std::vector<std::string_view>& reserved, bool semicolons = false)
       : bytes_(bytes), reserved_(&reserved), semicolons_(semicolons) {}
 
-  Item next() {
+  /// The next item, kept inline in the two scan loops that take every item of a file.
+  [[gnu::always_inline]] inline Item next() {
     const char* const data = bytes_.data();
     const std::size_t size = bytes_.size();
     while (at_ < size) {
@@ -196,13 +197,7 @@ class Lexer {
         case kSpace:
           ++at_;
 #if defined(__SSE2__)
-          for (; at_ + 16 <= size; at_ += 16) {
-            const unsigned blanks = blank_bits(load16(data + at_));
-            if (blanks != 0xFFFF) {
-              at_ += static_cast<std::size_t>(__builtin_ctz(~blanks));
-              break;
-            }
-          }
+          if (skip_blanks16()) break;
 #else
           // Indentation comes in runs of spaces: eight at a time first.
           for (std::uint64_t w; at_ + 8 <= size; at_ += 8) {
@@ -298,6 +293,9 @@ class Lexer {
     return Item::End;
   }
 
+  /// The next item, for the few reads ahead of a unit keyword.
+  [[gnu::noinline]] Item next_ahead() { return next(); }
+
   /// Where the last word handed out starts in the bytes.
   std::size_t word_offset() const { return static_cast<std::size_t>(word_.data() - bytes_.data()); }
 
@@ -309,6 +307,22 @@ class Lexer {
 
  private:
   enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
+
+#if defined(__SSE2__)
+  // Passes over blanks sixteen bytes at a time while sixteen are left; true when their end
+  // was found.
+  bool skip_blanks16() {
+    const char* const data = bytes_.data();
+    for (; at_ + 16 <= bytes_.size(); at_ += 16) {
+      const unsigned blanks = blank_bits(load16(data + at_));
+      if (blanks != 0xFFFF) {
+        at_ += static_cast<std::size_t>(__builtin_ctz(~blanks));
+        return true;
+      }
+    }
+    return false;
+  }
+#endif
 
   char peek(std::size_t ahead) const { return at_ + ahead < bytes_.size() ? bytes_[at_ + ahead] : '\0'; }
 
@@ -447,7 +461,7 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
     if (header == Header::None) continue;
     // Read ahead on a copy: the words after a keyword are scanned as usual too (`package body`).
     Lexer ahead = lexer;
-    const Item name_item = ahead.next();
+    const Item name_item = ahead.next_ahead();
     if (name_item == Item::Extended) scan.unreadable_name = true;
     if (name_item != Item::Word) continue;
     const std::string_view name = ahead.word();
@@ -457,17 +471,17 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
     if (std::binary_search(reserved.begin(), reserved.end(), std::string_view(name_lower))) continue;
     scan.declared.push_back(name_lower);
 
-    Item follower = ahead.next();
+    Item follower = ahead.next_ahead();
     std::optional<std::string> entity;
     if ((header == Header::Architecture || header == Header::Configuration) && follower == Item::Word &&
         equals_lower(ahead.word(), "of")) {
-      const Item of_item = ahead.next();
+      const Item of_item = ahead.next_ahead();
       if (of_item == Item::Extended) scan.unreadable_name = true;
       if (of_item != Item::Word) continue;
       if (!is_ascii(ahead.word())) scan.unreadable_name = true;
       entity = lower(ahead.word());
       scan.declared.push_back(*entity);
-      follower = ahead.next();
+      follower = ahead.next_ahead();
     }
     if (follower != Item::Word || !equals_lower(ahead.word(), "is") || lexer.depth() > 0) continue;
     switch (header) {
@@ -583,8 +597,8 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
       std::string name = lower(word);
       if (!is_reserved(name)) {
         Lexer ahead = lexer;
-        const Item is_item = ahead.next();
-        const bool instance = word_is(is_item, ahead, "is") && word_is(ahead.next(), ahead, "new");
+        const Item is_item = ahead.next_ahead();
+        const bool instance = word_is(is_item, ahead, "is") && word_is(ahead.next_ahead(), ahead, "new");
         units.back().names_after_package.emplace_back(std::move(name), instance);
       }
     }
@@ -606,7 +620,7 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
     if (unit_word == UnitWord::None) continue;
 
     Lexer ahead = lexer;
-    Item name_item = ahead.next();
+    Item name_item = ahead.next_ahead();
     ScannedUnit unit;
     const std::size_t begin = lexer.word_offset();
     switch (unit_word) {
@@ -618,7 +632,7 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
         unit.kind = ScannedUnit::Kind::Package;
         if (word_is(name_item, ahead, "body")) {
           unit.kind = ScannedUnit::Kind::PackageBody;
-          name_item = ahead.next();
+          name_item = ahead.next_ahead();
         }
         break;
       case UnitWord::None: break;
@@ -632,26 +646,26 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
     if (is_reserved(unit.name)) continue;
     unit.name_offset = ahead.word_offset();
     unit.name_size = ahead.word().size();
-    Item follower = ahead.next();
+    Item follower = ahead.next_ahead();
     if (unit.kind == ScannedUnit::Kind::Architecture || unit.kind == ScannedUnit::Kind::Configuration) {
       if (!word_is(follower, ahead, "of")) continue;
-      const Item entity_item = ahead.next();
+      const Item entity_item = ahead.next_ahead();
       if (entity_item == Item::Extended) return std::nullopt;
       if (entity_item != Item::Word) continue;
       if (!is_ascii(ahead.word())) return std::nullopt;
       unit.written_entity = std::string(ahead.word());
       unit.entity = lower(ahead.word());
-      follower = ahead.next();
+      follower = ahead.next_ahead();
       // A configuration may name its entity by library: `of lib.e`.
       while (unit.kind == ScannedUnit::Kind::Configuration && follower == Item::Dot) {
-        if (ahead.next() != Item::Word) break;
+        if (ahead.next_ahead() != Item::Word) break;
         unit.written_entity = std::string(ahead.word());
         unit.entity = lower(ahead.word());
-        follower = ahead.next();
+        follower = ahead.next_ahead();
       }
     }
     if (!word_is(follower, ahead, "is")) continue;
-    if (unit.kind == ScannedUnit::Kind::Package && word_is(ahead.next(), ahead, "new")) {
+    if (unit.kind == ScannedUnit::Kind::Package && word_is(ahead.next_ahead(), ahead, "new")) {
       unit.kind = ScannedUnit::Kind::PackageInstance;
     }
     const bool may_nest = unit.kind == ScannedUnit::Kind::Package || unit.kind == ScannedUnit::Kind::PackageBody ||

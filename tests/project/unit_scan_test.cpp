@@ -90,7 +90,8 @@ TEST(UnitScan, FindsNamedWordsInAnyLetterCaseOutsideCommentsAndLiterals) {
 }
 
 // Words are hashed eight bytes at a time, the last chunk by one load where the text goes on
-// and byte by byte at its very end: every length and letter case must hash as the name does.
+// and byte by byte at its very end, and a word with sixteen bytes after its start is measured
+// and hashed from one load of them: every length and letter case must hash as the name does.
 TEST(UnitScan, FindsNamesOfEveryLengthWrittenInAnyCaseAnywhere) {
   Names names;
   for (std::size_t length = 1; length <= 19; ++length) {
@@ -103,14 +104,45 @@ TEST(UnitScan, FindsNamesOfEveryLengthWrittenInAnyCaseAnywhere) {
   for (std::size_t n = 0; n < names.size(); ++n) {
     std::string upper = names[n];
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const std::string& text : {names[n], upper, "use " + upper + ";", "x <= " + upper}) {
+    const std::string tail = "; -- a tail of more than sixteen bytes";
+    for (const std::string& text : {names[n], upper, "use " + upper + ";", "x <= " + upper, upper + tail,
+                                    std::string(40, ' ') + upper + tail, "\t\r\n\xa0 " + upper + "(0)" + tail}) {
       SCOPED_TRACE(text);
       EXPECT_EQ(find_named_words(text, VhdlStandard::VHDL2008, index), std::vector<std::size_t>{n});
     }
   }
   // A longer or shorter word is another name, and a Latin-1 capital is not lower-cased.
-  EXPECT_EQ(find_named_words("abcdefghi abcdefgh_ X_9Z_ X\xc9" "9z", VhdlStandard::VHDL2008, index),
-            std::vector<std::size_t>{});
+  for (const std::string tail : {"", "                    -- more than sixteen bytes"}) {
+    EXPECT_EQ(find_named_words("abcdefghi abcdefgh_ X_9Z_ X\xc9" "9z" + tail, VhdlStandard::VHDL2008, index),
+              std::vector<std::size_t>{});
+  }
+}
+
+// A word goes on through digits, underscores and Latin-1 letters and ends at any other byte,
+// the signs of multiplication and division among them, whether or not sixteen bytes follow.
+TEST(UnitScan, EndsAWordWhereTheTokenizerWould) {
+  const Names names = {"caf\xe9_1", "a", "b", "abcdefghijklmnopq"};
+  const NameIndex index(names);
+  struct Case {
+    std::string text;
+    std::vector<std::size_t> found;
+  };
+  const std::vector<Case> cases = {
+      {"caf\xe9_1 <= 0;", {0}},
+      {"caf\xe9_12 CAF\xc9_1", {}},
+      {"a\xd7" "b", {1, 2}},
+      {"a\xf7" "b", {1, 2}},
+      {"a\xa0" "b", {1, 2}},
+      {"a[b]", {1, 2}},
+      {"abcdefghijklmnopq(a)", {1, 3}},
+      {"abcdefghijklmnopqr abcdefghijklmnop", {}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& text : {c.text, c.text + std::string(20, ' ') + ";", std::string(17, '\n') + c.text + ";" + std::string(32, ' ')}) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(find_named_words(text, VhdlStandard::VHDL2008, index), c.found);
+    }
+  }
 }
 
 // The units a file is filed under before its parse: kind, name (and entity) as written and
