@@ -372,25 +372,19 @@ class Lexer {
 
 enum class Header : std::uint8_t { None, Package, Body, Entity, Context, Configuration, Architecture, Group };
 
+// By length first: the scan asks this of every word of the installed files.
 Header header_of(std::string_view word) {
-  static constexpr std::array<std::pair<std::string_view, Header>, 7> kHeaders = {{
-      {"package", Header::Package},
-      {"body", Header::Body},
-      {"entity", Header::Entity},
-      {"context", Header::Context},
-      {"configuration", Header::Configuration},
-      {"architecture", Header::Architecture},
-      {"group", Header::Group},
-  }};
-  if (word.size() < 4 || word.size() > 13) return Header::None;
-  switch (ascii_lower(word[0])) {
-    case 'p': case 'b': case 'e': case 'c': case 'a': case 'g': break;
+  switch (word.size()) {
+    case 4: return equals_lower(word, "body") ? Header::Body : Header::None;
+    case 5: return equals_lower(word, "group") ? Header::Group : Header::None;
+    case 6: return equals_lower(word, "entity") ? Header::Entity : Header::None;
+    case 7:
+      if (equals_lower(word, "package")) return Header::Package;
+      return equals_lower(word, "context") ? Header::Context : Header::None;
+    case 12: return equals_lower(word, "architecture") ? Header::Architecture : Header::None;
+    case 13: return equals_lower(word, "configuration") ? Header::Configuration : Header::None;
     default: return Header::None;
   }
-  for (const auto& [text, header] : kHeaders) {
-    if (equals_lower(word, text)) return header;
-  }
-  return Header::None;
 }
 
 // The distinct hashes of a file's words, gathered as they come: a file holds thousands of
