@@ -99,7 +99,9 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
 // Sixteen bytes at a time for the two runs that make up most of a file outside comments:
 // words and blanks. Each gives a bit per byte, bit k for byte k.
 
-[[gnu::always_inline]] inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+[[gnu::always_inline]] inline __m128i load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // The bytes of `v` that lie in [first, first + count): an unsigned range as one signed compare.
 [[gnu::always_inline]] inline __m128i in_range(__m128i v, char first, int count) {
@@ -121,22 +123,21 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
 // Which bytes are blanks, as `kClasses` tells them: every byte up to the space, and 0xA0.
 [[gnu::always_inline]] inline unsigned blank_bits(__m128i v) {
   const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))))));
+  const __m128i nbsp = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, nbsp)));
 }
 
 // The sixteen bytes with ASCII capitals lower-cased.
 [[gnu::always_inline]] inline __m128i ascii_lower16(__m128i v) {
   return _mm_or_si128(v, _mm_and_si128(in_range(v, 'A', 26), _mm_set1_epi8(0x20)));
 }
-#endif
 
-#if defined(__SSE2__)
 // `lower_hash` of a word of fewer than sixteen bytes, from its bytes already lower-cased.
 [[gnu::always_inline]] inline std::uint64_t lower_hash16(__m128i lowered, std::size_t n) {
-  std::uint64_t low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lowered));
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lowered));
   const std::uint64_t h = kMix ^ (n * 0xFF51AFD7ED558CCDULL);
   if (n < 8) return mix(h, low & ((std::uint64_t{1} << (8 * n)) - 1));
-  const std::uint64_t high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lowered, lowered)));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lowered, lowered)));
   const std::uint64_t with_low = mix(h, low);
   if (n == 8) return with_low;
   return mix(with_low, high & ((std::uint64_t{1} << (8 * (n - 8))) - 1));

@@ -138,7 +138,8 @@ TEST(UnitScan, EndsAWordWhereTheTokenizerWould) {
       {"abcdefghijklmnopqr abcdefghijklmnop", {}},
   };
   for (const Case& c : cases) {
-    for (const std::string& text : {c.text, c.text + std::string(20, ' ') + ";", std::string(17, '\n') + c.text + ";" + std::string(32, ' ')}) {
+    const std::string padded = std::string(17, '\n') + c.text + ";" + std::string(32, ' ');
+    for (const std::string& text : {c.text, c.text + std::string(20, ' ') + ";", padded}) {
       SCOPED_TRACE(text);
       EXPECT_EQ(find_named_words(text, VhdlStandard::VHDL2008, index), c.found);
     }
