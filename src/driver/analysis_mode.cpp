@@ -3,22 +3,10 @@
 /// status they give.
 #include "driver/analysis_mode.h"
 
-#include <tbb/global_control.h>
-
-#include "data/large_stack.h"
 #include "driver/report.h"
 #include "project/project.h"
 
 namespace zevrik {
-
-namespace {
-
-// Parsing recurses once per nesting level, on the worker threads too. Workers take their
-// stack size when the pool is first built, which happens before this mode runs, so the size
-// is in force from the program's start.
-const tbb::global_control worker_stack_size(tbb::global_control::thread_stack_size, kLargeStackBytes);
-
-}  // namespace
 
 int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities) {
   for (const Diagnostic& diagnostic : diagnostics) {

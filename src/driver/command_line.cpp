@@ -15,6 +15,7 @@
 #include <tbb/task_arena.h>
 
 #include "data/internal_error.h"
+#include "data/large_stack.h"
 #include "driver/analysis_mode.h"
 #include "driver/format_mode.h"
 
@@ -94,6 +95,10 @@ int run_analysis_mode(const Args& args, MessageHandler& all_messages) {
   ErrorNoting messages(all_messages);
   const std::size_t threads = args.num_threads.value_or(0);
   if (threads > kMaxThreads) internal_error(fmt::format("Could not build a worker pool of {} threads", threads));
+  // Parsing recurses once per nesting level, on the workers too, which take their stack size
+  // when the pool starts them. Set here and not at the program's start, so that help, version
+  // and the format mode never start the thread library.
+  const tbb::global_control worker_stack_size(tbb::global_control::thread_stack_size, kLargeStackBytes);
   std::optional<tbb::global_control> limit;
   if (threads > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
   tbb::task_arena pool(threads > 0 ? static_cast<int>(threads) : tbb::task_arena::automatic);
