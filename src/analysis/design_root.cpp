@@ -117,9 +117,10 @@ bool LibraryUnit::take_parse(UnitWriteGuard& guard) const {
   return true;
 }
 
-void LibraryUnit::drop_tokens() const {
-  tokens_ = UnitTokens();
+UnitTokens LibraryUnit::take_tokens() const {
+  UnitTokens taken = std::exchange(tokens_, UnitTokens());
   token_access_ = TokenListAccess(std::span<const Token>(), ident_pos_.source);
+  return taken;
 }
 
 std::pair<UnitKey, AnyKind> unit_key_of(const AnyDesignUnit& unit) {
@@ -438,6 +439,30 @@ void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
 }
 
 UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
+  std::optional<AnalysedUnit> analysed;
+  UnitReadGuard guard = analyze_unit(unit, analysed);
+  if (analysed) run_unit_analysed(std::move(*analysed));
+  return guard;
+}
+
+std::optional<DesignRoot::AnalysedUnit> DesignRoot::analyze_unit_hook_later(const LibraryUnit& unit) {
+  std::optional<AnalysedUnit> analysed;
+  analyze_unit(unit, analysed).release();
+  return analysed;
+}
+
+void DesignRoot::run_unit_analysed(AnalysedUnit analysed) const {
+  const LibraryUnit& unit = *analysed.unit;
+  const UnitReadGuard guard = unit.lock().read();
+  if (analysed.tree) {
+    const TokenListAccess tokens(analysed.tokens);
+    unit_analysed_(unit, *analysed.tree, tokens, guard.result()->arena);
+  } else {
+    unit_analysed_(unit, guard.unit(), unit.token_access(), guard.result()->arena);
+  }
+}
+
+UnitReadGuard DesignRoot::analyze_unit(const LibraryUnit& unit, std::optional<AnalysedUnit>& analysed) {
   UnitEntry entry = unit.lock().entry();
   if (auto* analyzed = std::get_if<UnitReadGuard>(&entry)) return std::move(*analyzed);
   UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
@@ -466,7 +491,14 @@ UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
   }
   guard.result() =
       AnalysisResult{diagnostics.take(), std::move(arena).finish(), circular, guard.unit().ident().decl.get()};
-  if (unit_analysed_) unit_analysed_(unit, guard.unit(), *guard.result());
+  if (unit_analysed_) {
+    analysed = AnalysedUnit{&unit, std::nullopt, UnitTokens()};
+    // Taken while the unit is held exclusively; the hook reads them after it is let go.
+    if (trees_seen_ == TreesSeen::Freed) {
+      analysed->tree = std::exchange(guard.unit(), AnyDesignUnit());
+      analysed->tokens = unit.take_tokens();
+    }
+  }
   return std::move(guard).downgrade();
 }
 
@@ -558,8 +590,14 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
   }
   // Units differ in size by orders of magnitude and form chains through the packages they
   // use: the longest chain begun last would run on alone while the other threads idle, and
-  // a unit begun before what it uses would sleep on that unit's lock.
-  run_critical_path_first(sizes, needs, [&](std::size_t i) { root.analyze_locked_unit(*units[i]).release(); });
+  // a unit begun before what it uses would sleep on that unit's lock. A unit's lints come
+  // after its users are handed out: nothing waits for them.
+  std::vector<std::optional<DesignRoot::AnalysedUnit>> analysed(ids.size());
+  run_critical_path_first(
+      sizes, needs, [&](std::size_t i) { analysed[i] = root.analyze_unit_hook_later(*units[i]); },
+      [&](std::size_t i) {
+        if (analysed[i]) root.run_unit_analysed(*std::exchange(analysed[i], std::nullopt));
+      });
 }
 
 namespace {

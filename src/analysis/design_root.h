@@ -110,9 +110,9 @@ class LibraryUnit {
   /// Holding the unit exclusively: gives a unit filed before its parse its tree, tokens and
   /// identifier; false when its file's parse did not give it.
   bool take_parse(UnitWriteGuard& guard) const;
-  /// Holding the unit exclusively, once nothing will read its tree again: lets its tokens go
-  /// (its identifier's position stays), so that only the units in use keep theirs.
-  void drop_tokens() const;
+  /// Holding the unit exclusively, once nothing will read its tree again: takes its tokens
+  /// out (its identifier's position stays), so that only the units in use keep theirs.
+  UnitTokens take_tokens() const;
 
  private:
   mutable UnitTokens tokens_;
@@ -248,19 +248,43 @@ class DesignRoot {
   std::vector<UnitId> analyze(DiagnosticHandler& diagnostics);
 
   /// Analyses the unit on this thread unless it has a result (waiting while another thread
-  /// analyses it), and returns shared access with the result present.
+  /// analyses it), and returns shared access with the result present. The unit-analysed hook
+  /// of a unit analysed here has run by then.
   UnitReadGuard analyze_locked_unit(const LibraryUnit& unit);
+
+  /// What a unit's analysis leaves for the unit-analysed hook when the hook runs after the
+  /// unit is let go: the tree and tokens when the root frees them once seen.
+  struct AnalysedUnit {
+    const LibraryUnit* unit = nullptr;
+    std::optional<AnyDesignUnit> tree;
+    UnitTokens tokens;
+  };
+  /// As `analyze_locked_unit`, but releases the unit before its hook runs: what this call
+  /// analysed is returned for `run_unit_analysed`, so the units waiting for it need not
+  /// wait for the lints too. None when the unit had a result or has no hook to run.
+  std::optional<AnalysedUnit> analyze_unit_hook_later(const LibraryUnit& unit);
+  /// Runs the hook of a unit analysed by `analyze_unit_hook_later`, on any thread, and then
+  /// frees what it was given.
+  void run_unit_analysed(AnalysedUnit analysed) const;
 
   /// Names the libraries whose units are analysed only when another unit uses them (the
   /// installed ones, known clean): `analyze` leaves their unused units without a result,
   /// reports nothing for them and leaves them out of what it returns.
   void set_libraries_analysed_on_use(std::vector<Symbol> names) { on_use_libraries_ = std::move(names); }
 
-  /// Runs on the analysing thread right after a unit (other than the standard package) gets
-  /// its result, while the unit is still held exclusively: the lints can read the tree while
-  /// it is there, and a run that analyses only once can free it.
-  using UnitAnalysed = std::function<void(const LibraryUnit&, AnyDesignUnit& tree, const AnalysisResult& result)>;
-  void set_unit_analysed(UnitAnalysed hook) { unit_analysed_ = std::move(hook); }
+  /// Runs once for each unit (other than the standard package) that gets a result, after the
+  /// unit is let go, with its tree and tokens and the arenas of its result: the lints read the
+  /// tree while it is there. Units analysed together may run theirs on any thread, at once.
+  using UnitAnalysed = std::function<void(const LibraryUnit&, const AnyDesignUnit& tree, const TokenAccess& tokens,
+                                          const LinkedArenas& arenas)>;
+  /// With `TreesSeen::Freed`, each unit's tree and tokens are taken from it when its analysis
+  /// ends and freed once the hook has read them (for a run that analyses once): the units
+  /// that use it read its result only.
+  enum class TreesSeen : std::uint8_t { Kept, Freed };
+  void set_unit_analysed(UnitAnalysed hook, TreesSeen trees = TreesSeen::Kept) {
+    unit_analysed_ = std::move(hook);
+    trees_seen_ = trees;
+  }
 
   /// Whether a file filed before its parse turned out to hold other units than were filed
   /// for it: the results of the last analysis are then void, and the project must be filed
@@ -311,6 +335,8 @@ class DesignRoot {
   /// little whichever end was analysed first.
   bool uses_transitively(const UnitId& used, const UnitId& user) const;
   void gather_arenas();
+  /// Analyses the unit unless it has a result; what the hook is to read is left in `analysed`.
+  UnitReadGuard analyze_unit(const LibraryUnit& unit, std::optional<AnalysedUnit>& analysed);
   void report_unit_diagnostics(DiagnosticHandler& diagnostics) const;
 
   std::shared_ptr<SymbolTable> symbols_;
@@ -334,6 +360,7 @@ class DesignRoot {
   // Once set, every unit still to analyse gets an empty result at once.
   std::atomic<bool> filing_disagreed_{false};
   UnitAnalysed unit_analysed_;
+  TreesSeen trees_seen_ = TreesSeen::Kept;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
 };

@@ -78,7 +78,8 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 }
 
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
-                             const std::function<void(std::size_t)>& task) {
+                             const std::function<void(std::size_t)>& task,
+                             const std::function<void(std::size_t)>& after) {
   const std::size_t count = costs.size();
   if (count == 0) return;
   const TaskGraph graph = clean_graph(count, needs);
@@ -147,6 +148,8 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
       in_flight += more;
     }
     for (std::size_t k = 0; k < more; ++k) group.run(worker);
+    // The workers just asked for are free for idle threads to take while this one goes on.
+    if (after) after(i);
   };
   for (std::size_t k = 0; k < first_workers; ++k) group.run(worker);
   group.wait();

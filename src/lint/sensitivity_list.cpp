@@ -432,10 +432,10 @@ std::vector<Diagnostic> check_unit(const DesignRoot& root, const AnyDesignUnit& 
 
 void SensitivityListLint::check_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries,
                                               const LibraryUnit& unit, const AnyDesignUnit& tree,
-                                              const LinkedArenas& arenas) {
+                                              const TokenAccess& tokens, const LinkedArenas& arenas) {
   const UnitId& id = unit.unit_id();
   if (!holds_statements(id.kind) || !reports_library(libraries, id.library_name)) return;
-  std::vector<Diagnostic> found = check_unit(root, tree, unit.token_access(), arenas);
+  std::vector<Diagnostic> found = check_unit(root, tree, tokens, arenas);
   const std::lock_guard hold(checked_lock_);
   checked_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(found));
 }

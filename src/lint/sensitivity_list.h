@@ -131,9 +131,10 @@ class SensitivityListLint {
   /// Checks one unit right after its analysis, on the analysing thread, looking entities up
   /// in its own result's arenas; the next `lint` takes the findings instead of searching the
   /// unit again, so its tree may be freed in between. Units of libraries whose findings are
-  /// never shown, and units without statements, are left to `lint`.
+  /// never shown, and units without statements, are left to `lint`. Safe to call for several
+  /// units at once.
   void check_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries, const LibraryUnit& unit,
-                           const AnyDesignUnit& tree, const LinkedArenas& arenas);
+                           const AnyDesignUnit& tree, const TokenAccess& tokens, const LinkedArenas& arenas);
 
   /// The number of cached units.
   std::size_t cached_units() const { return cache_.size(); }

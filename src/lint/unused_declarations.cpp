@@ -188,10 +188,11 @@ std::vector<Diagnostic> find_unused_declarations(const DesignRoot& root, const L
 }
 
 void UnusedDeclarationsLint::record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit,
-                                                  const AnyDesignUnit& tree, const LinkedArenas& arenas) {
+                                                  const AnyDesignUnit& tree, const TokenAccess& tokens,
+                                                  const LinkedArenas& arenas) {
   const UnitId& id = unit.unit_id();
   if (!reports_library(libraries, id.library_name)) return;
-  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, unit.token_access(), arenas);
+  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, tokens, arenas);
   const std::lock_guard hold(recorded_lock_);
   recorded_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(findings));
 }

@@ -102,9 +102,9 @@ class UnusedDeclarationsLint {
   /// Walks one unit right after its analysis, on the analysing thread, looking entities up
   /// in its own result's arenas; the next `lint` takes what was found instead of walking the
   /// unit again, so its tree may be freed in between. Units of libraries whose findings are
-  /// never shown are left alone.
+  /// never shown are left alone. Safe to call for several units at once.
   void record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit, const AnyDesignUnit& tree,
-                            const LinkedArenas& arenas);
+                            const TokenAccess& tokens, const LinkedArenas& arenas);
 
   /// The number of cached groups.
   std::size_t cached_groups() const { return cache_.size(); }

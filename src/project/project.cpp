@@ -484,19 +484,18 @@ std::vector<Diagnostic> Project::analyze() {
   for (const auto& [library, package] : unparsed_bodies_) root_.get_or_create_library(library).add_unparsed_body(package);
 
   // The lints read each unit as soon as it is analysed, while its tree is certain to be there.
-  root_.set_unit_analysed([this](const LibraryUnit& unit, AnyDesignUnit& tree, const AnalysisResult& result) {
-    if (unused_declarations_lint_) {
-      unused_declarations_lint_->record_analysed_unit(config_.libraries, unit, tree, result.arena);
-    }
-    if (sensitivity_list_lint_) {
-      sensitivity_list_lint_->check_analysed_unit(root_, config_.libraries, unit, tree, result.arena);
-    }
-    // The units that use this one read its result only; nothing reads its tree again.
-    if (tree_lifetime_ == TreeLifetime::FreeOnceLinted) {
-      tree = AnyDesignUnit();
-      unit.drop_tokens();
-    }
-  });
+  // The units that use it read its result only; once freed, nothing reads its tree again.
+  root_.set_unit_analysed(
+      [this](const LibraryUnit& unit, const AnyDesignUnit& tree, const TokenAccess& tokens,
+             const LinkedArenas& arenas) {
+        if (unused_declarations_lint_) {
+          unused_declarations_lint_->record_analysed_unit(config_.libraries, unit, tree, tokens, arenas);
+        }
+        if (sensitivity_list_lint_) {
+          sensitivity_list_lint_->check_analysed_unit(root_, config_.libraries, unit, tree, tokens, arenas);
+        }
+      },
+      tree_lifetime_ == TreeLifetime::FreeOnceLinted ? DesignRoot::TreesSeen::Freed : DesignRoot::TreesSeen::Kept);
   DiagnosticList later;
   const std::vector<UnitId> analyzed = root_.analyze(later);
   // A file none of whose units was analysed (duplicates only) is parsed now, for its

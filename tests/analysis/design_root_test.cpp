@@ -1,13 +1,17 @@
 /// @file design_root_test.cpp
 /// @brief The design root: filing under keys and libraries, duplicates, lookups, report order,
 /// the dependency maps with their cycle check, the unit lock, and the root analysis steps that
-/// need no semantic analysis (stale results, listing, duplicates, arenas, report).
+/// need no semantic analysis (stale results, listing, duplicates, arenas, report, the
+/// unit-analysed hook).
 #include "analysis/design_root.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <list>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,6 +433,49 @@ TEST_F(DesignRootTest, AnalysisGathersTheArenasOfLibrariesAndAnalysedUnits) {
   EXPECT_TRUE(root.arenas.find(root.get_library(sym("empty"))->entity_id().arena()) != nullptr);
   EXPECT_TRUE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "e")).arena_id()) != nullptr);
   EXPECT_TRUE(root.arenas.find(unit(primary("lib", PrimaryKind::Entity, "f")).arena_id()) != nullptr);
+}
+
+// A unit's hook runs once the unit is let go, so that its users need not wait for the lints:
+// another thread gets the unit shared while the hook runs. With trees freed once seen, the
+// hook still reads the tree and tokens, and the unit keeps neither.
+TEST_F(DesignRootTest, TheUnitAnalysedHookRunsOnceTheUnitIsLetGo) {
+  for (const DesignRoot::TreesSeen trees : {DesignRoot::TreesSeen::Kept, DesignRoot::TreesSeen::Freed}) {
+    DesignRoot local(parser.symbols);
+    local.add_design_file(sym("lib"), parse("a.vhd", "package p is end;\nentity e is end;\n"));
+    std::mutex hold;
+    std::vector<std::string> seen;
+    std::list<std::atomic<bool>> entered;
+    std::vector<std::thread> readers;
+    local.set_unit_analysed(
+        [&](const LibraryUnit& u, const AnyDesignUnit& tree, const TokenAccess& tokens, const LinkedArenas& arenas) {
+          std::atomic<bool>* in = nullptr;
+          {
+            const std::lock_guard lock(hold);
+            in = &entered.emplace_back(false);
+            readers.emplace_back([&u, in] {
+              const UnitReadGuard guard = u.lock().read();
+              *in = guard.result().has_value();
+            });
+          }
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!*in && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          const Token* ident = tokens.get_token(tree.ident().tree.token);
+          const std::lock_guard lock(hold);
+          seen.push_back(tree.ident().tree.item.to_string() + (*in ? " entered" : " held") +
+                         (ident != nullptr && ident->symbol() != nullptr ? " with tokens" : "") +
+                         (arenas.find(u.arena_id()) != nullptr ? " and arena" : ""));
+        },
+        trees);
+    NullDiagnostics ignored;
+    local.analyze(ignored);
+    for (std::thread& reader : readers) reader.join();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"e entered with tokens and arena", "p entered with tokens and arena"}));
+    const LibraryUnit* p = local.get_library(sym("lib"))->get_primary_unit(sym("p"));
+    const bool kept = p->lock().read().unit().ident().tree.item == sym("p");
+    EXPECT_EQ(kept, trees == DesignRoot::TreesSeen::Kept);
+    EXPECT_EQ(p->tokens().size() > 0, trees == DesignRoot::TreesSeen::Kept);
+  }
 }
 
 TEST_F(DesignRootTest, LibrariesAnalysedOnUseGetOnlyTheUnitsOthersUse) {

@@ -1,12 +1,15 @@
 /// @file critical_path_test.cpp
 /// @brief Longest-chain-first scheduling: the chain lengths, needs done before their users,
-/// cycles, and every task run once on any pool size.
+/// cycles, every task run once on any pool size, and the work after a task.
 #include "data/critical_path.h"
 
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace zevrik {
@@ -50,6 +53,36 @@ TEST(CriticalPath, OneThreadRunsReadyTasksLongestChainFirst) {
   std::vector<std::size_t> seen;
   tbb::task_arena(1).execute([&] { run_critical_path_first(costs, needs, [&](std::size_t i) { seen.push_back(i); }); });
   EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 4, 3, 2}));
+}
+
+// The work after a task does not hold up the tasks waiting for it; on one thread it still
+// comes right after its task, before the next one begins.
+TEST(CriticalPath, WorkAfterATaskRunsOnceItsWaitingTasksAreHandedOut) {
+  const std::vector<std::size_t> costs{5, 1, 1};
+  const Needs needs{{}, {0}, {0}};
+  std::vector<std::string> seen;
+  tbb::task_arena(1).execute([&] {
+    run_critical_path_first(
+        costs, needs, [&](std::size_t i) { seen.push_back("task " + std::to_string(i)); },
+        [&](std::size_t i) { seen.push_back("after " + std::to_string(i)); });
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"task 0", "after 0", "task 1", "after 1", "task 2", "after 2"}));
+
+  // On two threads the work after task 0 waits until task 1 has run: it would wait in vain
+  // (for the deadline) if task 1 were held up until that work ended.
+  std::atomic<bool> user_ran{false};
+  std::atomic<bool> seen_in_time{false};
+  tbb::task_arena(2).execute([&] {
+    run_critical_path_first(
+        costs, Needs{{}, {0}, {}}, [&](std::size_t i) { if (i == 1) user_ran = true; },
+        [&](std::size_t i) {
+          if (i != 0) return;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!user_ran && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          seen_in_time = user_ran.load();
+        });
+  });
+  EXPECT_TRUE(seen_in_time);
 }
 
 TEST(CriticalPath, EveryTaskRunsOnceAfterItsNeedsOnOneAndEightThreads) {
