@@ -296,6 +296,7 @@ void DesignRoot::record_library_use(const UnitId& user, const Symbol& library) {
 // ---- The root analysis --------------------------------------------------------------------
 
 std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
+  spent_.clear();
   invalidate_stale_results();
   std::vector<UnitId> to_analyze = units_without_result();
   report_duplicates(diagnostics);
@@ -441,7 +442,7 @@ void DesignRoot::report_unit_diagnostics(DiagnosticHandler& diagnostics) const {
 UnitReadGuard DesignRoot::analyze_locked_unit(const LibraryUnit& unit) {
   std::optional<AnalysedUnit> analysed;
   UnitReadGuard guard = analyze_unit(unit, analysed);
-  if (analysed) run_unit_analysed(std::move(*analysed));
+  if (analysed) run_unit_analysed(*analysed);
   return guard;
 }
 
@@ -451,7 +452,7 @@ std::optional<DesignRoot::AnalysedUnit> DesignRoot::analyze_unit_hook_later(cons
   return analysed;
 }
 
-void DesignRoot::run_unit_analysed(AnalysedUnit analysed) const {
+void DesignRoot::run_unit_analysed(const AnalysedUnit& analysed) const {
   const LibraryUnit& unit = *analysed.unit;
   const UnitReadGuard guard = unit.lock().read();
   if (analysed.tree) {
@@ -591,12 +592,22 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
   // Units differ in size by orders of magnitude and form chains through the packages they
   // use: the longest chain begun last would run on alone while the other threads idle, and
   // a unit begun before what it uses would sleep on that unit's lock. A unit's lints come
-  // after its users are handed out: nothing waits for them.
-  std::vector<std::optional<DesignRoot::AnalysedUnit>> analysed(ids.size());
+  // after its users are handed out: nothing waits for them. The tree of the unit that ends
+  // last is not freed: nothing is left to make room for, and the analysis would wait.
+  // Boxed: a slot per unit of a large project would otherwise weigh as much as a tree node.
+  std::vector<std::unique_ptr<DesignRoot::AnalysedUnit>> analysed(ids.size());
   run_critical_path_first(
-      sizes, needs, [&](std::size_t i) { analysed[i] = root.analyze_unit_hook_later(*units[i]); },
+      sizes, needs,
       [&](std::size_t i) {
-        if (analysed[i]) root.run_unit_analysed(*std::exchange(analysed[i], std::nullopt));
+        if (auto done = root.analyze_unit_hook_later(*units[i])) {
+          analysed[i] = std::make_unique<DesignRoot::AnalysedUnit>(std::move(*done));
+        }
+      },
+      [&](std::size_t i, bool last) {
+        const std::unique_ptr<DesignRoot::AnalysedUnit> done = std::move(analysed[i]);
+        if (!done) return;
+        root.run_unit_analysed(*done);
+        if (last) root.keep_until_next_analysis(std::move(*done));
       });
 }
 

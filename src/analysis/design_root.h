@@ -263,9 +263,12 @@ class DesignRoot {
   /// analysed is returned for `run_unit_analysed`, so the units waiting for it need not
   /// wait for the lints too. None when the unit had a result or has no hook to run.
   std::optional<AnalysedUnit> analyze_unit_hook_later(const LibraryUnit& unit);
-  /// Runs the hook of a unit analysed by `analyze_unit_hook_later`, on any thread, and then
-  /// frees what it was given.
-  void run_unit_analysed(AnalysedUnit analysed) const;
+  /// Runs the hook of a unit analysed by `analyze_unit_hook_later`, on any thread.
+  void run_unit_analysed(const AnalysedUnit& analysed) const;
+  /// Keeps what the hook of the unit analysed last was given until the root goes or analyses
+  /// again: freeing a large tree then would only delay the end of the analysis. Called by
+  /// that unit's thread alone.
+  void keep_until_next_analysis(AnalysedUnit analysed) { spent_.push_back(std::move(analysed)); }
 
   /// Names the libraries whose units are analysed only when another unit uses them (the
   /// installed ones, known clean): `analyze` leaves their unused units without a result,
@@ -361,6 +364,7 @@ class DesignRoot {
   std::atomic<bool> filing_disagreed_{false};
   UnitAnalysed unit_analysed_;
   TreesSeen trees_seen_ = TreesSeen::Kept;
+  std::vector<AnalysedUnit> spent_;
   // Ids of the names `may_be_declared_unanalysed` answers for, sorted; rebuilt by every analysis.
   std::vector<std::size_t> unanalysed_names_;
 };

@@ -79,7 +79,7 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
-                             const std::function<void(std::size_t)>& after) {
+                             const std::function<void(std::size_t, bool last)>& after) {
   const std::size_t count = costs.size();
   if (count == 0) return;
   const TaskGraph graph = clean_graph(count, needs);
@@ -132,6 +132,7 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
     }
     task(i);
     std::size_t more = 0;
+    bool last = false;
     {
       std::lock_guard hold(mutex);
       for (std::size_t user : graph.needed_by[i]) {
@@ -146,10 +147,11 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
         more = 1;
       }
       in_flight += more;
+      last = in_flight == 0 && never_queued == 0;
     }
     for (std::size_t k = 0; k < more; ++k) group.run(worker);
     // The workers just asked for are free for idle threads to take while this one goes on.
-    if (after) after(i);
+    if (after) after(i, last);
   };
   for (std::size_t k = 0; k < first_workers; ++k) group.run(worker);
   group.wait();

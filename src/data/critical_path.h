@@ -23,10 +23,12 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 /// would only wait for it, and a long chain begun late leaves the other threads idle at the
 /// end. When no task is ready and none runs (the needs form a cycle), the waiting task with
 /// the longest chain starts anyway. The order in which tasks end is not fixed.
-/// `after(i)`, when given, runs on the thread of `task(i)` once the tasks that were waiting
-/// only for `i` have been handed to the pool: work that nothing else needs does not hold them up.
+/// `after(i, last)`, when given, runs on the thread of `task(i)` once the tasks that were
+/// waiting only for `i` have been handed to the pool: work that nothing else needs does not
+/// hold them up. `last` is set when `task(i)` ended after every other task: all that is left
+/// to do is the `after` work of the tasks that ended last.
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
-                             const std::function<void(std::size_t)>& after = {});
+                             const std::function<void(std::size_t, bool last)>& after = {});
 
 }  // namespace zevrik

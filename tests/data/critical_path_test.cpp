@@ -64,9 +64,9 @@ TEST(CriticalPath, WorkAfterATaskRunsOnceItsWaitingTasksAreHandedOut) {
   tbb::task_arena(1).execute([&] {
     run_critical_path_first(
         costs, needs, [&](std::size_t i) { seen.push_back("task " + std::to_string(i)); },
-        [&](std::size_t i) { seen.push_back("after " + std::to_string(i)); });
+        [&](std::size_t i, bool last) { seen.push_back("after " + std::to_string(i) + (last ? " last" : "")); });
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"task 0", "after 0", "task 1", "after 1", "task 2", "after 2"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"task 0", "after 0", "task 1", "after 1", "task 2", "after 2 last"}));
 
   // On two threads the work after task 0 waits until task 1 has run: it would wait in vain
   // (for the deadline) if task 1 were held up until that work ended.
@@ -75,7 +75,7 @@ TEST(CriticalPath, WorkAfterATaskRunsOnceItsWaitingTasksAreHandedOut) {
   tbb::task_arena(2).execute([&] {
     run_critical_path_first(
         costs, Needs{{}, {0}, {}}, [&](std::size_t i) { if (i == 1) user_ran = true; },
-        [&](std::size_t i) {
+        [&](std::size_t i, bool) {
           if (i != 0) return;
           const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
           while (!user_ran && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -98,16 +98,29 @@ TEST(CriticalPath, EveryTaskRunsOnceAfterItsNeedsOnOneAndEightThreads) {
       }
       std::vector<std::atomic<int>> runs(count);
       std::atomic<bool> early{false};
+      std::atomic<std::size_t> lasts{0};
+      std::atomic<bool> last_too_soon{false};
       tbb::task_arena(threads).execute([&] {
-        run_critical_path_first(costs, needs, [&](std::size_t i) {
-          for (std::size_t d : needs[i]) {
-            if (runs[d].load() == 0) early = true;
-          }
-          ++runs[i];
-        });
+        run_critical_path_first(
+            costs, needs,
+            [&](std::size_t i) {
+              for (std::size_t d : needs[i]) {
+                if (runs[d].load() == 0) early = true;
+              }
+              ++runs[i];
+            },
+            [&](std::size_t, bool last) {
+              if (!last) return;
+              ++lasts;
+              for (std::size_t k = 0; k < count; ++k) {
+                if (runs[k].load() == 0) last_too_soon = true;
+              }
+            });
       });
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
       EXPECT_FALSE(early) << threads << " threads: a task started before one it needs";
+      EXPECT_EQ(lasts.load(), count > 0 ? 1u : 0u) << threads << " threads, " << count << " tasks";
+      EXPECT_FALSE(last_too_soon) << threads << " threads: a task said last while another had not run";
     }
   }
 }
