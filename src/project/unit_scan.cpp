@@ -561,6 +561,8 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   std::size_t end_words = 0;
   // The previous item was the word `package`.
   bool after_package = false;
+  // An instance was seen within the open unit, not yet proved nested by the unit's own end.
+  bool nested_instance = false;
   // For `words`: the two items before the current one and the last word, for `name . all`.
   HashSet hashes;
   Item before_last = Item::End;
@@ -609,6 +611,7 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
       // here, as a nested package would have ended the scan at its header.
       if (end_words++ == 0 && open && unit_word_of(word) == closing_word(units.back().kind)) open = false;
       if (end_words == 1 && open && equals_lower(word, units.back().name)) open = false;
+      if (!open) nested_instance = false;
       continue;
     }
     const UnitWord unit_word = unit_word_of(word);
@@ -665,13 +668,21 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
     }
     const bool may_nest = unit.kind == ScannedUnit::Kind::Package || unit.kind == ScannedUnit::Kind::PackageBody ||
                           unit.kind == ScannedUnit::Kind::PackageInstance;
-    if (open && may_nest && !holds_no_package(units.back().kind)) return std::nullopt;
+    if (open && may_nest && !holds_no_package(units.back().kind)) {
+      // An instance within an open unit is most likely one of its declarations (a package
+      // body's queue instance): taken as such only once the unit's own end follows.
+      if (unit.kind != ScannedUnit::Kind::PackageInstance) return std::nullopt;
+      nested_instance = true;
+      continue;
+    }
+    if (nested_instance) return std::nullopt;
     if (!units.empty()) units.back().bytes = begin - units.back().bytes;
     unit.bytes = begin;  // the start, until the next unit's start gives the length
     // An instance ends at its semicolon: nothing can be nested in it.
     open = unit.kind != ScannedUnit::Kind::PackageInstance;
     units.push_back(std::move(unit));
   }
+  if (nested_instance) return std::nullopt;
   if (!units.empty()) units.back().bytes = bytes.size() - units.back().bytes;
   if (words != nullptr) {
     sort_unique(words->whole_libraries);

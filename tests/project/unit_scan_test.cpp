@@ -181,6 +181,13 @@ TEST(UnitScan, TellsTheDesignUnitsOfAFileOrThatItCannot) {
       {"architecture a of e is package n is end package; begin end;", {}, false},
       {"entity \\odd name\\ is end;", {}, false},
       {"package p is end package p; -- nothing else", {"package p"}},
+      // An instance within a unit is a declaration once the unit's own end follows it...
+      {"package body p is package q is new work.g; procedure x is begin end; end package body p; entity e is end;",
+       {"body p", "entity e"}},
+      {"package p is package q is new work.g; end p;", {"package p"}},
+      // ... and may have followed an end that was the unit's: no answer then.
+      {"package body p is end; package q is new work.g; entity e is end;", {}, false},
+      {"package body p is end; package q is new work.g;", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
