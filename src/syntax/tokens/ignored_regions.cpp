@@ -182,17 +182,15 @@ void Tokenizer::keep_directive_text(const Token& directive, Position end) {
 Result<Token, Diagnostic> Tokenizer::rest_of_line() {
   // Back to just after the last token: the blanks its trailing-comment check passed over
   // belong to the text.
-  column_ -= unread_blanks_;
-  idx_ -= unread_blanks_;
+  p_ -= unread_blanks_;
   unread_blanks_ = 0;
   scratch_.clear();
   const Position start = pos();
   for (;;) {
-    const std::string_view bytes = rest();
-    std::size_t n = 0;
-    while (n < bytes.size() && bytes[n] != '\n' && static_cast<std::uint8_t>(bytes[n]) < 0x80) ++n;
-    scratch_.append(bytes.substr(0, n));
-    advance_ascii(n);
+    const char* q = p_;
+    while (q != end_ && *q != '\n' && static_cast<std::uint8_t>(*q) < 0x80) ++q;
+    scratch_.append(p_, q);
+    p_ = q;
     const int c = peek();
     if (c == kEnd || c == '\n') break;
     if (c == kBad) {

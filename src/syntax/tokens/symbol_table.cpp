@@ -225,107 +225,32 @@ std::size_t SymbolTable::key_count() const {
   return count;
 }
 
-namespace {
-
-// Eight bytes at a time; the tail is zero-padded. Good enough for a private cache.
-std::uint64_t cache_hash(std::string_view text) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (text.size() * 0xFF51AFD7ED558CCDULL);
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-    h ^= h >> 32;
-  }
-  if (i < text.size()) {
-    // The tail in fixed-size loads, which stay in registers (a memcpy of a variable length
-    // is a call): most identifiers are shorter than eight bytes.
-    const char* tail = text.data() + i;
-    const std::size_t left = text.size() - i;
-    std::uint64_t word = 0;
-    std::size_t shift = 0;
-    if (left & 4) {
-      std::uint32_t part;
-      std::memcpy(&part, tail, 4);
-      word = part;
-      tail += 4;
-      shift = 32;
-    }
-    if (left & 2) {
-      std::uint16_t part;
-      std::memcpy(&part, tail, 2);
-      word |= std::uint64_t{part} << shift;
-      tail += 2;
-      shift += 16;
-    }
-    if (left & 1) word |= std::uint64_t{static_cast<unsigned char>(*tail)} << shift;
-    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-    h ^= h >> 32;
-  }
-  return h | 1;  // never 0, so a zero hash marks nothing
-}
-
-// Text equality for the short names of a cache hit, in eight-byte steps and then fixed-size
-// loads for the tail, as the hash reads it: a call of memcmp, or a loop over the tail's
-// bytes, costs more than the whole comparison of most identifiers.
-template <typename Word>
-bool same_word(const char* a, const char* b) {
-  Word x;
-  Word y;
-  std::memcpy(&x, a, sizeof(Word));
-  std::memcpy(&y, b, sizeof(Word));
-  return x == y;
-}
-
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  std::size_t left = a.size();
-  for (; left >= 8; left -= 8, x += 8, y += 8) {
-    if (!same_word<std::uint64_t>(x, y)) return false;
-  }
-  if (left & 4) {
-    if (!same_word<std::uint32_t>(x, y)) return false;
-    x += 4;
-    y += 4;
-  }
-  if (left & 2) {
-    if (!same_word<std::uint16_t>(x, y)) return false;
-    x += 2;
-    y += 2;
-  }
-  return (left & 1) == 0 || *x == *y;
-}
-
-}  // namespace
-
 SymbolCache::SymbolCache(std::shared_ptr<SymbolTable> table) : table_(std::move(table)), slots_(1024) {}
 
-SymbolCache& SymbolCache::for_this_thread(const std::shared_ptr<SymbolTable>& table) {
+std::shared_ptr<SymbolCache> SymbolCache::shared_for_this_thread(const std::shared_ptr<SymbolTable>& table) {
   // Sources are parsed one at a time per worker thread, so one cache serves a thread's files.
-  thread_local std::unique_ptr<SymbolCache> cache;
-  if (!cache || cache->table_ != table) cache = std::make_unique<SymbolCache>(table);
-  return *cache;
+  thread_local std::shared_ptr<SymbolCache> cache;
+  if (!cache || cache->table_ != table) cache = std::make_shared<SymbolCache>(table);
+  return cache;
 }
 
-const Symbol& SymbolCache::intern(std::string_view name, bool is_extended) {
-  const std::uint64_t hash = cache_hash(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.hash == hash && same_text(slot.key, name)) return *slot.symbol;
-    if (slot.hash == 0) break;
-  }
+SymbolCache& SymbolCache::for_this_thread(const std::shared_ptr<SymbolTable>& table) {
+  return *shared_for_this_thread(table);
+}
+
+const SymbolCache::Slot& SymbolCache::insert(std::string_view name, std::uint64_t hash, std::uint64_t head,
+                                             bool is_extended) {
   const Symbol* symbol = table_->intern_record(name, is_extended);
   if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::size_t grown_mask = slots_.size() - 1;
-  std::size_t i = hash & grown_mask;
-  while (slots_[i].hash != 0) i = (i + 1) & grown_mask;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].hash != 0) i = (i + 1) & mask;
+  const std::optional<Kind> keyword = table_->keyword_kind(*symbol);
   // The table returns the symbol stored under exactly this text, so its name can be the key.
-  slots_[i] = Slot{hash, symbol->name->bytes(), symbol};
+  slots_[i] = Slot{hash, head, symbol->name->data(), static_cast<std::uint32_t>(name.size()),
+                   keyword.value_or(Kind::Identifier), keyword.has_value(), symbol};
   ++used_;
-  return *symbol;
+  return slots_[i];
 }
 
 void SymbolCache::grow() {
@@ -335,7 +260,7 @@ void SymbolCache::grow() {
     if (slot.hash == 0) continue;
     std::size_t i = slot.hash & mask;
     while (slots_[i].hash != 0) i = (i + 1) & mask;
-    slots_[i] = std::move(slot);
+    slots_[i] = slot;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -137,7 +138,8 @@ std::span<const Kind> reserved_words(VhdlStandard standard);
 /// A front of the shared table for one thread: remembers every text it has resolved, so
 /// repeated identifiers skip the shared lock. Ids are the table's. The cache is private to
 /// its thread, so it uses a word-at-a-time hash and open addressing instead of the
-/// byte-wise FNV-1a of the shared map.
+/// byte-wise FNV-1a of the shared map. Each entry also keeps the reserved word's kind, so
+/// the tokenizer learns a word's kind from the same look-up that finds its symbol.
 class SymbolCache {
  public:
   explicit SymbolCache(std::shared_ptr<SymbolTable> table);
@@ -146,23 +148,106 @@ class SymbolCache {
   /// starts a new cache; the thread keeps its last table alive until it ends. The reference
   /// holds until this thread asks again for another table.
   static SymbolCache& for_this_thread(const std::shared_ptr<SymbolTable>& table);
+  /// The same cache, shared: it stays alive for its holder even after the thread has moved
+  /// to another table. Only the calling thread may use it.
+  static std::shared_ptr<SymbolCache> shared_for_this_thread(const std::shared_ptr<SymbolTable>& table);
 
   /// The table's symbol for an ordinary identifier written this way (interned on a miss).
-  const Symbol& intern(std::string_view name) { return intern(name, false); }
+  const Symbol& intern(std::string_view name) { return *find_or_insert(name.data(), name.size(), name.data() + name.size(), false).symbol; }
   /// The table's symbol for an extended identifier (backslashes included). Extended texts
   /// begin with a backslash and ordinary ones never do, so one map serves both.
-  const Symbol& intern_extended(std::string_view name) { return intern(name, true); }
+  const Symbol& intern_extended(std::string_view name) {
+    return *find_or_insert(name.data(), name.size(), name.data() + name.size(), true).symbol;
+  }
+
+  /// What a word of the source is: its symbol, and its kind when it is a reserved word.
+  struct Word {
+    const Symbol* symbol;
+    std::optional<Kind> keyword;
+  };
+  /// An ordinary identifier or reserved word of `size` bytes at `data`; the bytes up to
+  /// `readable` may be read (they speed up the hash), but only the word's own count.
+  Word intern_word(const char* data, std::size_t size, const char* readable) {
+    const Slot& slot = find_or_insert(data, size, readable, false);
+    return Word{slot.symbol, slot.keyword ? std::optional<Kind>(slot.kind) : std::nullopt};
+  }
 
   const std::shared_ptr<SymbolTable>& table() const { return table_; }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view key;  // views the symbol's own name; empty marks a free slot
+    std::uint64_t hash = 0;  // 0 marks a free slot
+    std::uint64_t head = 0;  // the first eight bytes of the key, zero-padded
+    const char* key = nullptr;  // the symbol's own name
+    std::uint32_t size = 0;
+    Kind kind = Kind::Identifier;
+    bool keyword = false;
     const Symbol* symbol = nullptr;
   };
 
-  const Symbol& intern(std::string_view name, bool is_extended);
+  // The hash of a text and its first eight bytes: whole eight-byte words, then the tail
+  // zero-padded, read in one load when the bytes after the text may be read.
+  static std::uint64_t hash_of(const char* data, std::size_t size, const char* readable, std::uint64_t& head) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (size * 0xFF51AFD7ED558CCDULL);
+    std::size_t i = 0;
+    head = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      if (i == 0) head = word;
+      h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 32;
+    }
+    if (i < size) {
+      const std::uint64_t word = tail_word(data + i, size - i, readable);
+      if (i == 0) head = word;
+      h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 32;
+    }
+    return h | 1;  // never 0, so a zero hash marks nothing
+  }
+  // The 1 to 7 bytes at `tail` as a little-endian number.
+  static std::uint64_t tail_word(const char* tail, std::size_t left, const char* readable) {
+    std::uint64_t word = 0;
+    if (readable - tail >= 8) {
+      std::memcpy(&word, tail, 8);
+      return word & ((std::uint64_t{1} << (8 * left)) - 1);
+    }
+    // Fixed-size loads, which stay in registers (a memcpy of a variable length is a call).
+    std::size_t shift = 0;
+    if (left & 4) {
+      std::uint32_t part;
+      std::memcpy(&part, tail, 4);
+      word = part;
+      tail += 4;
+      shift = 32;
+    }
+    if (left & 2) {
+      std::uint16_t part;
+      std::memcpy(&part, tail, 2);
+      word |= std::uint64_t{part} << shift;
+      tail += 2;
+      shift += 16;
+    }
+    if (left & 1) word |= std::uint64_t{static_cast<unsigned char>(*tail)} << shift;
+    return word;
+  }
+
+  const Slot& find_or_insert(const char* data, std::size_t size, const char* readable, bool is_extended) {
+    std::uint64_t head;
+    const std::uint64_t hash = hash_of(data, size, readable, head);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.hash == hash && slot.head == head && slot.size == size &&
+          (size <= 8 || std::memcmp(slot.key + 8, data + 8, size - 8) == 0)) {
+        return slot;
+      }
+      if (slot.hash == 0) break;
+    }
+    return insert(std::string_view(data, size), hash, head, is_extended);
+  }
+  const Slot& insert(std::string_view name, std::uint64_t hash, std::uint64_t head, bool is_extended);
   void grow();
 
   std::shared_ptr<SymbolTable> table_;

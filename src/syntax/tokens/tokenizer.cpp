@@ -23,18 +23,18 @@ constexpr bool is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= '
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 constexpr int ascii_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
 
-// The blanks that may stand between a token and its trailing comment.
-constexpr auto kBlank = [] {
-  std::array<bool, 256> table{};
-  table[' '] = true;
-  table['\t'] = true;
-  return table;
-}();
-
 // Identifier characters after the first letter.
 constexpr auto kWordChar = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c) table[c] = is_ascii_letter(c) || is_digit(c) || c == '_';
+  return table;
+}();
+
+// The characters that end a decimal integer without making it another literal: all but the
+// word characters, "#" and ":" of based literals, the point of reals, and those beyond ASCII.
+constexpr auto kEndsDecimal = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) table[c] = !kWordChar[c] && c != '#' && c != ':' && c != '.';
   return table;
 }();
 
@@ -44,10 +44,16 @@ constexpr bool is_real_char(int lower) {
   return is_digit(lower) || lower == '.' || lower == '_' || (lower >= 'a' && lower <= 'd') || lower == 'f';
 }
 
-// The bytes of a line from `idx` on, empty past its end; built without the bounds check of
-// substr, since the token loop takes it several times per token.
-std::string_view tail_of(std::string_view line, std::size_t idx) {
-  return idx < line.size() ? std::string_view(line.data() + idx, line.size() - idx) : std::string_view();
+// What the bytes beyond ASCII from `from` to `to` take beyond their UTF-16 units: every
+// continuation byte is one more byte than unit, and a four-byte character takes two units.
+std::uint32_t skew_of(const char* from, const char* to) {
+  std::uint32_t skew = 0;
+  for (const char* q = from; q != to; ++q) {
+    const auto b = static_cast<std::uint8_t>(*q);
+    skew += (b & 0xC0) == 0x80;
+    skew -= b >= 0xF0;
+  }
+  return skew;
 }
 
 Position shifted(Position p, std::uint32_t units) { return Position{p.line, p.character + units}; }
@@ -110,23 +116,58 @@ struct Tokenizer::Digits {
 };
 
 Tokenizer::Tokenizer(std::shared_ptr<SymbolTable> symbols, Source source, const Contents& contents)
-    : symbols_(std::move(symbols)), source_(std::move(source)), contents_(&contents), reader_(contents) {
-  load_line();
-  token_start_ = state();
+    : symbols_(std::move(symbols)),
+      cache_(SymbolCache::shared_for_this_thread(symbols_)),
+      source_(std::move(source)),
+      contents_(&contents) {
+  // The lines lie one after another in one buffer: the cursor walks it from the first line's
+  // start to the last line's end.
+  static constexpr char kEmpty[1] = {0};
+  const std::size_t lines = contents.num_lines();
+  p_ = lines == 0 ? kEmpty : contents.line(0).data();
+  end_ = lines == 0 ? kEmpty : contents.line(lines - 1).data() + contents.line(lines - 1).size();
+  line_start_ = p_;
+  token_start_ = cursor();
 }
 
-int Tokenizer::slow_char(bool consume) {
-  reader_.set_state(state());
-  auto c = consume ? reader_.pop() : reader_.peek();
-  if (consume) set_state(reader_.state());
-  if (!c.ok()) {
-    bad_char_ = c.error();
+int Tokenizer::peek_slow() {
+  const Utf8Char ch = decode_utf8(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+  if (ch.code_point > 0xFF) {
+    bad_char_ = Utf8ToLatin1Error{pos(), ch.code_point};
     return kBad;
   }
-  return c.value() ? *c.value() : kEnd;
+  return static_cast<int>(ch.code_point);
 }
 
-// ---- Reader access -------------------------------------------------------------------
+int Tokenizer::pop_slow() {
+  const Utf8Char ch = decode_utf8(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+  const Position at = pos();
+  p_ += ch.length;
+  skew_ += static_cast<std::uint32_t>(ch.length) - utf16_length(ch.code_point);
+  if (ch.code_point > 0xFF) {
+    bad_char_ = Utf8ToLatin1Error{at, ch.code_point};
+    return kBad;
+  }
+  return static_cast<int>(ch.code_point);
+}
+
+void Tokenizer::move_to(const char* to) {
+  // The last line feed passed starts the line the cursor lands on.
+  const char* feed = nullptr;
+  for (const char* q = p_; q != to; ++q) {
+    if (*q == '\n') {
+      ++line_no_;
+      feed = q;
+    }
+  }
+  if (feed != nullptr) {
+    line_start_ = feed + 1;
+    skew_ = skew_of(line_start_, to);
+  } else {
+    skew_ += skew_of(p_, to);
+  }
+  p_ = to;
+}
 
 TokenError Tokenizer::latin1_error() const {
   return TokenError{bad_char_.to_string(), Range{bad_char_.pos, shifted(bad_char_.pos, utf16_length(bad_char_.value))}};
@@ -143,28 +184,21 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 [[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
   constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
   for (;;) {
-    const std::string_view bytes = tail_of(line_, idx_);
-    if (bytes.empty()) return;
+    if (p_ == end_) return;
+    const char c = *p_;
     // Most tokens follow the previous one's blanks (passed over already) or a delimiter.
-    if (bytes[0] != ' ' && bytes[0] != '\t') {
-      if (bytes[0] != '\n') return;
-      next_line();
+    if (c == ' ' || c == '\t') {
+      ++p_;
+      // Indentation comes in runs of spaces: eight at a time first.
+      for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
+        std::memcpy(&w, p_, 8);
+        if (w != kEightSpaces) break;
+      }
       continue;
     }
-    std::size_t n = 0;
-    // Indentation comes in runs of spaces: eight at a time first.
-    for (std::uint64_t w; n + 8 <= bytes.size(); n += 8) {
-      std::memcpy(&w, bytes.data() + n, 8);
-      if (w != kEightSpaces) break;
-    }
-    while (n < bytes.size() && kBlank[static_cast<std::uint8_t>(bytes[n])]) ++n;
-    if (n < bytes.size() && bytes[n] == '\n') {
-      // The line feed is the line's last byte: go to the start of the next line.
-      next_line();
-      continue;
-    }
-    advance_ascii(n);
-    return;
+    if (c != '\n') return;
+    ++p_;
+    new_line();
   }
 }
 
@@ -176,50 +210,25 @@ bool Tokenizer::keeps(std::string_view comment_text) const {
 
 std::string_view Tokenizer::skip_line_comment(Position& end) {
   // The cursor stands after the two dashes; the text runs to the line feed, which stays.
-  std::string_view bytes = tail_of(line_, idx_);
-  if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
-  const ReaderState st = state();
-  std::uint32_t units = 0;
-  if (contents_->line_is_ascii(st.pos.line)) {
-    units = static_cast<std::uint32_t>(bytes.size());
-  } else {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const Utf8Char ch = decode_utf8(bytes, i);
-      units += utf16_length(ch.code_point);
-      i += ch.length;
-    }
-  }
-  end = shifted(st.pos, units);
-  set_state(ReaderState{end, st.idx + bytes.size()});
-  return bytes;
+  const auto* feed = static_cast<const char*>(std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_)));
+  const char* stop = feed == nullptr ? end_ : feed;
+  const std::string_view text(p_, static_cast<std::size_t>(stop - p_));
+  if (!contents_->line_is_ascii(line_no_)) skew_ += skew_of(p_, stop);
+  p_ = stop;
+  end = pos();
+  return text;
 }
 
 Result<Comment, TokenError> Tokenizer::read_block_comment(Position slash) {
-  std::string value;
-  for (;;) {
-    const std::string_view bytes = tail_of(line_, idx_);
-    if (bytes.empty()) return make_err(error("Incomplete multi-line comment", slash));
-    const std::size_t close = bytes.find("*/");
-    if (close == std::string_view::npos) {
-      value.append(bytes);
-      if (bytes.back() == '\n') {
-        next_line();
-      } else {
-        // Last line without a line feed: move to its end.
-        while (peek() != kEnd) skip_char();
-      }
-      continue;
-    }
-    value.append(bytes.substr(0, close));
-    const ReaderState st = state();
-    if (contents_->line_is_ascii(st.pos.line)) {
-      advance_ascii(close + 2);
-    } else {
-      const std::size_t target = st.idx + close + 2;
-      while (state().idx < target) skip_char();
-    }
-    return Comment{std::move(value), Range{slash, pos()}, true};
+  const std::string_view rest(p_, static_cast<std::size_t>(end_ - p_));
+  const std::size_t close = rest.find("*/");
+  if (close == std::string_view::npos) {
+    move_to(end_);
+    return make_err(error("Incomplete multi-line comment", slash));
   }
+  std::string value(rest.substr(0, close));
+  move_to(p_ + close + 2);
+  return Comment{std::move(value), Range{slash, pos()}, true};
 }
 
 // ---- Words and bit strings -------------------------------------------------------------
@@ -256,28 +265,33 @@ Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier(
   return base;
 }
 
-Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
-  if (auto err = read_quoted(bit_string_delimiter_)) return make_err(std::move(*err));
-  const Position end = pos();
-  auto text = reader_.value_at(token_start_.pos.line, token_start_.pos.character, end.character);
-  if (!text) internal_error("bit-string literal text is not on one line");
-  return valued(Kind::BitString,
-                                BitStringValue{std::move(*text), BitString{length, base, Latin1String(scratch_)}});
+Kind Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
+  if (auto err = read_quoted(bit_string_delimiter_)) return fail(std::move(*err));
+  // The literal as written, on one line (a literal over two lines is an error above).
+  const std::string_view written(token_start_.at, static_cast<std::size_t>(p_ - token_start_.at));
+  Latin1String text(written);
+  if (skew_ != token_start_.skew) {
+    auto latin1 = Latin1String::from_utf8(written);
+    if (!latin1) internal_error("bit-string literal text holds a character above U+00FF");
+    text = std::move(latin1).value();
+  }
+  return valued(Kind::BitString, BitStringValue{std::move(text), BitString{length, base, Latin1String(scratch_)}});
 }
 
 // Inlined into the token dispatch: most tokens are words.
-[[gnu::always_inline]] inline Tokenizer::Step Tokenizer::read_word() {
-  const std::string_view first = tail_of(line_, idx_);
+[[gnu::always_inline]] inline Kind Tokenizer::read_word() {
+  const char* const first = p_;
+  const std::size_t left = static_cast<std::size_t>(end_ - first);
   // A quote (or a character beyond ASCII, which the check must report) where a base
   // specifier's quote may stand: only then can the word be a bit-string literal.
   auto may_quote = [&](std::size_t i) {
-    if (i >= first.size()) return false;
+    if (i >= left) return false;
     const auto c = static_cast<std::uint8_t>(first[i]);
     return c == '"' || c == '%' || c >= 0x80;
   };
   auto may_base = [&](int lower) {
     if (lower == 's' || lower == 'u') {
-      if (first.size() < 2) return false;
+      if (left < 2) return false;
       const auto second = static_cast<std::uint8_t>(first[1]);
       if (second >= 0x80) return true;
       const int base = ascii_lower(second);
@@ -285,63 +299,66 @@ Tokenizer::Step Tokenizer::read_bit_string(std::optional<std::uint32_t> length, 
     }
     return may_quote(1);
   };
-  switch (const int lower = ascii_lower(first[0])) {
+  switch (const int lower = ascii_lower(static_cast<std::uint8_t>(first[0]))) {
     case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
       if (!may_base(lower)) break;
-      const ReaderState start = state();
+      const Cursor start = cursor();
       auto base = read_base_specifier();
-      if (!base) return make_err(std::move(base).error());
+      if (!base) return fail(std::move(base).error());
       if (base.value()) return read_bit_string(std::nullopt, *base.value());
-      set_state(start);
+      set_cursor(start);
       break;
     }
     default: break;
   }
-  const std::string_view bytes = tail_of(line_, idx_);
-  std::size_t n = 1;
-  while (n < bytes.size() && kWordChar[static_cast<std::uint8_t>(bytes[n])]) ++n;
-  const std::string_view word = bytes.substr(0, n);
-  advance_ascii(n);
-  if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
+  const char* q = first + 1;
+  while (q != end_ && kWordChar[static_cast<std::uint8_t>(*q)]) ++q;
+  p_ = q;
+  if (q != end_ && static_cast<std::uint8_t>(*q) >= 0x80 && peek() == kBad) {
     // A character above U+00FF right after the word: reported once, the word is lost.
     pop_char();
-    return make_err(latin1_error());
+    return fail(latin1_error());
   }
-  const Symbol& symbol = SymbolCache::for_this_thread(symbols_).intern(word);
-  if (const auto keyword = symbols_->keyword_kind(symbol)) {
-    return *keyword;
-  }
-  symbol_ = &symbol;
+  const SymbolCache::Word word = cache_->intern_word(first, static_cast<std::size_t>(q - first), end_);
+  if (word.keyword) return *word.keyword;
+  symbol_ = word.symbol;
   return Kind::Identifier;
 }
 
 // ---- One call ----------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline Tokenizer::Step Tokenizer::read_token() {
-  const int c = peek();
-  if (c == kBad) {
-    pop_char();
-    return make_err(latin1_error());
+[[gnu::always_inline]] inline Kind Tokenizer::read_token() {
+  const auto c = static_cast<std::uint8_t>(*p_);
+  switch (c) {
+    case 'a' ... 'z':
+    case 'A' ... 'Z':
+      return read_word();
+    case '0' ... '9':
+      return read_number();
+    default: break;
   }
-  if (is_ascii_letter(c)) return read_word();
-  if (is_digit(c)) return read_number();
-  pop_char();
+  if (c >= 0x80) {
+    // A Latin-1 character beyond ASCII starts no token; one above U+00FF is the Latin-1 error.
+    if (pop_slow() == kBad) return fail(latin1_error());
+    return fail(error("Illegal token", token_start_pos_));
+  }
+  ++p_;
   switch (c) {
     case '"':
     case '%': {
       // "%" is the replacement for the quotes; a "%" inside is then written twice.
-      if (auto err = read_quoted(static_cast<std::uint8_t>(c))) return make_err(std::move(*err));
+      if (auto err = read_quoted(c)) return fail(std::move(*err));
       return valued(Kind::StringLiteral, StringValue{Latin1String(scratch_), c == '%'});
     }
     case '\\': {
-      if (auto err = read_quoted('\\')) return make_err(std::move(*err));
-      symbol_ = &SymbolCache::for_this_thread(symbols_).intern_extended(scratch_);
+      if (auto err = read_quoted('\\')) return fail(std::move(*err));
+      symbol_ = &cache_->intern_extended(scratch_);
       return Kind::Identifier;
     }
     case '\'':
       return read_tick_or_character();
     default:
-      return read_delimiter(static_cast<std::uint8_t>(c));
+      return read_delimiter(c);
   }
 }
 
@@ -358,90 +375,101 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   std::vector<Comment> pending;
   for (;;) {
     skip_whitespace();
-    // Most tokens start with neither "-" nor "/": look before saving any state.
-    const int c = peek();
-    if (c == kBad) {
-      pop_char();
-      return latin1_error();
-    }
-    if (c == kEnd) {
+    if (p_ == end_) {
       final_comments_ = std::move(pending);
       return std::nullopt;
     }
-    if (c != '-' && c != '/') break;
-    const ReaderState before = state();
-    pop_char();
-    const int second = pop_char();
-    if (second == kBad) return latin1_error();
+    // Most tokens start with neither "-" nor "/": look before saving any state.
+    const auto c = static_cast<std::uint8_t>(*p_);
+    if (c != '-' && c != '/') {
+      if (c >= 0x80 && peek_slow() == kBad) {
+        pop_slow();
+        return latin1_error();
+      }
+      break;
+    }
+    const int second = p_ + 1 == end_ ? kEnd : static_cast<std::uint8_t>(p_[1]);
+    if (second >= 0x80) {
+      const Cursor before = cursor();
+      ++p_;
+      if (pop_slow() == kBad) return latin1_error();
+      set_cursor(before);
+      break;
+    }
     if (c == '-' && second == '-') {
+      const Position start = pos();
+      p_ += 2;
       Position end;
       const std::string_view text = skip_line_comment(end);
-      if (keeps(text)) pending.push_back(Comment{std::string(text), Range{before.pos, end}, false});
+      if (keeps(text)) pending.push_back(Comment{std::string(text), Range{start, end}, false});
       continue;
     }
     if (c == '/' && second == '*') {
-      auto comment = read_block_comment(before.pos);
+      const Position slash = pos();
+      p_ += 2;
+      auto comment = read_block_comment(slash);
       if (!comment) return std::move(comment).error();
       if (keeps(comment.value().value)) pending.push_back(std::move(comment).value());
       continue;
     }
-    set_state(before);
     break;
   }
 
-  token_start_ = state();
+  token_start_ = cursor();
+  token_start_pos_ = pos();
   // Most tokens carry no value: the last one's is cleared only when there is one.
   if (!std::holds_alternative<NoValue>(value_)) value_.emplace<NoValue>();
-  Step step = read_token();
-  if (!step) return std::move(step).error();
+  const Kind kind = read_token();
+  if (kind == kFailed) {
+    TokenError err = std::move(*error_);
+    error_.reset();
+    return err;
+  }
   const Position token_end = pos();
 
   // A "--" comment on the same line after the token, past spaces and tabs only. Without one,
   // the blanks are passed over but noted: a tool directive's rest of line starts with them.
-  std::size_t blanks = 0;
+  const char* q = p_;
+  while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
+  const auto blanks = static_cast<std::uint32_t>(q - p_);
   bool trailing_dashes = false;
-  {
-    const std::string_view bytes = tail_of(line_, idx_);
-    while (blanks < bytes.size() && kBlank[static_cast<std::uint8_t>(bytes[blanks])]) ++blanks;
-    if (blanks < bytes.size()) {
-      const auto first = static_cast<std::uint8_t>(bytes[blanks]);
-      const auto second = blanks + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[blanks + 1]) : std::uint8_t{0};
-      if (first == '-' && second == '-') {
-        trailing_dashes = true;
-      } else if (first >= 0x80 || (first == '-' && second >= 0x80)) {
-        // One of the two characters looked at may lie above U+00FF.
-        const ReaderState remembered = state();
-        advance_ascii(blanks);
-        const int c1 = pop_char();
-        if (c1 == kBad) return latin1_error();
-        if (c1 == '-' && pop_char() == kBad) return latin1_error();
-        set_state(remembered);
-      }
+  if (q != end_) {
+    const auto first = static_cast<std::uint8_t>(q[0]);
+    const auto second = q + 1 != end_ ? static_cast<std::uint8_t>(q[1]) : std::uint8_t{0};
+    if (first == '-' && second == '-') {
+      trailing_dashes = true;
+    } else if (first >= 0x80 || (first == '-' && second >= 0x80)) {
+      // One of the two characters looked at may lie above U+00FF.
+      const Cursor remembered = cursor();
+      p_ = q;
+      const int c1 = pop_char();
+      if (c1 == kBad) return latin1_error();
+      if (c1 == '-' && pop_char() == kBad) return latin1_error();
+      set_cursor(remembered);
     }
   }
 
-  const Kind kind = step.value();
   previous_kind_ = kind;
   const bool identifier = kind == Kind::Identifier;
-  if (token_end.line == token_start_.pos.line && (identifier || std::holds_alternative<NoValue>(value_))) {
+  if (token_end.line == token_start_pos_.line && (identifier || std::holds_alternative<NoValue>(value_))) {
     // Identifiers, reserved words and delimiters are written field by field into place: a
     // token built aside and copied in is read back wider than it was written, which stalls.
     Token& token = out.emplace();
     token.kind = kind;
     token.value_index = identifier ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
     token.line = token_end.line;
-    token.start_character = token_start_.pos.character;
+    token.start_character = token_start_pos_.character;
     token.end_character = token_end.character;
     token.payload = identifier ? symbol_ : nullptr;
   } else if (identifier) {
-    out = TokenStore::identifier(symbol_, Range{token_start_.pos, token_end});
+    out = TokenStore::identifier(symbol_, Range{token_start_pos_, token_end});
   } else {
-    out = store_->make(kind, std::move(value_), Range{token_start_.pos, token_end});
+    out = store_->make(kind, std::move(value_), Range{token_start_pos_, token_end});
   }
+  p_ = q;
   if (trailing_dashes) {
-    advance_ascii(blanks);
     const Position dash = pos();
-    advance_ascii(2);
+    p_ += 2;
     Position end;
     const std::string_view text = skip_line_comment(end);
     if (keeps(text)) {
@@ -450,8 +478,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
       store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
     }
   } else {
-    advance_ascii(blanks);
-    unread_blanks_ = static_cast<std::uint32_t>(blanks);
+    unread_blanks_ = blanks;
     if (!pending.empty()) store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
   }
   return std::nullopt;
@@ -465,15 +492,14 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
   bool multi_line = false;
   for (;;) {
     // Plain ASCII runs are copied in one go.
-    const std::string_view bytes = tail_of(line_, idx_);
-    std::size_t n = 0;
-    while (n < bytes.size()) {
-      const auto b = static_cast<std::uint8_t>(bytes[n]);
+    const char* q = p_;
+    while (q != end_) {
+      const auto b = static_cast<std::uint8_t>(*q);
       if (b == delimiter || b == '\n' || b >= 0x80) break;
-      ++n;
+      ++q;
     }
-    scratch_.append(bytes.substr(0, n));
-    advance_ascii(n);
+    scratch_.append(p_, q);
+    p_ = q;
 
     const int c = pop_char();
     if (c == kEnd) return error("Reached EOF before end quote", opening);
@@ -516,7 +542,7 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
 
 // ---- Ticks and character literals ----------------------------------------------------------
 
-Tokenizer::Step Tokenizer::read_tick_or_character() {
+Kind Tokenizer::read_tick_or_character() {
   const Kind tick = Kind::Tick;
   // After a character literal too: no literal follows another, but '1''a is the attribute a of '1'.
   if (previous_kind_ && (*previous_kind_ == Kind::Identifier || *previous_kind_ == Kind::RightPar ||
@@ -524,21 +550,21 @@ Tokenizer::Step Tokenizer::read_tick_or_character() {
                          *previous_kind_ == Kind::Character)) {
     return tick;
   }
-  const ReaderState after_tick = state();
+  const Cursor after_tick = cursor();
   const int c = pop_char();
-  if (c == kBad) return make_err(latin1_error());
+  if (c == kBad) return fail(latin1_error());
   if (c == kEnd) return tick;
   const int close = pop_char();
-  if (close == kBad) return make_err(latin1_error());
+  if (close == kBad) return fail(latin1_error());
   if (close == '\'') return valued(Kind::Character, CharacterValue{static_cast<std::uint8_t>(c)});
-  set_state(after_tick);
+  set_cursor(after_tick);
   return tick;
 }
 
 // ---- Delimiters ------------------------------------------------------------------------------
 
-Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
-  auto simple = [](Kind kind) { return Step(kind); };
+Kind Tokenizer::read_delimiter(std::uint8_t first) {
+  auto simple = [](Kind kind) { return kind; };
   // Consumes the next character when it is `c`; kBad when it is above U+00FF.
   auto next_is = [this](int c) __attribute__((always_inline)) -> int {
     const int n = peek();
@@ -555,7 +581,7 @@ Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
 #define ZEVRIK_NEXT(c, kind)                          \
   do {                                                \
     const int r = next_is(c);                         \
-    if (r == kBad) return make_err(latin1_error());   \
+    if (r == kBad) return fail(latin1_error());   \
     if (r == 1) return simple(kind);                  \
   } while (false)
 
@@ -604,27 +630,27 @@ Tokenizer::Step Tokenizer::read_delimiter(std::uint8_t first) {
       ZEVRIK_NEXT('?', Kind::QueQue);
       ZEVRIK_NEXT('=', Kind::QueEQ);
       int r = next_is('<');
-      if (r == kBad) return make_err(latin1_error());
+      if (r == kBad) return fail(latin1_error());
       if (r == 1) {
         ZEVRIK_NEXT('=', Kind::QueLTE);
         return simple(Kind::QueLT);
       }
       r = next_is('>');
-      if (r == kBad) return make_err(latin1_error());
+      if (r == kBad) return fail(latin1_error());
       if (r == 1) {
         ZEVRIK_NEXT('=', Kind::QueGTE);
         return simple(Kind::QueGT);
       }
       r = next_is('/');
-      if (r == kBad) return make_err(latin1_error());
+      if (r == kBad) return fail(latin1_error());
       if (r == 1) {
         ZEVRIK_NEXT('=', Kind::QueNE);
-        return make_err(error("Illegal token", token_start_.pos));
+        return fail(error("Illegal token", token_start_pos_));
       }
       return simple(Kind::Que);
     }
     default:
-      return make_err(error("Illegal token", token_start_.pos));
+      return fail(error("Illegal token", token_start_pos_));
   }
 #undef ZEVRIK_NEXT
 }
@@ -635,8 +661,8 @@ Tokenizer::Digits Tokenizer::read_digits(std::uint64_t base, bool decimal) {
   Digits d;
   d.base = base;
   d.start = pos();
-  // Numbers never span lines, so one scan over the current line's bytes finds the stop.
-  const std::string_view bytes = tail_of(line_, idx_);
+  // Numbers never span lines, so one scan over the bytes finds the stop.
+  const std::string_view bytes(p_, static_cast<std::size_t>(end_ - p_));
   std::size_t n = 0;
   for (; n < bytes.size(); ++n) {
     const auto c = static_cast<std::uint8_t>(bytes[n]);
@@ -677,7 +703,7 @@ Tokenizer::Digits Tokenizer::read_digits(std::uint64_t base, bool decimal) {
       }
     }
   }
-  advance_ascii(n);
+  p_ += n;
   // A character from U+0080 up stops the number; above U+00FF it is the Latin-1 error.
   if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
     pop_char();
@@ -735,12 +761,12 @@ Result<std::int32_t, TokenError> Tokenizer::read_exponent(Latin1String& text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-Tokenizer::Step Tokenizer::read_real() {
-  set_state(token_start_);
+Kind Tokenizer::read_real() {
+  set_cursor(token_start_);
   scratch_.clear();
   Latin1String text;
   {
-    const std::string_view bytes = tail_of(line_, idx_);
+    const std::string_view bytes(p_, static_cast<std::size_t>(end_ - p_));
     std::size_t n = 0;
     while (n < bytes.size()) {
       const int lower = ascii_lower(static_cast<std::uint8_t>(bytes[n]));
@@ -749,10 +775,10 @@ Tokenizer::Step Tokenizer::read_real() {
       if (lower != '_') scratch_.push_back(static_cast<char>(lower));
       ++n;
     }
-    advance_ascii(n);
+    p_ += n;
     if (n < bytes.size() && static_cast<std::uint8_t>(bytes[n]) >= 0x80 && peek() == kBad) {
       pop_char();
-      return make_err(latin1_error());
+      return fail(latin1_error());
     }
   }
   double value = 0.0;
@@ -765,29 +791,49 @@ Tokenizer::Step Tokenizer::read_real() {
     const std::string_view integer = whole.substr(0, whole.find('.'));
     value = integer.find_first_not_of('0') == std::string_view::npos ? 0.0 : HUGE_VAL;
   } else if (ec != std::errc() || ptr != last) {
-    return make_err(error("invalid float literal", token_start_.pos));
+    return fail(error("invalid float literal", token_start_pos_));
   }
   auto exponent = read_optional_exponent(text);
-  if (!exponent) return make_err(std::move(exponent).error());
+  if (!exponent) return fail(std::move(exponent).error());
   if (exponent.value() != 0) value *= std::pow(10.0, static_cast<double>(exponent.value()));
   return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::real(value)});
 }
 
-Tokenizer::Step Tokenizer::read_number() {
+Kind Tokenizer::read_number() {
+  // Most literals are a few decimal digits followed by a character that continues no literal:
+  // they are read here in one pass; any other is read in full.
+  const char* const first = p_;
+  const char* q = first;
+  std::uint64_t value = 0;
+  while (q != end_ && is_digit(static_cast<std::uint8_t>(*q))) {
+    value = value * 10 + static_cast<std::uint64_t>(*q - '0');
+    ++q;
+  }
+  // Nineteen digits always fit in 64 bits.
+  if (q - first <= 19 && (q == end_ || kEndsDecimal[static_cast<std::uint8_t>(*q)])) {
+    p_ = q;
+    return valued(Kind::AbstractLiteral,
+                  AbstractLiteralValue{Latin1String(std::string_view(first, static_cast<std::size_t>(q - first))),
+                                       AbstractLiteral::integer(value)});
+  }
+  return read_number_in_full();
+}
+
+Kind Tokenizer::read_number_in_full() {
   Digits digits = read_digits(10, true);
-  if (digits.latin1) return make_err(std::move(*digits.latin1));
+  if (digits.latin1) return fail(std::move(*digits.latin1));
   const int next = peek();
   if (next == kBad) {
     pop_char();
-    return make_err(latin1_error());
+    return fail(latin1_error());
   }
   const int lower = next < 0 ? next : latin1_lowercase(static_cast<std::uint8_t>(next));
   switch (lower) {
     case 'b': case 'd': case 'o': case 's': case 'u': case 'x': {
-      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      if (auto err = digits_error(digits)) return fail(std::move(*err));
       auto base = read_base_specifier();
-      if (!base) return make_err(std::move(base).error());
-      if (!base.value()) return make_err(error("Invalid bit string literal", token_start_.pos));
+      if (!base) return fail(std::move(base).error());
+      if (!base.value()) return fail(error("Invalid bit string literal", token_start_pos_));
       return read_bit_string(static_cast<std::uint32_t>(digits.value), *base.value());
     }
     case ':':
@@ -795,36 +841,36 @@ Tokenizer::Step Tokenizer::read_number() {
       if (!is_based_digit_after_colon()) return decimal_integer(std::move(digits));
       [[fallthrough]];
     case '#': {
-      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      if (auto err = digits_error(digits)) return fail(std::move(*err));
       const Position base_end = pos();
       const auto sharp = static_cast<char>(next);
       pop_char();
       const std::uint64_t base = digits.value;
       Digits based = read_digits(base, false);
-      if (based.latin1) return make_err(std::move(*based.latin1));
+      if (based.latin1) return fail(std::move(*based.latin1));
       int close = peek();
       // A point makes it a real literal: 16#F.F#.
       std::optional<Digits> fraction;
       if (close == '.') {
         pop_char();
         fraction = read_digits(base, false);
-        if (fraction->latin1) return make_err(std::move(*fraction->latin1));
+        if (fraction->latin1) return fail(std::move(*fraction->latin1));
         close = peek();
       }
       if (close == kBad) {
         pop_char();
-        return make_err(latin1_error());
+        return fail(latin1_error());
       }
-      if (close != sharp) return make_err(error("Based integer did not end with #", token_start_.pos));
+      if (close != sharp) return fail(error("Based integer did not end with #", token_start_pos_));
       pop_char();
       // A real's digits may run past 64 bits: they only lose precision there.
       if (fraction) based.overflow = fraction->overflow = false;
-      if (auto err = digits_error(based)) return make_err(std::move(*err));
+      if (auto err = digits_error(based)) return fail(std::move(*err));
       if (fraction) {
-        if (auto err = digits_error(*fraction)) return make_err(std::move(*err));
+        if (auto err = digits_error(*fraction)) return fail(std::move(*err));
       }
       if (base < 2 || base > 16) {
-        return make_err(error(fmt::format("Base must be at least 2 and at most 16, got {}", base), token_start_.pos,
+        return fail(error(fmt::format("Base must be at least 2 and at most 16, got {}", base), token_start_pos_,
                               base_end));
       }
       Latin1String text(digits.text + sharp + based.text);
@@ -836,7 +882,7 @@ Tokenizer::Step Tokenizer::read_number() {
 
       // The exponent counts powers of the base: 16#FF#E2 is 255 * 16**2.
       auto read = read_optional_exponent(text);
-      if (!read) return make_err(std::move(read).error());
+      if (!read) return fail(std::move(read).error());
       const std::int32_t exponent = read.value();
 
       if (fraction) {
@@ -844,7 +890,7 @@ Tokenizer::Step Tokenizer::read_number() {
         return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::real(value)});
       }
       if (exponent < 0) {
-        return make_err(error("Integer literals may not have negative exponent", token_start_.pos));
+        return fail(error("Integer literals may not have negative exponent", token_start_pos_));
       }
       // As for decimal literals, a power of the base beyond 64 bits is too large whatever the
       // mantissa; the loop ends within 64 steps since the base is at least 2.
@@ -853,28 +899,28 @@ Tokenizer::Step Tokenizer::read_number() {
       for (std::int32_t i = 0; !overflow && i < exponent; ++i) overflow = __builtin_mul_overflow(power, base, &power);
       std::uint64_t value = 0;
       if (overflow || __builtin_mul_overflow(based.value, power, &value)) {
-        return make_err(error("Integer too large for 64-bit unsigned", token_start_.pos));
+        return fail(error("Integer too large for 64-bit unsigned", token_start_pos_));
       }
       return valued(Kind::AbstractLiteral, AbstractLiteralValue{std::move(text), AbstractLiteral::integer(value)});
     }
     case '.':
       return read_real();
     case 'e': {
-      if (auto err = digits_error(digits)) return make_err(std::move(*err));
+      if (auto err = digits_error(digits)) return fail(std::move(*err));
       Latin1String text(digits.text);
       text.push_back(static_cast<std::uint8_t>(next));
       pop_char();
       auto exponent = read_exponent(text);
-      if (!exponent) return make_err(std::move(exponent).error());
+      if (!exponent) return fail(std::move(exponent).error());
       if (exponent.value() < 0) {
-        return make_err(error("Integer literals may not have negative exponent", token_start_.pos));
+        return fail(error("Integer literals may not have negative exponent", token_start_pos_));
       }
       std::uint64_t value = digits.value;
       bool overflow = exponent.value() > 19;
       for (std::int32_t i = 0; !overflow && i < exponent.value(); ++i) {
         overflow = __builtin_mul_overflow(value, std::uint64_t{10}, &value);
       }
-      if (overflow) return make_err(error("Integer too large for 64-bit unsigned", token_start_.pos));
+      if (overflow) return fail(error("Integer too large for 64-bit unsigned", token_start_pos_));
       return valued(Kind::AbstractLiteral,
                                     AbstractLiteralValue{std::move(text), AbstractLiteral::integer(value)});
     }
@@ -883,16 +929,15 @@ Tokenizer::Step Tokenizer::read_number() {
   }
 }
 
-Tokenizer::Step Tokenizer::decimal_integer(Digits digits) {
-  if (auto err = digits_error(digits)) return make_err(std::move(*err));
+Kind Tokenizer::decimal_integer(Digits digits) {
+  if (auto err = digits_error(digits)) return fail(std::move(*err));
   return valued(Kind::AbstractLiteral,
                 AbstractLiteralValue{Latin1String(std::move(digits.text)), AbstractLiteral::integer(digits.value)});
 }
 
 bool Tokenizer::is_based_digit_after_colon() const {
-  const std::string_view bytes = tail_of(line_, idx_);
-  if (bytes.size() < 2) return false;
-  const auto c = static_cast<std::uint8_t>(bytes[1]);
+  if (end_ - p_ < 2) return false;
+  const auto c = static_cast<std::uint8_t>(p_[1]);
   return is_digit(c) || is_ascii_letter(c);
 }
 

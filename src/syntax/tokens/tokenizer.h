@@ -29,8 +29,8 @@ struct TokenError {
   friend bool operator==(const TokenError&, const TokenError&) = default;
 };
 
-/// The tokenizer of one source. It reads the contents through a `ContentReader`, so the
-/// caller must keep the contents alive (under the source's read lock) while it is used.
+/// The tokenizer of one source. It reads the contents' text in place, so the caller must
+/// keep the contents alive (under the source's read lock) while it is used.
 /// Identifiers are interned in the shared symbol table through the thread's cache.
 class Tokenizer {
  public:
@@ -105,60 +105,61 @@ class Tokenizer {
   // character above U+00FF (its error is kept in bad_char_).
   static constexpr int kEnd = -1;
   static constexpr int kBad = -2;
+  // What a reading step returns instead of a kind when it failed: the error is in error_.
+  static constexpr Kind kFailed = static_cast<Kind>(0xFF);
 
-  // A token read: its kind, with its value left in value_.
-  using Step = Result<Kind, TokenError>;
+  Kind fail(TokenError&& err) {
+    error_.emplace(std::move(err));
+    return kFailed;
+  }
   template <typename V>
   Kind valued(Kind kind, V&& value) {
     value_.emplace<std::decay_t<V>>(std::forward<V>(value));
     return kind;
   }
 
-  // The cursor. It mirrors a ContentReader over the same contents and handles ASCII in
-  // place; any other character goes through the reader, which decodes it.
-  // The three parts are kept apart (not as one ReaderState), see the members below.
-  ReaderState state() const { return ReaderState{Position{line_no_, column_}, idx_}; }
-  Position pos() const { return Position{line_no_, column_}; }
-  void set_state(const ReaderState& state) {
-    const bool same_line = state.pos.line == line_no_;
-    line_no_ = state.pos.line;
-    column_ = state.pos.character;
-    idx_ = state.idx;
-    if (!same_line) load_line();
+  // The cursor: one pointer into the contents' text, whose lines lie one after another in
+  // one buffer. The column is counted from the line's start in bytes, less what the
+  // characters beyond ASCII passed on this line take beyond their UTF-16 units (`skew`).
+  struct Cursor {
+    const char* at;
+    const char* line_start;
+    std::uint32_t line;
+    std::uint32_t skew;
+  };
+  Cursor cursor() const { return Cursor{p_, line_start_, line_no_, skew_}; }
+  void set_cursor(const Cursor& c) {
+    p_ = c.at;
+    line_start_ = c.line_start;
+    line_no_ = c.line;
+    skew_ = c.skew;
   }
-  // Forced inline: the token dispatch calls both once per token.
+  std::uint32_t column() const { return static_cast<std::uint32_t>(p_ - line_start_) - skew_; }
+  Position pos() const { return Position{line_no_, column()}; }
+  // After the cursor has moved past a line feed.
+  void new_line() {
+    ++line_no_;
+    line_start_ = p_;
+    skew_ = 0;
+  }
+  // Moves over the bytes up to `to`, line feeds and characters beyond ASCII included.
+  void move_to(const char* to);
+
   [[gnu::always_inline]] int peek() {
-    if (idx_ >= line_.size()) return kEnd;
-    const auto b = static_cast<std::uint8_t>(line_[idx_]);
-    return b < 0x80 ? b : slow_char(false);
+    if (p_ == end_) return kEnd;
+    const auto b = static_cast<std::uint8_t>(*p_);
+    return b < 0x80 ? b : peek_slow();
   }
   [[gnu::always_inline]] int pop_char() {
-    if (idx_ >= line_.size()) return kEnd;
-    const auto b = static_cast<std::uint8_t>(line_[idx_]);
-    if (b >= 0x80) return slow_char(true);
-    if (b == '\n') {
-      next_line();
-    } else {
-      ++idx_;
-      ++column_;
-    }
+    if (p_ == end_) return kEnd;
+    const auto b = static_cast<std::uint8_t>(*p_);
+    if (b >= 0x80) return pop_slow();
+    ++p_;
+    if (b == '\n') new_line();
     return b;
   }
-  void next_line() {
-    ++line_no_;
-    column_ = 0;
-    idx_ = 0;
-    load_line();
-  }
-  // Moves past the character at the cursor, whatever it is.
-  void skip_char() {
-    if (pop_char() == kBad) return;
-  }
-  int slow_char(bool consume);
-  void load_line() {
-    // Not through get_line: its optional goes through memory and stalls the next read of line_.
-    line_ = line_no_ < contents_->num_lines() ? contents_->line(line_no_) : std::string_view();
-  }
+  int peek_slow();
+  int pop_slow();
 
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);
@@ -177,13 +178,6 @@ class Tokenizer {
   TokenError error(std::string message, Position start) const;
   TokenError error(std::string message, Position start, Position end) const;
 
-  // The bytes of the current line from the cursor on (with its "\n"); empty at the end.
-  std::string_view rest() const { return idx_ < line_.size() ? line_.substr(idx_) : std::string_view(); }
-  // Moves past n bytes of ASCII (no line feed) on the current line.
-  void advance_ascii(std::size_t n) {
-    column_ += static_cast<std::uint32_t>(n);
-    idx_ += n;
-  }
   void skip_whitespace();
   // Moves past the text of a "--" comment (the cursor after its dashes) and gives that text;
   // `end` becomes the position just after it.
@@ -192,13 +186,14 @@ class Tokenizer {
   bool keeps(std::string_view comment_text) const;
   Result<Comment, TokenError> read_block_comment(Position slash);
 
-  Step read_token();
-  Step read_word();
-  Step read_number();
-  Step read_delimiter(std::uint8_t first);
-  Step read_tick_or_character();
+  Kind read_token();
+  Kind read_word();
+  Kind read_number();
+  Kind read_number_in_full();
+  Kind read_delimiter(std::uint8_t first);
+  Kind read_tick_or_character();
   Result<std::optional<BaseSpecifier>, TokenError> read_base_specifier();
-  Step read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base);
+  Kind read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base);
   std::optional<TokenError> read_quoted(std::uint8_t delimiter);
   struct Digits;
   Digits read_digits(std::uint64_t base, bool decimal);
@@ -206,31 +201,33 @@ class Tokenizer {
   Result<std::int32_t, TokenError> read_exponent(Latin1String& text);
   // An exponent when "e" or "E" follows (its letter and digits go to `text`), else 0.
   Result<std::int32_t, TokenError> read_optional_exponent(Latin1String& text);
-  Step read_real();
+  Kind read_real();
   // The integer literal of a digit run read in decimal mode.
-  Step decimal_integer(Digits digits);
+  Kind decimal_integer(Digits digits);
   // Whether the ":" at the cursor opens a based literal (a digit or letter follows it).
   bool is_based_digit_after_colon() const;
 
   std::shared_ptr<SymbolTable> symbols_;
+  // This thread's front of the table; a tokenizer is used on the thread that made it.
+  std::shared_ptr<SymbolCache> cache_;
   Source source_;
   std::shared_ptr<TokenStore> store_ = std::make_shared<TokenStore>();
   const Contents* contents_;
-  ContentReader reader_;
-  // Line and column are not neighbours on purpose: the compiler would read them as one
-  // 8-byte word right after a 4-byte store to the column, which stalls the store buffer.
-  std::uint32_t column_ = 0;  // UTF-16 units
-  std::size_t idx_ = 0;       // bytes into line_
-  std::string_view line_;     // the line that line_no_ names; empty past the last line
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  const char* line_start_ = nullptr;
   std::uint32_t line_no_ = 0;
+  std::uint32_t skew_ = 0;
   std::string scratch_;
   Value value_ = NoValue{};
+  std::optional<TokenError> error_;
   // The table's own record of the identifier just read (the token points at it).
   const Symbol* symbol_ = nullptr;
   std::optional<std::vector<Comment>> final_comments_;
   // Comments and passed-over text waiting for the next token that is kept.
   std::vector<Comment> carried_;
-  ReaderState token_start_;
+  Cursor token_start_{};
+  Position token_start_pos_;
   std::optional<Kind> previous_kind_;
   // The quote of the bit-string literal being read: '"', or its replacement '%'.
   std::uint8_t bit_string_delimiter_ = '"';
