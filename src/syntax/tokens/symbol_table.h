@@ -167,7 +167,7 @@ class SymbolCache {
   };
   /// An ordinary identifier or reserved word of `size` bytes at `data`; the bytes up to
   /// `readable` may be read (they speed up the hash), but only the word's own count.
-  Word intern_word(const char* data, std::size_t size, const char* readable) {
+  [[gnu::always_inline]] Word intern_word(const char* data, std::size_t size, const char* readable) {
     const Slot& slot = find_or_insert(data, size, readable, false);
     return Word{slot.symbol, slot.keyword ? std::optional<Kind>(slot.kind) : std::nullopt};
   }
@@ -187,7 +187,7 @@ class SymbolCache {
 
   // The hash of a text and its first eight bytes: whole eight-byte words, then the tail
   // zero-padded, read in one load when the bytes after the text may be read.
-  static std::uint64_t hash_of(const char* data, std::size_t size, const char* readable, std::uint64_t& head) {
+  [[gnu::always_inline]] static std::uint64_t hash_of(const char* data, std::size_t size, const char* readable, std::uint64_t& head) {
     std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (size * 0xFF51AFD7ED558CCDULL);
     std::size_t i = 0;
     head = 0;
@@ -207,7 +207,7 @@ class SymbolCache {
     return h | 1;  // never 0, so a zero hash marks nothing
   }
   // The 1 to 7 bytes at `tail` as a little-endian number.
-  static std::uint64_t tail_word(const char* tail, std::size_t left, const char* readable) {
+  [[gnu::always_inline]] static std::uint64_t tail_word(const char* tail, std::size_t left, const char* readable) {
     std::uint64_t word = 0;
     if (readable - tail >= 8) {
       std::memcpy(&word, tail, 8);
@@ -233,7 +233,9 @@ class SymbolCache {
     return word;
   }
 
-  const Slot& find_or_insert(const char* data, std::size_t size, const char* readable, bool is_extended) {
+  // Inlined into the tokenizer's word reading: a hit costs no call.
+  [[gnu::always_inline]] const Slot& find_or_insert(const char* data, std::size_t size, const char* readable,
+                                                    bool is_extended) {
     std::uint64_t head;
     const std::uint64_t hash = hash_of(data, size, readable, head);
     const std::size_t mask = slots_.size() - 1;

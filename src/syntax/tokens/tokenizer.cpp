@@ -13,6 +13,10 @@
 
 #include <fmt/format.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/internal_error.h"
 #include "syntax/tokens/ignored_regions.h"
 
@@ -29,6 +33,28 @@ constexpr auto kWordChar = [] {
   for (int c = 0; c < 256; ++c) table[c] = is_ascii_letter(c) || is_digit(c) || c == '_';
   return table;
 }();
+
+// The end of the run of identifier characters from `q` on, at most `end`.
+[[gnu::always_inline]] inline const char* word_end(const char* q, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: letters (either case), digits and underscores. Bytes from 0x80
+  // up are negative as signed bytes, so they fall outside every range.
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+    const __m128i underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+    const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    if (word != 0xFFFF) return q + std::countr_one(word);
+    q += 16;
+  }
+#endif
+  while (q != end && kWordChar[static_cast<std::uint8_t>(*q)]) ++q;
+  return q;
+}
 
 // The characters that end a decimal integer without making it another literal: all but the
 // word characters, "#" and ":" of based literals, the point of reals, and those beyond ASCII.
@@ -127,7 +153,7 @@ Tokenizer::Tokenizer(std::shared_ptr<SymbolTable> symbols, Source source, const 
   p_ = lines == 0 ? kEmpty : contents.line(0).data();
   end_ = lines == 0 ? kEmpty : contents.line(lines - 1).data() + contents.line(lines - 1).size();
   line_start_ = p_;
-  token_start_ = cursor();
+  token_start_at_ = p_;
 }
 
 int Tokenizer::peek_slow() {
@@ -184,21 +210,16 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 [[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
   constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
   for (;;) {
-    if (p_ == end_) return;
-    const char c = *p_;
     // Most tokens follow the previous one's blanks (passed over already) or a delimiter.
-    if (c == ' ' || c == '\t') {
-      ++p_;
-      // Indentation comes in runs of spaces: eight at a time first.
-      for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
-        std::memcpy(&w, p_, 8);
-        if (w != kEightSpaces) break;
-      }
-      continue;
-    }
-    if (c != '\n') return;
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+    if (p_ == end_ || *p_ != '\n') return;
     ++p_;
     new_line();
+    // Indentation comes in runs of spaces: eight at a time first.
+    for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
+      std::memcpy(&w, p_, 8);
+      if (w != kEightSpaces) break;
+    }
   }
 }
 
@@ -268,9 +289,9 @@ Result<std::optional<BaseSpecifier>, TokenError> Tokenizer::read_base_specifier(
 Kind Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifier base) {
   if (auto err = read_quoted(bit_string_delimiter_)) return fail(std::move(*err));
   // The literal as written, on one line (a literal over two lines is an error above).
-  const std::string_view written(token_start_.at, static_cast<std::size_t>(p_ - token_start_.at));
+  const std::string_view written(token_start_at_, static_cast<std::size_t>(p_ - token_start_at_));
   Latin1String text(written);
-  if (skew_ != token_start_.skew) {
+  if (skew_ != token_start_skew_) {
     auto latin1 = Latin1String::from_utf8(written);
     if (!latin1) internal_error("bit-string literal text holds a character above U+00FF");
     text = std::move(latin1).value();
@@ -311,8 +332,7 @@ Kind Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifi
     }
     default: break;
   }
-  const char* q = first + 1;
-  while (q != end_ && kWordChar[static_cast<std::uint8_t>(*q)]) ++q;
+  const char* const q = word_end(first + 1, end_);
   p_ = q;
   if (q != end_ && static_cast<std::uint8_t>(*q) >= 0x80 && peek() == kBad) {
     // A character above U+00FF right after the word: reported once, the word is lost.
@@ -415,7 +435,8 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     break;
   }
 
-  token_start_ = cursor();
+  token_start_at_ = p_;
+  token_start_skew_ = skew_;
   token_start_pos_ = pos();
   // Most tokens carry no value: the last one's is cleared only when there is one.
   if (!std::holds_alternative<NoValue>(value_)) value_.emplace<NoValue>();
@@ -433,7 +454,8 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
   const auto blanks = static_cast<std::uint32_t>(q - p_);
   bool trailing_dashes = false;
-  if (q != end_) {
+  // Only a dash, or a character beyond ASCII, needs the second look.
+  if (q != end_ && (*q == '-' || static_cast<std::uint8_t>(*q) >= 0x80)) {
     const auto first = static_cast<std::uint8_t>(q[0]);
     const auto second = q + 1 != end_ ? static_cast<std::uint8_t>(q[1]) : std::uint8_t{0};
     if (first == '-' && second == '-') {
@@ -762,7 +784,8 @@ Result<std::int32_t, TokenError> Tokenizer::read_exponent(Latin1String& text) {
 }
 
 Kind Tokenizer::read_real() {
-  set_cursor(token_start_);
+  // Back to the literal's first digit, on the same line: the digits read so far are ASCII.
+  p_ = token_start_at_;
   scratch_.clear();
   Latin1String text;
   {

@@ -226,7 +226,9 @@ class Tokenizer {
   std::optional<std::vector<Comment>> final_comments_;
   // Comments and passed-over text waiting for the next token that is kept.
   std::vector<Comment> carried_;
-  Cursor token_start_{};
+  // Where the current token began: its first byte, the skew there, and its position.
+  const char* token_start_at_ = nullptr;
+  std::uint32_t token_start_skew_ = 0;
   Position token_start_pos_;
   std::optional<Kind> previous_kind_;
   // The quote of the bit-string literal being read: '"', or its replacement '%'.

@@ -355,6 +355,53 @@ TEST(Tokenizer, TokenPositions) {
   EXPECT_EQ(b.tokens.back().range(), (Range{{1, 2}, {1, 3}}));
 }
 
+// The kinds and ranges of the tokens, errors included, where the column counting is easy to
+// get wrong: characters beyond ASCII before a token on its line (columns count UTF-16 units,
+// not bytes), comments that end such a line or span lines, line ends of every form, and words
+// whose end the scan finds past its first sixteen bytes or at the very end of the text.
+TEST(Tokenizer, PositionsAfterWideCharactersAndLineEnds) {
+  auto placed = [](std::string_view text) {
+    auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+    const Source source = Source::inline_source("/test/lex.vhd", text);
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    std::string out;
+    for (int guard = 0; guard < 100; ++guard) {
+      auto r = tokenizer.pop();
+      if (r && !r.value()) break;
+      if (!out.empty()) out += " ";
+      out += r ? fmt::format("{}@{}", kind_name(r.value()->kind), describe_range(r.value()->range()))
+               : fmt::format("error@{}", describe_range(r.error().range));
+    }
+    return out;
+  };
+  const std::vector<Case> cases = {
+      // Two bytes, one unit: the string and what follows count the character once.
+      {"\"\xc3\xa9\" x", "StringLiteral@0:0-0:3 Identifier@0:4-0:5"},
+      {"'\xc3\xa9' x", "Character@0:0-0:3 Identifier@0:4-0:5"},
+      {"x\"\xc3\xa9\" y", "BitString@0:0-0:4 Identifier@0:5-0:6"},
+      {"\\\xc3\xa9\\ y", "Identifier@0:0-0:3 Identifier@0:4-0:5"},
+      // A character above U+FFFF takes two units, in a comment or in the Latin-1 error.
+      {"/* \xf0\x9f\x98\x80 */ x", "Identifier@0:9-0:10"},
+      // The trailing-comment check meets it after a and drops a with it.
+      {"a \xf0\x9f\x98\x80 b", "error@0:2-0:4 Identifier@0:5-0:6"},
+      {"/* \xc3\xa9\n\xe2\x82\xac */ x", "Identifier@1:5-1:6"},
+      {"x -- \xc3\xa9\ny", "Identifier@0:0-0:1 Identifier@1:0-1:1"},
+      // Carriage returns end lines alone or with a line feed; tabs are one unit.
+      {"a\r\nb\rc\n\td", "Identifier@0:0-0:1 Identifier@1:0-1:1 Identifier@2:0-2:1 Identifier@3:1-3:2"},
+      {"a /* x\r\n */ b", "Identifier@0:0-0:1 Identifier@1:4-1:5"},
+      {"abcdefghijklmnopqrstuvwxyz_0123456789 x", "Identifier@0:0-0:37 Identifier@0:38-0:39"},
+      {"abcdefghijklmnop", "Identifier@0:0-0:16"},
+      {"abcdefghijklmnopq;", "Identifier@0:0-0:17 SemiColon@0:17-0:18"},
+      {"abcdefghijklmnopq\xc3\xa9", "Identifier@0:0-0:17 error@0:17-0:18"},
+      {"abcdefghijklmnopq\xe2\x82\xac x", "error@0:17-0:18 Identifier@0:19-0:20"},
+      // Nineteen digits always fit in 64 bits; twenty may not.
+      {"9999999999999999999 18446744073709551615 18446744073709551616",
+       "AbstractLiteral@0:0-0:19 AbstractLiteral@0:20-0:40 error@0:41-0:61"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placed(c.input), c.expected) << "input: " << c.input;
+}
+
 TEST(Tokenizer, IeeeSourcesTokenizeWithoutDiagnostics) {
   const std::filesystem::path root = "/usr/lib/ghdl/src";
   if (!std::filesystem::exists(root)) GTEST_SKIP() << "no VHDL library sources under " << root;
