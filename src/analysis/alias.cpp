@@ -124,14 +124,14 @@ void declare_implicit_aliases(AnalyzeContext& ctx, Scope& scope, const AnyEnt& a
       // declared again here unless this region has that name already (the type's own).
       if (implicit->kind.is<AnyEntKind::PhysicalLiteral>() && !scope.lookup_immediate(implicit->designator)) {
         scope.add(ctx.arena.alloc(implicit->designator, alias.parent, Relation::implicit_of(alias), implicit->kind,
-                                  alias.decl_pos, alias.src_span, alias.source),
+                                  alias.decl_pos, alias.src_span, alias.source()),
                   diagnostics);
       }
       continue;
     }
     const AnyEnt& ent = ctx.arena.alloc(implicit->designator, alias.parent, Relation::implicit_of(alias),
                                         AnyEntKind(Overloaded{Overloaded::Alias{*overloaded}}), alias.decl_pos,
-                                        alias.src_span, alias.source);
+                                        alias.src_span, alias.source());
     scope.add(ent, diagnostics);
   }
 }

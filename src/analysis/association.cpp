@@ -376,8 +376,8 @@ void map_package_actual(InstanceMapping& mapping, const ResolvedName& actual) {
   if (instance == nullptr) return;
   for (const auto& [designator, named] : instance->region.entities()) {
     const AnyEnt* ent = named.as_single();
-    if (ent == nullptr || !ent->kind.is<Type>() || ent->related.kind != Relation::Kind::InstanceOf) continue;
-    mapping.insert_or_assign(ent->related.entity->id, TypeEnt::create(*ent));
+    if (ent == nullptr || !ent->kind.is<Type>() || ent->related().kind != Relation::Kind::InstanceOf) continue;
+    mapping.insert_or_assign(ent->related().entity->id, TypeEnt::create(*ent));
   }
 }
 

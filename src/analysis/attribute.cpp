@@ -229,8 +229,8 @@ const AnyEnt& complete_keeping_attributes(AnalyzeContext& ctx, const AnyEnt& ent
   if (const auto* attrs = ent.attrs.get()) {
     for (const auto& entry : *attrs) specs.push_back(entry.second);
   }
-  const AnyEnt& done = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related, std::move(kind), ent.decl_pos,
-                                        ent.src_span, ent.source);
+  const AnyEnt& done = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(), std::move(kind), ent.decl_pos,
+                                        ent.src_span, ent.source());
   for (AttributeSpec& spec : specs) ctx.arena.add_attr(done.id, spec.attribute, std::move(spec.value_pos));
   return done;
 }

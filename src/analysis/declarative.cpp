@@ -352,8 +352,8 @@ StepResult analyze_nested_package(AnalyzeContext& ctx, Scope& scope, const AnyEn
   Region region = Scope::into_region(std::move(inner));
   Design design = package.generic_clause ? Design{Design::UninstPackage{Visibility(), std::move(region)}}
                                          : Design{Design::Package{Visibility(), std::move(region)}};
-  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
-                                             AnyEntKind(std::move(design)), ent.decl_pos, ent.src_span, ent.source);
+  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(),
+                                             AnyEntKind(std::move(design)), ent.decl_pos, ent.src_span, ent.source());
   scope.add(completed, diagnostics);
   return step_ok();
 }
@@ -379,9 +379,9 @@ StepResult analyze_nested_package_body(AnalyzeContext& ctx, Scope& scope, const 
   ZEVRIK_TRY_STEP(analyze_declarative_part(ctx, inner, ent, body.declarations, diagnostics));
   inner.close(diagnostics);
   Region own_region = Scope::into_region(std::move(inner));
-  ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+  ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(),
                    AnyEntKind(Design{Design::PackageBody{Visibility(), std::move(own_region)}}), ent.decl_pos,
-                   ent.src_span, ent.source);
+                   ent.src_span, ent.source());
   return step_ok();
 }
 
@@ -453,9 +453,9 @@ StepResult analyze_declaration(AnalyzeContext& ctx, Scope& scope, const AnyEnt& 
       return step_ok();
     }
     const AnyEnt& completed =
-        ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+        ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(),
                          AnyEntKind(Design{Design::PackageInstance{std::move(region).value()}}), ent.decl_pos,
-                         ent.src_span, ent.source);
+                         ent.src_span, ent.source());
     scope.add(completed, diagnostics);
     return step_ok();
   }

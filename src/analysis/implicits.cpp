@@ -122,7 +122,7 @@ OverloadedEnt implicit_subprogram(AnalyzeContext& ctx, const TypeEnt& implicit_o
   const AnyEnt& subprogram =
       ctx.arena.alloc(designator, type.parent, Relation::implicit_of(type),
                       Overloaded{Overloaded::SubprogramDecl{Signature{FormalRegion(InterfaceListKind::Parameter), {}}}},
-                      type.decl_pos, type.src_span, type.source);
+                      type.decl_pos, type.src_span, type.source());
   FormalRegion region(InterfaceListKind::Parameter);
   for (ImplicitFormal& formal : formals) {
     const AnyEnt& ent = ctx.arena.alloc(std::move(formal.designator), &subprogram, Relation::none(),
@@ -132,7 +132,7 @@ OverloadedEnt implicit_subprogram(AnalyzeContext& ctx, const TypeEnt& implicit_o
   const AnyEnt& done = ctx.arena.update(
       subprogram.id, std::move(designator), type.parent, Relation::implicit_of(type),
       Overloaded{Overloaded::SubprogramDecl{Signature{std::move(region), result}}}, type.decl_pos, type.src_span,
-      type.source);
+      type.source());
   return OverloadedEnt::create(done);
 }
 

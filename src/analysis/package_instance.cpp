@@ -34,7 +34,7 @@ class Instantiator {
       : ctx_(ctx), mapping_(mapping), scope_(scope) {}
 
   InstantiationResult<AnyEntKind> kind(const AnyEnt& ent, const AnyEntKind& kind) {
-    return std::visit([&](const auto& payload) { return copy(ent, payload); }, kind.value);
+    return kind.visit([&](const auto& payload) { return copy(ent, payload); });
   }
 
   InstantiationResult<Signature> signature(const AnyEnt& parent, const Signature& signature) {
@@ -232,8 +232,8 @@ TypeEnt map_instantiated_entity(const InstanceMapping& mapping, TypeEnt type, co
   // a copy of this very type stands for it, not a namesake.
   if (std::optional<NamedEntities> named = scope.lookup_immediate(type.designator())) {
     const AnyEnt* copy = named->as_single();
-    if (copy != nullptr && copy->kind.is<Type>() && copy->related.kind == Relation::Kind::InstanceOf &&
-        copy->related.entity->id == type.id()) {
+    if (copy != nullptr && copy->kind.is<Type>() && copy->related().kind == Relation::Kind::InstanceOf &&
+        copy->related().entity->id == type.id()) {
       return TypeEnt::create(*copy);
     }
   }

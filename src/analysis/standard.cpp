@@ -61,7 +61,7 @@ class Declarer {
     const AnyEnt& target = aliased.ent();
     declare(of, ctx_.arena.alloc(identifier(name), nullptr, Relation::implicit_of(of.ent()),
                                  Overloaded{Overloaded::Alias{aliased}}, target.decl_pos, target.src_span,
-                                 target.source));
+                                 target.source()));
   }
 
   Designator identifier(std::string_view name) const { return Designator(ctx_.root.symbols()->insert_utf8(name)); }

@@ -146,9 +146,9 @@ StepResult analyze_subprogram_instantiation(AnalyzeContext& ctx, Scope& scope, c
     diagnostics.push(std::move(diagnostic));
     return step_ok();
   }
-  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related,
+  const AnyEnt& completed = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(),
                                              AnyEntKind(Overloaded{Overloaded::Subprogram{std::move(copied).value()}}),
-                                             ent.decl_pos, ent.src_span, ent.source);
+                                             ent.decl_pos, ent.src_span, ent.source());
   scope.add(completed, diagnostics);
   return step_ok();
 }

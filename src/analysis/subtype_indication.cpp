@@ -151,8 +151,8 @@ TypeEnt constrained_type(TypeEnt type) {
     }
   }
   const auto* protected_type = type.kind().as<Type::Protected>();
-  if (protected_type != nullptr && protected_type->is_body && type->related.kind == Relation::Kind::DeclaredBy) {
-    return TypeEnt::create(*type->related.entity);
+  if (protected_type != nullptr && protected_type->is_body && type->related().kind == Relation::Kind::DeclaredBy) {
+    return TypeEnt::create(*type->related().entity);
   }
   return type;
 }

@@ -50,12 +50,12 @@ std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVis
   // is. The units' sets are not merged, as they hold every name of the group.
   EntityIdSet used;
   for (const AnyEnt* ent : declared) {
-    const bool completes = ent->related.kind == Relation::Kind::DeclaredBy;
+    const bool completes = ent->related().kind == Relation::Kind::DeclaredBy;
     if (used_anywhere(ent->id)) {
       used.insert(ent->id);
-      if (completes) used.insert(ent->related.entity->id);
-    } else if (completes && used_anywhere(ent->related.entity->id)) {
-      used.insert(ent->related.entity->id);
+      if (completes) used.insert(ent->related().entity->id);
+    } else if (completes && used_anywhere(ent->related().entity->id)) {
+      used.insert(ent->related().entity->id);
     }
   }
   return unused_entities(declared, used, used, can_be_unused);
@@ -71,7 +71,7 @@ bool is_package_declaration(const AnyEnt& ent) {
 }  // namespace
 
 bool can_be_unused(const AnyEnt& ent) {
-  if (ent.related.kind == Relation::Kind::DeclaredBy && !can_be_unused(*ent.related.entity)) return false;
+  if (ent.related().kind == Relation::Kind::DeclaredBy && !can_be_unused(*ent.related().entity)) return false;
 
   switch (ent.kind.variant()) {
     case AnyEntKind::Variant::Concurrent:

@@ -8,6 +8,9 @@
 
 namespace zevrik {
 
+// The relation's variant sits in the low bits of an entity's address.
+static_assert(alignof(AnyEnt) >= 8);
+
 std::string debug_string(EntityId id) { return fmt::format("EntityId {{ id: {} }}", id.value); }
 std::string debug_string(ArenaId id) { return fmt::format("ArenaId({})", id.value); }
 std::string debug_string(LocalId id) { return fmt::format("LocalId({})", id.value); }
@@ -81,7 +84,48 @@ std::string AnyEntKind::describe() const {
     std::string_view operator()(const GroupTemplate&) const { return "group template"; }
     std::string_view operator()(const Group&) const { return "group"; }
   };
-  return std::string(std::visit(Visitor{}, value));
+  return std::string(visit(Visitor{}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Source slot
+
+AnyEnt::SourceSlot::SourceSlot(std::optional<Source> source, const std::optional<SrcPos>& decl_pos) {
+  if (!source) return;
+  if (decl_pos && decl_pos->source.same_object(*source)) {
+    bits_ = kDeclPos;
+  } else {
+    bits_ = reinterpret_cast<std::uintptr_t>(std::make_unique<Source>(std::move(*source)).release());
+  }
+}
+
+AnyEnt::SourceSlot& AnyEnt::SourceSlot::operator=(SourceSlot&& other) noexcept {
+  if (this != &other) {
+    this->~SourceSlot();
+    bits_ = std::exchange(other.bits_, kNone);
+  }
+  return *this;
+}
+
+AnyEnt::SourceSlot::~SourceSlot() {
+  if (bits_ > kDeclPos) std::unique_ptr<Source>(reinterpret_cast<Source*>(bits_)).reset();
+}
+
+std::optional<Source> AnyEnt::SourceSlot::get(const std::optional<SrcPos>& decl_pos) const {
+  if (bits_ == kNone) return std::nullopt;
+  if (bits_ == kDeclPos) return decl_pos->source;
+  return *reinterpret_cast<const Source*>(bits_);
+}
+
+// ---------------------------------------------------------------------------------------
+// Kinds
+
+void AnyEntKind::trim_formals(zevrik::Overloaded& payload) {
+  std::visit(
+      [](auto& form) {
+        if constexpr (requires { form.signature; }) form.signature.formals.trim();
+      },
+      payload.value);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -110,12 +154,12 @@ bool AnyEnt::is_overloaded() const {
 bool AnyEnt::is_implicit() const {
   const AnyEnt* ent = this;
   for (;;) {
-    switch (ent->related.kind) {
+    switch (ent->related().kind) {
       case Relation::Kind::ImplicitOf:
         return true;
       case Relation::Kind::InstanceOf:
       case Relation::Kind::DerivedFrom:
-        ent = ent->related.entity;
+        ent = ent->related().entity;
         continue;
       case Relation::Kind::DeclaredBy:
       case Relation::Kind::None:
@@ -126,7 +170,7 @@ bool AnyEnt::is_implicit() const {
 }
 
 bool AnyEnt::is_declared_by(const AnyEnt& other) const {
-  return related.kind == Relation::Kind::DeclaredBy && related.entity->id == other.id;
+  return related().kind == Relation::Kind::DeclaredBy && related().entity->id == other.id;
 }
 
 bool AnyEnt::is_protected_type_declaration() const {
@@ -242,9 +286,9 @@ std::string AnyEnt::debug() const {
   return fmt::format(
       "AnyEnt {{ id: {}, parent: {}, related: {}, implicits: {}, designator: {}, kind: {}, decl_pos: {}, "
       "src_span: {}, source: {}, attrs: {} }}",
-      debug_string(id), parent ? "Some(..)" : "None", related.debug(), implicits.size(), designator.debug(),
+      debug_string(id), parent ? "Some(..)" : "None", related().debug(), implicits.size(), designator.debug(),
       kind.describe(), decl_pos ? "Some(" + decl_pos->debug() + ")" : std::string("None"), src_span.debug(),
-      source ? "Some(" + source->debug() + ")" : std::string("None"), attrs.get() ? attrs.get()->size() : 0);
+      source() ? "Some(" + source()->debug() + ")" : std::string("None"), attrs.get() ? attrs.get()->size() : 0);
 }
 
 std::vector<const AnyEnt*> unused_entities(const std::vector<const AnyEnt*>& declared, const EntityIdSet& referenced,
@@ -253,7 +297,7 @@ std::vector<const AnyEnt*> unused_entities(const std::vector<const AnyEnt*>& dec
   std::vector<const AnyEnt*> unused;
   for (const AnyEnt* ent : declared) {
     if (referenced.contains(ent->id)) continue;
-    if (ent->related.kind == Relation::Kind::DeclaredBy && declared_by_owners.contains(ent->related.entity->id)) {
+    if (ent->related().kind == Relation::Kind::DeclaredBy && declared_by_owners.contains(ent->related().entity->id)) {
       continue;
     }
     if (can_be_unused(*ent)) unused.push_back(ent);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,22 @@ struct Relation {
 
   /// "None", or the variant name and the entity's debug form in parentheses.
   std::string debug() const;
+};
+
+/// A relation in one word: entities are aligned to 8 bytes, so the variant fits in the low
+/// bits of the entity's address.
+class PackedRelation {
+ public:
+  explicit PackedRelation(Relation relation)
+      : bits_(reinterpret_cast<std::uintptr_t>(relation.entity) | static_cast<std::uintptr_t>(relation.kind)) {}
+
+  Relation get() const {
+    return Relation{static_cast<Relation::Kind>(bits_ & kKindMask), reinterpret_cast<const AnyEnt*>(bits_ & ~kKindMask)};
+  }
+
+ private:
+  static constexpr std::uintptr_t kKindMask = 7;
+  std::uintptr_t bits_;
 };
 
 /// The kind of a concurrent statement's label, in the fixed order.
@@ -161,25 +178,79 @@ struct AnyEntKind {
     Group,
   };
 
-  std::variant<ExternalAlias, ObjectAlias, File, InterfaceFile, Component, Attribute, zevrik::Overloaded, zevrik::Type,
-               ElementDeclaration, Concurrent, Sequential, zevrik::Object, LoopParameter, PhysicalLiteral,
-               DeferredConstant, Library, zevrik::Design, View, GroupTemplate, Group>
+  /// A payload kept on the heap, copied deeply with the kind.
+  template <typename T>
+  class Boxed {
+   public:
+    explicit Boxed(T payload) : payload_(std::make_unique<T>(std::move(payload))) {}
+    Boxed(const Boxed& other) : payload_(std::make_unique<T>(*other.payload_)) {}
+    Boxed& operator=(const Boxed& other) {
+      if (this != &other) payload_ = std::make_unique<T>(*other.payload_);
+      return *this;
+    }
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(Boxed&&) noexcept = default;
+
+    const T& get() const { return *payload_; }
+
+   private:
+    std::unique_ptr<T> payload_;
+  };
+  /// How a payload is stored. Two thirds of all entities are objects, a fifth subprograms:
+  /// a subprogram's signature would make every entity half again as large, so it is boxed.
+  template <typename T>
+  using Stored = std::conditional_t<std::is_same_v<T, zevrik::Overloaded>, Boxed<T>, T>;
+
+  std::variant<ExternalAlias, ObjectAlias, File, InterfaceFile, Component, Attribute, Stored<zevrik::Overloaded>,
+               zevrik::Type, ElementDeclaration, Concurrent, Sequential, zevrik::Object, LoopParameter,
+               PhysicalLiteral, DeferredConstant, Library, zevrik::Design, View, GroupTemplate, Group>
       value;
 
   template <typename T>
-  requires(!std::is_same_v<std::decay_t<T>, AnyEntKind>) AnyEntKind(T payload) : value(std::move(payload)) {}
+  requires(!std::is_same_v<std::decay_t<T>, AnyEntKind>) AnyEntKind(T payload) : value(store(std::move(payload))) {}
 
   Variant variant() const { return static_cast<Variant>(value.index()); }
   template <typename T>
   const T* as() const {
-    return std::get_if<T>(&value);
+    if constexpr (std::is_same_v<Stored<T>, T>) {
+      return std::get_if<T>(&value);
+    } else {
+      const Stored<T>* boxed = std::get_if<Stored<T>>(&value);
+      return boxed ? &boxed->get() : nullptr;
+    }
   }
   template <typename T>
   bool is() const {
-    return std::holds_alternative<T>(value);
+    return std::holds_alternative<Stored<T>>(value);
+  }
+  /// Calls `f` with the payload, whatever its storage.
+  template <typename F>
+  decltype(auto) visit(F&& f) const {
+    return std::visit(
+        [&](const auto& stored) -> decltype(auto) {
+          if constexpr (requires { stored.get(); }) {
+            return f(stored.get());
+          } else {
+            return f(stored);
+          }
+        },
+        value);
   }
   /// The kind word for messages ("signal", "record element", "function", "array type", ...).
   std::string describe() const;
+
+ private:
+  template <typename T>
+  static Stored<T> store(T payload) {
+    if constexpr (std::is_same_v<T, zevrik::Overloaded>) {
+      trim_formals(payload);
+      return Boxed<T>(std::move(payload));
+    } else {
+      return payload;
+    }
+  }
+  /// Drops the room an interface list's growth left: the signature lives with its arena.
+  static void trim_formals(zevrik::Overloaded& payload);
 };
 
 /// The implicit declarations that come with an entity, in the order added. Only types and
@@ -221,12 +292,12 @@ class AnyEnt {
          std::optional<SrcPos> decl_pos, TokenSpan src_span, std::optional<Source> source)
       : id(id),
         parent(parent),
-        related(related),
+        related_(related),
         designator(std::move(designator)),
         kind(std::move(kind)),
         decl_pos(std::move(decl_pos)),
         src_span(src_span),
-        source(std::move(source)) {}
+        source_(std::move(source), this->decl_pos) {}
   AnyEnt(const AnyEnt&) = delete;
   AnyEnt& operator=(const AnyEnt&) = delete;
   AnyEnt(AnyEnt&&) = default;
@@ -235,7 +306,12 @@ class AnyEnt {
   EntityId id;
   /// The enclosing entity: a design unit's library, a declaration's declaring entity.
   const AnyEnt* parent;
-  Relation related;
+  Relation related() const { return related_.get(); }
+
+ private:
+  PackedRelation related_;
+
+ public:
   /// The implicit declarations that come with this entity, in the order added.
   ImplicitList implicits;
   Designator designator;
@@ -244,7 +320,8 @@ class AnyEnt {
   std::optional<SrcPos> decl_pos;
   /// The whole declaration's tokens within its unit.
   TokenSpan src_span;
-  std::optional<Source> source;
+  /// The source file of the declaration.
+  std::optional<Source> source() const { return source_.get(decl_pos); }
   /// Attribute specifications by attribute name; few entities have any, so the map is made
   /// by the first.
   CopyBox<OrderedMap<Symbol, AttributeSpec>> attrs;
@@ -291,6 +368,29 @@ class AnyEnt {
 
  private:
   friend class Arena;
+
+  /// The source file, which is nearly always the file of the declaring identifier: then
+  /// only that is noted, and another file is kept on the heap.
+  class SourceSlot {
+   public:
+    SourceSlot(std::optional<Source> source, const std::optional<SrcPos>& decl_pos);
+    SourceSlot(const SourceSlot&) = delete;
+    SourceSlot& operator=(const SourceSlot&) = delete;
+    SourceSlot(SourceSlot&& other) noexcept : bits_(std::exchange(other.bits_, kNone)) {}
+    SourceSlot& operator=(SourceSlot&& other) noexcept;
+    ~SourceSlot();
+
+    std::optional<Source> get(const std::optional<SrcPos>& decl_pos) const;
+
+   private:
+    static constexpr std::uintptr_t kNone = 0;
+    static constexpr std::uintptr_t kDeclPos = 1;
+    // kNone, kDeclPos, or the address of an owned Source.
+    std::uintptr_t bits_ = kNone;
+  };
+
+  SourceSlot source_;
+
   /// `unaliased` from an entity that is an alias.
   const AnyEnt& unaliased_chain() const;
   /// Records an attribute specification, or returns the duplicate-specification diagnostic.

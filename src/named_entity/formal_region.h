@@ -10,6 +10,7 @@
 #include "ast/declarations.h"
 #include "data/diagnostic.h"
 #include "data/result.h"
+#include "data/trim_capacity.h"
 #include "named_entity/views.h"
 
 namespace zevrik {
@@ -19,7 +20,7 @@ class FormalRegion {
  public:
   explicit FormalRegion(InterfaceListKind list_kind) : list_kind_(list_kind) {}
   FormalRegion(InterfaceListKind list_kind, std::vector<InterfaceEnt> elements)
-      : list_kind_(list_kind), elements_(std::move(elements)) {
+      : elements_(std::move(elements)), list_kind_(list_kind) {
     for (const InterfaceEnt& element : elements_) note_kind(element);
   }
 
@@ -39,6 +40,8 @@ class FormalRegion {
     note_kind(element);
     elements_.push_back(element);
   }
+  /// Gives the list its exact size once it is complete.
+  void trim() { trim_capacity(elements_); }
   /// Every element is an interface object or an interface file (always so for parameters).
   bool objects_and_files_only() const { return objects_and_files_only_; }
 
@@ -57,8 +60,8 @@ class FormalRegion {
     }
   }
 
-  InterfaceListKind list_kind_;
   std::vector<InterfaceEnt> elements_;
+  InterfaceListKind list_kind_;
   // Kept with the elements: a call's trial of every candidate asks for it.
   bool objects_and_files_only_ = true;
 };

@@ -98,8 +98,8 @@ void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   if (!homograph) {
     // A generic subprogram's body takes the place of its declaration, whose key differs: each
     // has generic types of its own.
-    if (ent.related.kind == Relation::Kind::DeclaredBy) {
-      if (std::optional<OverloadedEnt> declaration = OverloadedEnt::from_any(*ent.related.entity)) {
+    if (ent.related().kind == Relation::Kind::DeclaredBy) {
+      if (std::optional<OverloadedEnt> declaration = OverloadedEnt::from_any(*ent.related().entity)) {
         const SignatureKey declared_key = declaration->signature_key();
         const std::optional<OverloadedEnt> member = set.get(declared_key);
         if (member && member->id() == declaration->id()) {

@@ -91,7 +91,7 @@ TypeEnt TypeEnt::base_type() const {
     }
   }
   if (const auto* prot = t.kind().as<Type::Protected>(); prot && prot->is_body) {
-    const Relation& rel = t->related;
+    const Relation rel = t->related();
     if (rel.kind == Relation::Kind::DeclaredBy && rel.entity->kind.is<Type>()) return TypeEnt(rel.entity);
   }
   return t;

@@ -168,10 +168,10 @@ end package;
   }
   ASSERT_EQ(implicits.size(), 1u);
   const AnyEnt& implicit = *implicits.front();
-  EXPECT_EQ(implicit.related.kind, Relation::Kind::DerivedFrom);
-  ASSERT_NE(implicit.related.entity, nullptr);
-  EXPECT_EQ(implicit.related.entity->designator, Designator(fixture.sym("s")));
-  EXPECT_EQ(implicit.parent, implicit.related.entity->parent);
+  EXPECT_EQ(implicit.related().kind, Relation::Kind::DerivedFrom);
+  ASSERT_NE(implicit.related().entity, nullptr);
+  EXPECT_EQ(implicit.related().entity->designator, Designator(fixture.sym("s")));
+  EXPECT_EQ(implicit.parent, implicit.related().entity->parent);
   EXPECT_FALSE(implicit.decl_pos.has_value());
   const Object* object = implicit.kind.as<Object>();
   ASSERT_NE(object, nullptr);

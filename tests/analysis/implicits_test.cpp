@@ -120,17 +120,17 @@ class ImplicitsTest : public ::testing::Test {
   static void expect_placed_at(const std::vector<const AnyEnt*>& ents, TypeEnt of, const Source& unit_source) {
     for (const AnyEnt* ent : ents) {
       SCOPED_TRACE(line(*ent));
-      EXPECT_EQ(ent->related.kind, Relation::Kind::ImplicitOf);
-      EXPECT_EQ(ent->related.entity, &of.ent());
+      EXPECT_EQ(ent->related().kind, Relation::Kind::ImplicitOf);
+      EXPECT_EQ(ent->related().entity, &of.ent());
       EXPECT_EQ(ent->parent, of->parent);
       EXPECT_EQ(ent->decl_pos, of->decl_pos);
-      EXPECT_EQ(ent->source, of->source);
+      EXPECT_EQ(ent->source(), of->source());
       EXPECT_TRUE(ent->kind.as<Overloaded>()->is<Overloaded::SubprogramDecl>());
       for (const InterfaceEnt& formal : OverloadedEnt::create(*ent).signature().formals) {
         EXPECT_EQ(formal->parent, ent);
-        EXPECT_EQ(formal->related.kind, Relation::Kind::None);
+        EXPECT_EQ(formal->related().kind, Relation::Kind::None);
         EXPECT_EQ(formal->decl_pos, of->decl_pos);
-        EXPECT_EQ(formal->source, unit_source);
+        EXPECT_EQ(formal->source(), unit_source);
       }
     }
   }
@@ -493,8 +493,8 @@ TEST_F(StandardPackageImplicitsTest, AliasesNameTheSubprogramTheyStandFor) {
 
   const AnyEnt& alias = only("TO_HEX_STRING");
   EXPECT_EQ(alias.parent, nullptr);
-  EXPECT_EQ(alias.related.kind, Relation::Kind::ImplicitOf);
-  EXPECT_EQ(alias.related.entity, &bit_vector.ent());
+  EXPECT_EQ(alias.related().kind, Relation::Kind::ImplicitOf);
+  EXPECT_EQ(alias.related().entity, &bit_vector.ent());
   EXPECT_EQ(alias.decl_pos, only("TO_HSTRING").decl_pos);
 }
 

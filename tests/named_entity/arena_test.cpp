@@ -116,7 +116,7 @@ TEST(ArenaTest, AllocWithNamesTheEntityByItsDeclarationAndFillsTheSlot) {
   EXPECT_EQ(ent.decl_pos->start().line, 12u);
   EXPECT_EQ(ent.src_span, TokenSpan(10, 14));
   EXPECT_EQ(ent.parent, &pkg);
-  EXPECT_EQ(ent.related.kind, Relation::Kind::None);
+  EXPECT_EQ(ent.related().kind, Relation::Kind::None);
 
   WithDecl<WithToken<SubprogramDesignator>> op = with_decl(WithToken<SubprogramDesignator>{Operator::Plus, 20});
   const AnyEnt& fn = f.arena.alloc_with(f.tokens(), op, &pkg, AnyEntKind::Library{}, TokenSpan(20, 22), f.source());
