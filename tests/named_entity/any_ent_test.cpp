@@ -211,6 +211,24 @@ TEST_F(EntityKindsTest, UnusedEntitiesSkipReferencedAndCompletedOnes) {
   EXPECT_EQ(result, (std::vector<const AnyEnt*>{&unused}));
 }
 
+TEST_F(EntityKindsTest, CopiedSubprogramKindOwnsItsSignature) {
+  const AnyEnt& a = f.param("a", bit);
+  const AnyEnt& b = f.param("b", bit);
+  const AnyEnt& fn = f.function("f", {&a, &b}, integer, 7);
+  std::optional<AnyEntKind> original = fn.kind;
+  AnyEntKind copy = *original;
+  original.reset();
+  const Overloaded* ov = copy.as<Overloaded>();
+  ASSERT_NE(ov, nullptr);
+  EXPECT_TRUE(copy.is<Overloaded>());
+  EXPECT_EQ(copy.variant(), AnyEntKind::Variant::Overloaded);
+  ASSERT_EQ(ov->signature().formals.size(), 2u);
+  EXPECT_EQ(&ov->signature().formals[1].ent(), &b);
+  EXPECT_EQ(copy.describe(), "function");
+  EXPECT_EQ(copy.visit([](const auto& payload) { return std::is_same_v<std::decay_t<decltype(payload)>, Overloaded>; }),
+            true);
+}
+
 using EntityKindsDeathTest = EntityKindsTest;
 
 TEST_F(EntityKindsDeathTest, AttributeDeclarationMustBeNamedByAnIdentifier) {

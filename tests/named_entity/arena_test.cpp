@@ -124,6 +124,46 @@ TEST(ArenaTest, AllocWithNamesTheEntityByItsDeclarationAndFillsTheSlot) {
   EXPECT_EQ(op.decl.get(), fn.id);
 }
 
+TEST(ArenaTest, EntitiesKeepTheirSourceAndRelationThroughUpdatesAndMoves) {
+  EntityFixture f;
+  EntityFixture other(ArenaId{2}, "/zevrik/tests/other.vhd");
+  TypeEnt integer = f.integer();
+  const AnyEnt& target = f.make(f.id("t"), Type{Type::Incomplete{}}, 4);
+  struct Case {
+    const char* what;
+    std::optional<SrcPos> decl_pos;
+    std::optional<Source> source;
+    Relation related;
+  };
+  const Case cases[] = {
+      {"the declaration's file", f.pos(3), f.source(), Relation::implicit_of(target)},
+      {"another file", f.pos(3), other.source(), Relation::instance_of(target)},
+      {"no declaration", std::nullopt, other.source(), Relation::declared_by(target)},
+      {"no source", f.pos(3), std::nullopt, Relation::derived_from(target)},
+      {"nothing", std::nullopt, std::nullopt, Relation::none()},
+  };
+  std::vector<const AnyEnt*> made;
+  for (const Case& c : cases) {
+    made.push_back(&f.arena.alloc(f.id("x"), nullptr, c.related, AnyEntKind::Attribute{integer}, c.decl_pos,
+                                  TokenSpan(), c.source));
+  }
+  // Growing the arena past a chunk and redefining an entity must keep what each one holds.
+  for (int i = 0; i < 100; ++i) f.signal("s", integer);
+  f.arena.update(made[1]->id, f.id("x"), nullptr, cases[1].related, AnyEntKind::Attribute{integer}, cases[1].decl_pos,
+                 TokenSpan(), cases[1].source);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Case& c = cases[i];
+    const AnyEnt& ent = *made[i];
+    ASSERT_EQ(ent.source().has_value(), c.source.has_value()) << c.what;
+    if (c.source) {
+      EXPECT_TRUE(ent.source()->same_object(*c.source)) << c.what;
+    }
+    EXPECT_EQ(ent.decl_pos, c.decl_pos) << c.what;
+    EXPECT_EQ(ent.related().kind, c.related.kind) << c.what;
+    EXPECT_EQ(ent.related().entity, c.related.entity) << c.what;
+  }
+}
+
 TEST(ArenaTest, DebugFormsOfIds) {
   EXPECT_EQ(debug_string(EntityId::create(ArenaId{1}, LocalId{2})), "EntityId { id: 4294967298 }");
   EXPECT_EQ(debug_string(ArenaId{3}), "ArenaId(3)");
