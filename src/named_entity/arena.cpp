@@ -53,16 +53,13 @@ AnyEnt& ArenaStorage::get_mut(LocalId local) {
   return chunks_[chunk][offset];
 }
 
-AnyEnt& ArenaStorage::push(AnyEnt ent) {
-  check(ent.id == EntityId::create(id_, checked_local_id(count_)), "Entity pushed out of order");
+std::vector<AnyEnt>& ArenaStorage::next_slot(EntityId id) {
+  check(id == EntityId::create(id_, checked_local_id(count_)), "Entity pushed out of order");
   auto [chunk, offset] = slot_of(count_);
   std::vector<AnyEnt>& slots = chunks_[chunk];
   if (slots.capacity() == 0) slots.reserve(std::size_t{1} << chunk);
   check(slots.size() == offset, "Arena chunk out of step with its count");
-  // Never beyond the reserved capacity, so the vector never reallocates.
-  slots.push_back(std::move(ent));
-  ++count_;
-  return slots.back();
+  return slots;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -256,8 +253,8 @@ const AnyEnt& Arena::alloc(Designator designator, const AnyEnt* parent, Relation
                            std::optional<SrcPos> decl_pos, TokenSpan src_span, std::optional<Source> source) {
   MutationGuard guard(*this);
   EntityId id = EntityId::create(storage_.id(), checked_local_id(storage_.count()));
-  AnyEnt& ent = storage_.push(AnyEnt(id, parent, related, std::move(designator), std::move(kind), std::move(decl_pos),
-                                     src_span, std::move(source)));
+  AnyEnt& ent = storage_.emplace(id, parent, related, std::move(designator), std::move(kind), std::move(decl_pos),
+                                 src_span, std::move(source));
   storage_.get(id.local());
   return ent;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ast/designator.h"
@@ -38,14 +39,24 @@ class ArenaStorage {
   /// error and ends the process ("Panic on missing id in arena").
   const AnyEnt& get(LocalId local) const;
   AnyEnt& get_mut(LocalId local);
-  /// Stores the next entity (its id must be the next one) and returns it.
-  AnyEnt& push(AnyEnt ent);
+  /// Makes the next entity in its place from the arguments of its constructor (its id must
+  /// be the next one) and returns it.
+  template <typename... Args>
+  AnyEnt& emplace(EntityId id, Args&&... args) {
+    std::vector<AnyEnt>& slots = next_slot(id);
+    // Never beyond the reserved capacity, so the vector never reallocates.
+    slots.emplace_back(id, std::forward<Args>(args)...);
+    ++count_;
+    return slots.back();
+  }
 
   /// The chunk and offset of a local id.
   static std::pair<std::size_t, std::size_t> slot_of(std::uint64_t local);
 
  private:
   void check_present(LocalId local) const;
+  /// The chunk that the entity `id`, the next one, goes into.
+  std::vector<AnyEnt>& next_slot(EntityId id);
 
   // 2^32 local ids need 33 chunks.
   static constexpr std::size_t kMaxChunks = 33;
