@@ -22,10 +22,17 @@ LocalId checked_local_id(std::uint64_t n) {
 // ArenaStorage
 
 std::pair<std::size_t, std::size_t> ArenaStorage::slot_of(std::uint64_t local) {
-  // One leading-zero count: chunk k covers local ids 2^k - 1 .. 2^(k+1) - 2.
-  std::size_t chunk = static_cast<std::size_t>(std::bit_width(local + 1) - 1);
-  std::size_t offset = static_cast<std::size_t>(local + 1 - (std::uint64_t{1} << chunk));
-  return {chunk, offset};
+  static_assert(std::has_single_bit(kChunkEntities));
+  constexpr std::size_t kDoubling = std::bit_width(kChunkEntities) - 1;
+  constexpr std::uint64_t kInDoubling = kChunkEntities - 1;
+  if (local < kInDoubling) {
+    // One leading-zero count: chunk k covers local ids 2^k - 1 .. 2^(k+1) - 2.
+    std::size_t chunk = static_cast<std::size_t>(std::bit_width(local + 1) - 1);
+    std::size_t offset = static_cast<std::size_t>(local + 1 - (std::uint64_t{1} << chunk));
+    return {chunk, offset};
+  }
+  const std::uint64_t rest = local - kInDoubling;
+  return {kDoubling + static_cast<std::size_t>(rest / kChunkEntities), static_cast<std::size_t>(rest % kChunkEntities)};
 }
 
 void ArenaStorage::check_present(LocalId local) const {
@@ -56,8 +63,13 @@ AnyEnt& ArenaStorage::get_mut(LocalId local) {
 std::vector<AnyEnt>& ArenaStorage::next_slot(EntityId id) {
   check(id == EntityId::create(id_, checked_local_id(count_)), "Entity pushed out of order");
   auto [chunk, offset] = slot_of(count_);
+  // Ids grow one at a time, so a new chunk is always the next one.
+  if (chunk == chunks_.size()) {
+    chunks_.emplace_back();
+    constexpr std::size_t kDoubling = std::bit_width(kChunkEntities) - 1;
+    chunks_.back().reserve(chunk < kDoubling ? std::size_t{1} << chunk : kChunkEntities);
+  }
   std::vector<AnyEnt>& slots = chunks_[chunk];
-  if (slots.capacity() == 0) slots.reserve(std::size_t{1} << chunk);
   check(slots.size() == offset, "Arena chunk out of step with its count");
   return slots;
 }

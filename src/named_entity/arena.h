@@ -3,7 +3,6 @@
 /// of the finished arenas of other units.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,9 +21,10 @@ namespace zevrik {
 
 class TokenAccess;
 
-/// The entities of one arena. Chunk k holds exactly 2^k entities and is created with its
-/// full capacity, so an entity never moves once allocated; the entity with local id i lives
-/// in chunk floor(log2(i + 1)) at offset i + 1 - 2^k.
+/// The entities of one arena. The first chunks double in size (chunk k holds 2^k entities,
+/// so local id i lives in chunk floor(log2(i + 1)) at offset i + 1 - 2^k) up to
+/// `kChunkEntities`, and every later chunk holds that many. A chunk is created with its full
+/// capacity, so an entity never moves once allocated.
 class ArenaStorage {
  public:
   explicit ArenaStorage(ArenaId id) : id_(id) {}
@@ -53,17 +53,19 @@ class ArenaStorage {
   /// The chunk and offset of a local id.
   static std::pair<std::size_t, std::size_t> slot_of(std::uint64_t local);
 
+  /// The size of every chunk after the doubling ones. Doubling to the end would leave the
+  /// last chunk of a large arena up to half empty, a third of all entity storage.
+  static constexpr std::size_t kChunkEntities = 64;
+
  private:
   void check_present(LocalId local) const;
   /// The chunk that the entity `id`, the next one, goes into.
   std::vector<AnyEnt>& next_slot(EntityId id);
 
-  // 2^32 local ids need 33 chunks.
-  static constexpr std::size_t kMaxChunks = 33;
-
   ArenaId id_;
   std::uint64_t count_ = 0;
-  std::array<std::vector<AnyEnt>, kMaxChunks> chunks_;
+  // Growing this list moves the chunk handles only, never the entities they hold.
+  std::vector<std::vector<AnyEnt>> chunks_;
 };
 
 /// The local id of the n-th allocation; beyond 2^32 - 1 the internal error "Entity index overflow".

@@ -11,15 +11,18 @@ namespace {
 
 using testing::EntityFixture;
 
-TEST(ArenaTest, LocalIdsMapToDoublingChunks) {
+TEST(ArenaTest, LocalIdsMapToDoublingThenEqualChunks) {
+  static_assert(ArenaStorage::kChunkEntities == 64);
   struct Case {
     std::uint64_t local;
     std::size_t chunk;
     std::size_t offset;
   };
-  const Case cases[] = {{0, 0, 0},  {1, 1, 0},  {2, 1, 1},
-                        {3, 2, 0},  {6, 2, 3},  {7, 3, 0},
-                        {14, 3, 7}, {15, 4, 0}, {0xFFFF'FFFEULL, 31, 0x7FFF'FFFF}};
+  // Chunks 0 to 5 hold 1, 2, 4 ... 32 entities (local ids 0 to 62), every later one 64.
+  const Case cases[] = {{0, 0, 0},   {1, 1, 0},   {2, 1, 1},    {3, 2, 0},
+                        {6, 2, 3},   {7, 3, 0},   {14, 3, 7},   {15, 4, 0},
+                        {62, 5, 31}, {63, 6, 0},  {126, 6, 63}, {127, 7, 0},
+                        {0xFFFF'FFFEULL, 6 + (0xFFFF'FFFEULL - 63) / 64, (0xFFFF'FFFEULL - 63) % 64}};
   for (const Case& c : cases) {
     EXPECT_EQ(ArenaStorage::slot_of(c.local), std::make_pair(c.chunk, c.offset)) << "local id " << c.local;
   }
@@ -45,9 +48,12 @@ TEST(ArenaTest, EntitiesNeverMoveWhileTheArenaGrowsOrIsFinished) {
   TypeEnt integer = f.integer();
   const AnyEnt& first = f.signal("first", integer, 3);
   const AnyEnt* first_address = &first;
-  for (int i = 0; i < 10'000; ++i) f.signal("s", integer);
+  std::vector<const AnyEnt*> made;
+  for (int i = 0; i < 10'000; ++i) made.push_back(&f.signal("s", integer));
 
   EXPECT_EQ(&f.arena.get(first.id), first_address);
+  // Past the doubling chunks too, where growing the list of chunks moves their handles.
+  for (const AnyEnt* ent : {made[100], made[5'000], made.back()}) EXPECT_EQ(&f.arena.get(ent->id), ent);
   EXPECT_EQ(first.designator, f.id("first"));
   EXPECT_EQ(first.decl_pos->start().line, 3u);
 
