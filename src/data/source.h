@@ -2,6 +2,7 @@
 /// @brief Source files held in memory, their identities, and positions within them.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -116,6 +118,9 @@ class UniqueSource {
 
 /// A shared handle to one UniqueSource; copies share the file. Equal and hashed by FileId,
 /// ordered by file path.
+///
+/// Every position holds one, and so every entity, token position and diagnostic: the handle
+/// is one pointer to the file and its count of holders, half the size of a shared_ptr.
 class Source {
  public:
   /// A source with the given path (made absolute) and text; no file is read.
@@ -128,28 +133,56 @@ class Source {
   static Result<Source, std::error_code> from_latin1_file(std::string_view path);
   /// A source over contents already made, under an existing identity.
   Source(FileId file_id, Contents contents)
-      : source_(std::make_shared<const UniqueSource>(std::move(file_id), std::move(contents))) {}
+      : shared_(std::make_unique<Shared>(std::move(file_id), std::move(contents)).release()) {}
+  Source(const Source& other) noexcept : shared_(other.shared_) {
+    if (shared_) shared_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  Source(Source&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+  Source& operator=(const Source& other) noexcept {
+    Source copy(other);
+    std::swap(shared_, copy.shared_);
+    return *this;
+  }
+  Source& operator=(Source&& other) noexcept {
+    std::swap(shared_, other.shared_);
+    return *this;
+  }
+  ~Source() { release(); }
 
-  const FileId& file_id() const { return source_->file_id(); }
-  const FilePath& file_path() const { return source_->file_id().name; }
+  const FileId& file_id() const { return shared_->source.file_id(); }
+  const FilePath& file_path() const { return shared_->source.file_id().name; }
   /// The file path as text, as messages show it.
   std::string file_name() const { return file_path().to_string(); }
   /// Takes the read lock; the contents stay readable while the guard lives.
-  ContentsReadGuard contents() const { return source_->contents(); }
+  ContentsReadGuard contents() const { return shared_->source.contents(); }
   /// True when both handles share one UniqueSource.
-  bool same_object(const Source& other) const { return source_ == other.source_; }
+  bool same_object(const Source& other) const { return shared_ == other.shared_; }
   /// Debug form: Source(UniqueSource { .. }).
-  std::string debug() const { return "Source(" + source_->debug() + ")"; }
+  std::string debug() const { return "Source(" + shared_->source.debug() + ")"; }
 
   friend bool operator==(const Source& a, const Source& b) {
-    return a.source_ == b.source_ || a.file_id() == b.file_id();
+    return a.shared_ == b.shared_ || a.file_id() == b.file_id();
   }
   friend std::strong_ordering operator<=>(const Source& a, const Source& b) {
     return a.file_path() <=> b.file_path();
   }
 
  private:
-  std::shared_ptr<const UniqueSource> source_;
+  struct Shared {
+    Shared(FileId file_id, Contents contents) : source(std::move(file_id), std::move(contents)) {}
+    std::atomic<std::size_t> holders{1};
+    const UniqueSource source;
+  };
+
+  void release() noexcept {
+    // The last holder frees the file; acquire-release orders every holder's reads before it.
+    if (shared_ && shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::unique_ptr<Shared>(shared_).reset();
+    }
+  }
+
+  // Null only in a handle that was moved from.
+  Shared* shared_;
 };
 
 /// Maps keyed by source feed only the FileId's hash.
