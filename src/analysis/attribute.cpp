@@ -226,7 +226,7 @@ StepResult analyze_attribute_specification(AnalyzeContext& ctx, Scope& scope, co
 
 const AnyEnt& complete_keeping_attributes(AnalyzeContext& ctx, const AnyEnt& ent, AnyEntKind kind) {
   std::vector<AttributeSpec> specs;
-  if (const auto* attrs = ent.attrs.get()) {
+  if (const auto* attrs = ent.attrs()) {
     for (const auto& entry : *attrs) specs.push_back(entry.second);
   }
   const AnyEnt& done = ctx.arena.update(ent.id, ent.designator, ent.parent, ent.related(), std::move(kind), ent.decl_pos,

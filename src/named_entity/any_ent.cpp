@@ -203,7 +203,7 @@ void AnyEnt::error(DiagnosticHandler& diagnostics, std::string message, ErrorCod
 std::optional<Diagnostic> AnyEnt::add_attribute(AttributeEnt attribute, SrcPos value_pos) {
   const Symbol* name = attribute.ent().designator.as_identifier();
   if (!name) internal_error("Internal error: Bad attribute designator: " + attribute.debug());
-  auto [spec, inserted] = attrs.ensure().try_emplace(*name, AttributeSpec{attribute, value_pos});
+  auto [spec, inserted] = implicits.attributes().try_emplace(*name, AttributeSpec{attribute, value_pos});
   if (inserted) return std::nullopt;
   return Diagnostic(std::move(value_pos),
                     fmt::format("Duplicate specification of attribute '{}' for {}", name->to_string(), describe()),
@@ -212,7 +212,7 @@ std::optional<Diagnostic> AnyEnt::add_attribute(AttributeEnt attribute, SrcPos v
 }
 
 std::optional<AttributeEnt> AnyEnt::get_attribute(const Symbol& name) const {
-  const OrderedMap<Symbol, AttributeSpec>* specs = attrs.get();
+  const ImplicitList::Attributes* specs = attrs();
   const AttributeSpec* spec = specs ? specs->find(name) : nullptr;
   if (!spec) return std::nullopt;
   return spec->attribute;
@@ -288,7 +288,7 @@ std::string AnyEnt::debug() const {
       "src_span: {}, source: {}, attrs: {} }}",
       debug_string(id), parent ? "Some(..)" : "None", related().debug(), implicits.size(), designator.debug(),
       kind.describe(), decl_pos ? "Some(" + decl_pos->debug() + ")" : std::string("None"), src_span.debug(),
-      source() ? "Some(" + source()->debug() + ")" : std::string("None"), attrs.get() ? attrs.get()->size() : 0);
+      source() ? "Some(" + source()->debug() + ")" : std::string("None"), attrs() ? attrs()->size() : 0);
 }
 
 std::vector<const AnyEnt*> unused_entities(const std::vector<const AnyEnt*>& declared, const EntityIdSet& referenced,

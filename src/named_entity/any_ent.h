@@ -253,26 +253,42 @@ struct AnyEntKind {
   static void trim_formals(zevrik::Overloaded& payload);
 };
 
-/// The implicit declarations that come with an entity, in the order added. Only types and
-/// some aliases have any, so the list takes one pointer until the first is added.
-class ImplicitList {
- public:
-  const AnyEnt* const* begin() const { return list_.get() ? list_.get()->data() : nullptr; }
-  const AnyEnt* const* end() const { return list_.get() ? list_.get()->data() + list_.get()->size() : nullptr; }
-  std::size_t size() const { return list_.get() ? list_.get()->size() : 0; }
-  bool empty() const { return size() == 0; }
-  const AnyEnt* operator[](std::size_t i) const { return begin()[i]; }
-  void push_back(const AnyEnt* implicit) { list_.ensure().push_back(implicit); }
-
- private:
-  CopyBox<std::vector<const AnyEnt*>> list_;
-};
-
 /// The attribute specification recorded for an entity: the attribute declaration and the
 /// position of the specification's value.
 struct AttributeSpec {
   AttributeEnt attribute;
   SrcPos value_pos;
+};
+
+/// The implicit declarations that come with an entity, in the order added, and the
+/// attribute specifications of the entity. Only types and some aliases have implicit
+/// declarations, and few entities attributes, so both take one pointer until the first.
+class ImplicitList {
+ public:
+  using Attributes = OrderedMap<Symbol, AttributeSpec>;
+
+  const AnyEnt* const* begin() const { return rare_.get() ? rare_.get()->implicits.data() : nullptr; }
+  const AnyEnt* const* end() const {
+    return rare_.get() ? rare_.get()->implicits.data() + rare_.get()->implicits.size() : nullptr;
+  }
+  std::size_t size() const { return rare_.get() ? rare_.get()->implicits.size() : 0; }
+  bool empty() const { return size() == 0; }
+  const AnyEnt* operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(const AnyEnt* implicit) { rare_.ensure().implicits.push_back(implicit); }
+
+  /// The attribute specifications; null before the first.
+  const Attributes* attributes() const {
+    const Rare* rare = rare_.get();
+    return rare && !rare->attributes.empty() ? &rare->attributes : nullptr;
+  }
+  Attributes& attributes() { return rare_.ensure().attributes; }
+
+ private:
+  struct Rare {
+    std::vector<const AnyEnt*> implicits;
+    Attributes attributes;
+  };
+  CopyBox<Rare> rare_;
 };
 
 /// What a return statement leaves, asked of the entity that encloses it.
@@ -322,9 +338,8 @@ class AnyEnt {
   TokenSpan src_span;
   /// The source file of the declaration.
   std::optional<Source> source() const { return source_.get(decl_pos); }
-  /// Attribute specifications by attribute name; few entities have any, so the map is made
-  /// by the first.
-  CopyBox<OrderedMap<Symbol, AttributeSpec>> attrs;
+  /// Attribute specifications by attribute name; null when there are none.
+  const ImplicitList::Attributes* attrs() const { return implicits.attributes(); }
 
   /// The end of the alias chain: object aliases, type aliases and aliases of overloaded
   /// entities are followed until an entity of another kind.

@@ -99,8 +99,8 @@ TEST(ArenaTest, UpdateKeepsTheIdAndDropsImplicitsAndAttributes) {
   f.arena.add_implicit(target.id, op);
   EXPECT_FALSE(f.arena.add_attr(target.id, *AttributeEnt::from_any(attr), f.pos(9)).has_value());
   ASSERT_EQ(target.implicits.size(), 1u);
-  ASSERT_NE(target.attrs.get(), nullptr);
-  ASSERT_EQ(target.attrs.get()->size(), 1u);
+  ASSERT_NE(target.attrs(), nullptr);
+  ASSERT_EQ(target.attrs()->size(), 1u);
 
   const AnyEnt& updated = f.arena.update(target.id, f.id("t"), nullptr, Relation::none(), Type{Type::Integer{}},
                                          f.pos(5), TokenSpan(2, 3), f.source());
@@ -109,7 +109,7 @@ TEST(ArenaTest, UpdateKeepsTheIdAndDropsImplicitsAndAttributes) {
   EXPECT_TRUE(updated.kind.as<Type>()->is<Type::Integer>());
   EXPECT_EQ(updated.decl_pos->start().line, 5u);
   EXPECT_TRUE(updated.implicits.empty());
-  EXPECT_EQ(updated.attrs.get(), nullptr);
+  EXPECT_EQ(updated.attrs(), nullptr);
 }
 
 TEST(ArenaTest, AllocWithNamesTheEntityByItsDeclarationAndFillsTheSlot) {
