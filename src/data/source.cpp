@@ -315,6 +315,8 @@ std::string FileId::debug() const {
 
 std::string UniqueSource::debug() const { return "UniqueSource { file_id: " + file_id_.debug() + ", contents: \"...\" }"; }
 
+void Source::free_file(Shared* shared) noexcept { std::unique_ptr<Shared>(shared).reset(); }
+
 Source Source::inline_source(std::string_view path, std::string_view text) {
   return Source(FileId::create(path), Contents::from_str(text));
 }

@@ -176,10 +176,10 @@ class Source {
 
   void release() noexcept {
     // The last holder frees the file; acquire-release orders every holder's reads before it.
-    if (shared_ && shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::unique_ptr<Shared>(shared_).reset();
-    }
+    if (shared_ && shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) free_file(shared_);
   }
+  // Out of line: the file's teardown would otherwise be copied into every handle's destructor.
+  [[gnu::noinline]] static void free_file(Shared* shared) noexcept;
 
   // Null only in a handle that was moved from.
   Shared* shared_;
