@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "analysis/declarative.h"
+#include "analysis/expression.h"
 #include "analysis/implicits.h"
 #include "analysis/literals.h"
 #include "analysis/range.h"
@@ -27,23 +28,6 @@ Diagnostic duplicate_declaration(const Symbol& name, SrcPos pos, std::optional<S
 }
 
 namespace {
-
-// Forwards every diagnostic and counts them. A failure that pushed nothing met a name that a
-// nested package may declare: it proves nothing about the source, so the declaration still
-// declares its name.
-class CountingHandler final : public DiagnosticHandler {
- public:
-  explicit CountingHandler(DiagnosticHandler& inner) : inner_(inner) {}
-  void push(Diagnostic diagnostic) override {
-    ++count_;
-    inner_.push(std::move(diagnostic));
-  }
-  bool reported_any() const { return count_ > 0; }
-
- private:
-  DiagnosticHandler& inner_;
-  std::size_t count_ = 0;
-};
 
 // The range's tokens; `whole` when the tree holds no bounds.
 TokenSpan span_of(const RangeExpression& range, TokenSpan whole) {
@@ -152,7 +136,7 @@ class TypeAnalysis {
   }
 
   StepResult analyze(TypeDefinition::Numeric& numeric) {
-    CountingHandler counting(diagnostics_);
+    CountingDiagnostics counting(diagnostics_);
     ExprResult<TypeEnt> range = numeric_definition_range_type(ctx_, scope_, numeric.range, counting);
     if (is_fatal(range)) return make_err(range.error().circular());
     bool integer = false;
@@ -165,7 +149,7 @@ class TypeAnalysis {
             Diagnostic(ctx_.pos(span_of(numeric.range, decl_.span)), "Expected real or integer range", ErrorCode::TypeMismatch));
         return step_ok();
       }
-    } else if (counting.reported_any()) {
+    } else if (counting.count() > 0) {
       return step_ok();
     } else {
       integer = !looks_real(numeric.range);
@@ -376,7 +360,9 @@ class TypeAnalysis {
   // kind that claims nothing about its values. A type that would contain itself is reported.
   StepResult subtype_or_stand_in(SubtypeIndication& indication, std::optional<TypeEnt>& out,
                                  bool may_be_incomplete = false) {
-    CountingHandler counting(diagnostics_);
+    // A failure that pushed nothing met a name that a nested package may declare: it proves
+    // nothing about the source, so the declaration still declares its name.
+    CountingDiagnostics counting(diagnostics_);
     ExprResult<TypeEnt> type = analyze_subtype_indication(ctx_, scope_, indication, counting);
     if (is_fatal(type)) return make_err(type.error().circular());
     if (type.ok()) {
@@ -385,7 +371,7 @@ class TypeAnalysis {
         return step_ok();
       }
       out = type.value();
-    } else if (!counting.reported_any()) {
+    } else if (counting.count() == 0) {
       scope_.add(define(Type{Type::Incomplete{}}), diagnostics_);
     }
     return step_ok();
