@@ -160,14 +160,6 @@ struct DeferredFile {
   std::vector<std::size_t> words;
 };
 
-// A file of package bodies only declares nothing another unit can see: no unit depends on an
-// installed package's body, so only a duplicate key makes such a file needed.
-bool holds_bodies_only(const UnitScan& scan) {
-  return !scan.unreadable_name && !scan.unit_keys.empty() &&
-         std::all_of(scan.unit_keys.begin(), scan.unit_keys.end(),
-                     [](const std::string& key) { return key.starts_with("b:"); });
-}
-
 // The deferred files that the parsed files can reach: those declaring a name they use (or
 // that every analysis looks up), all files of a library they use whole, followed from file to
 // file; and every file holding a unit key that another holds too, as a duplicate is reported
@@ -302,11 +294,33 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       scanned[i] = make_err(bytes.error());
       return;
     }
-    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard), {}};
+    scanned[i] = DeferredFile{bytes.value().size(),
+                              scan_unit_headers(bytes.value(), parser_.standard, BodyWords::Skip), {}};
   });
   const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
     return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
   };
+  // A file of bodies only is needed for a key another file of its library holds too: its
+  // words, left by the scan, are gathered then.
+  std::map<std::pair<std::size_t, std::string>, std::size_t> key_counts;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const DeferredFile* file = deferred_file(i)) {
+      for (const Symbol& library : entries[i].second) {
+        for (const std::string& key : file->scan.unit_keys) ++key_counts[{*on_use_index(library), key}];
+      }
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    DeferredFile* file = deferred_file(i);
+    if (file == nullptr || !file->scan.words_skipped) continue;
+    const bool duplicate = std::any_of(entries[i].second.begin(), entries[i].second.end(), [&](const Symbol& library) {
+      return std::any_of(file->scan.unit_keys.begin(), file->scan.unit_keys.end(),
+                         [&](const std::string& key) { return key_counts[{*on_use_index(library), key}] > 1; });
+    });
+    if (!duplicate) continue;
+    // Unreadable now: the parse of the needed file reports it.
+    if (auto bytes = read_file_bytes(entries[i].first.native())) file->scan = scan_unit_headers(bytes.value(), parser_.standard);
+  }
 
   // The names of every header, and of the units every run looks up.
   std::vector<std::string> names = {"standard", "std_logic_1164"};

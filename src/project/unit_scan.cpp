@@ -96,8 +96,8 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time for the two runs that make up most of a file outside comments:
-// words and blanks. Each gives a bit per byte, bit k for byte k.
+// Sixteen bytes at a time: which of them continue a word (a bit per byte, bit k for byte k),
+// and their lower-case form for a word's hash.
 
 [[gnu::always_inline]] inline __m128i load16(const char* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -114,17 +114,12 @@ constexpr std::uint64_t mix(std::uint64_t h, std::uint64_t chunk) {
   const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
   const __m128i ascii = _mm_or_si128(_mm_or_si128(in_range(folded, 'a', 26), in_range(v, '0', 10)),
                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  // Most text is ASCII: the Latin-1 letters are looked for only where a byte has its top bit.
+  if (_mm_movemask_epi8(v) == 0) return static_cast<unsigned>(_mm_movemask_epi8(ascii));
   // Latin-1 letters: 0xC0 to 0xFF but for the signs of multiplication and division.
   const __m128i high =
       _mm_andnot_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(0xF7))), in_range(v, '\xC0', 64));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ascii, high)));
-}
-
-// Which bytes are blanks, as `kClasses` tells them: every byte up to the space, and 0xA0.
-[[gnu::always_inline]] inline unsigned blank_bits(__m128i v) {
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-  const __m128i nbsp = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, nbsp)));
 }
 
 // The sixteen bytes with ASCII capitals lower-cased.
@@ -162,136 +157,177 @@ bool is_ascii(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The edition's reserved words in lower case, sorted: after one of them a tick starts a
-// character literal, after any other word it is an attribute's tick.
-const std::vector<std::string_view>& reserved_texts(VhdlStandard standard) {
-  static const std::array<std::vector<std::string_view>, 3> kTexts = [] {
-    std::array<std::vector<std::string_view>, 3> texts;
-    for (VhdlStandard edition : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
-      std::vector<std::string_view>& list = texts[static_cast<std::size_t>(edition)];
-      for (Kind kind : reserved_words(edition)) list.push_back(kind_str(kind));
-      std::sort(list.begin(), list.end());
+// The edition's reserved words: after one of them a tick starts a character literal, after
+// any other word it is an attribute's tick. Looked up by the hash of the lower-case form, in
+// any letter case, as the scan asks this at every tick after a word.
+class ReservedWords {
+ public:
+  explicit ReservedWords(VhdlStandard edition) {
+    for (Kind kind : reserved_words(edition)) {
+      const std::string_view text = kind_str(kind);
+      longest_ = std::max(longest_, text.size());
+      std::size_t slot = static_cast<std::size_t>(lower_hash(text.data(), text.size(), text.size())) & kMask;
+      while (!slots_[slot].empty()) slot = (slot + 1) & kMask;
+      slots_[slot] = text;
     }
-    return texts;
-  }();
-  return kTexts[static_cast<std::size_t>(standard)];
+  }
+  bool holds(std::string_view word) const {
+    if (word.size() > longest_) return false;
+    for (std::size_t slot = static_cast<std::size_t>(lower_hash(word.data(), word.size(), word.size())) & kMask;
+         !slots_[slot].empty(); slot = (slot + 1) & kMask) {
+      if (equals_lower(word, slots_[slot])) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kMask = 255;  // a quarter full or less
+  std::array<std::string_view, kMask + 1> slots_{};
+  std::size_t longest_ = 0;
+};
+
+const ReservedWords& reserved_words_of(VhdlStandard standard) {
+  static const std::array<ReservedWords, 3> kWords = {
+      ReservedWords(VhdlStandard::VHDL1993), ReservedWords(VhdlStandard::VHDL2008),
+      ReservedWords(VhdlStandard::VHDL2019)};
+  return kWords[static_cast<std::size_t>(standard)];
 }
 
 enum class Item : std::uint8_t { End, Word, Extended, Dot, Semicolon };
 
+// A bit per byte of 64 bytes (bit k for byte k): the bytes that continue a word, and the
+// marks that may begin a token the scan must see (quotes, the tick, brackets, the minus and
+// the slash of comments, the dot, the backslash; `;` when asked for). The marks come from two
+// ranges, 0x22-0x2F and 0x5C-0x5D, so # $ & * + , are among them and passed over one by one.
+struct BlockBits {
+  std::uint64_t words = 0;
+  std::uint64_t marks = 0;
+};
+
+constexpr std::array<bool, 256> kMarkBytes = [] {
+  std::array<bool, 256> marks{};
+  for (int c = 0x22; c <= 0x2F; ++c) marks[static_cast<std::size_t>(c)] = true;
+  marks['\\'] = true;
+  marks[']'] = true;
+  return marks;
+}();
+
+// `p` has 64 readable bytes.
+[[gnu::always_inline]] inline BlockBits block_bits(const char* p, bool semicolons) {
+  BlockBits bits;
+#if defined(__SSE2__)
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = load16(p + 16 * k);
+    __m128i marks = _mm_or_si128(in_range(v, '\x22', 14), in_range(v, '\\', 2));
+    if (semicolons) marks = _mm_or_si128(marks, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
+    bits.words |= std::uint64_t{word_bits(v)} << (16 * k);
+    bits.marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(marks))} << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    const auto c = static_cast<unsigned char>(p[k]);
+    if (kWordBytes[c]) bits.words |= std::uint64_t{1} << k;
+    if (kMarkBytes[c] || (semicolons && c == ';')) bits.marks |= std::uint64_t{1} << k;
+  }
+#endif
+  return bits;
+}
+
 // Splits the bytes the way the tokenizer does where it matters here: comments, string,
 // character and extended-identifier literals are passed over whole, numbers are skipped, and
 // words, extended identifiers and dots are handed out. Every other token is passed over.
+//
+// The bytes are read 64 at a time into bits of word bytes and marks: blanks and the plain
+// operators between them cost nothing of their own, and each word's end comes from its bits.
 class Lexer {
  public:
-  /// With `semicolons`, each `;` is handed out too (a unit ends at one).
-  Lexer(std::string_view bytes, const std::vector<std::string_view>& reserved, bool semicolons = false)
-      : bytes_(bytes), reserved_(&reserved), semicolons_(semicolons) {}
+  /// With `semicolons`, each `;` is handed out too (a unit ends at one); with `hashes`, each
+  /// word's hash is taken.
+  Lexer(std::string_view bytes, const ReservedWords& reserved, bool semicolons = false,
+        bool hashes = true)
+      : bytes_(bytes), reserved_(&reserved), semicolons_(semicolons), hashes_(hashes) {
+    load(0, false);
+  }
 
   /// The next item, kept inline in the two scan loops that take every item of a file.
   [[gnu::always_inline]] inline Item next() {
     const char* const data = bytes_.data();
     const std::size_t size = bytes_.size();
-    while (at_ < size) {
-      const auto c = static_cast<unsigned char>(data[at_]);
+    for (;;) {
+      if (pending_ == 0) {
+        if (base_ + 64 >= size) {
+          at_ = size;
+          return Item::End;
+        }
+        load(base_ + 64, (words_ >> 63) != 0);
+        continue;
+      }
+      const std::size_t p = base_ + static_cast<std::size_t>(__builtin_ctzll(pending_));
+      const auto c = static_cast<unsigned char>(data[p]);
       switch (kClasses[c]) {
-        case kSpace:
-          ++at_;
-#if defined(__SSE2__)
-          if (skip_blanks16()) break;
-#else
-          // Indentation comes in runs of spaces: eight at a time first.
-          for (std::uint64_t w; at_ + 8 <= size; at_ += 8) {
-            std::memcpy(&w, data + at_, 8);
-            if (w != repeat_byte(' ')) break;
-          }
-#endif
-          while (at_ < size && kClasses[static_cast<unsigned char>(data[at_])] == kSpace) ++at_;
-          break;
         case kLetter: {
-          const std::size_t start = at_;
+          const std::size_t end = word_end(p);
+          const std::size_t length = end - p;
+          word_ = std::string_view(data + p, length);
+          if (hashes_) {
 #if defined(__SSE2__)
-          // Most words fit in sixteen bytes: their end and their hash come from one load.
-          if (size - start >= 16) {
-            const __m128i v = load16(data + start);
-            const auto length = static_cast<std::size_t>(__builtin_ctz(~word_bits(v) | 0x10000u));
-            if (length < 16) {
-              at_ = start + length;
-              word_ = std::string_view(data + start, length);
-              hash_ = lower_hash16(ascii_lower16(v), length);
-              previous_ = Previous::Word;
-              return Item::Word;
+            if (size - p >= 16 && length < 16) {
+              hash_ = lower_hash16(ascii_lower16(load16(data + p)), length);
+            } else {
+              hash_ = lower_hash(data + p, length, size - p);
             }
-          }
+#else
+            hash_ = lower_hash(data + p, length, size - p);
 #endif
-          ++at_;
-          while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
-          word_ = std::string_view(data + start, at_ - start);
-          hash_ = lower_hash(data + start, at_ - start, size - start);
-          previous_ = Previous::Word;
+          }
+          took(Previous::Word, end);
           return Item::Word;
         }
         case kDigit:
-          ++at_;
-          while (at_ < size && is_word_byte(static_cast<unsigned char>(data[at_]))) ++at_;
-          previous_ = Previous::Other;
+          moved_to(word_end(p));
           break;
         case kDash:
-          if (peek(1) == '-') {
-            skip_line();
-          } else {
-            ++at_;
-            previous_ = Previous::Other;
-          }
+          moved_to(p + 1 < size && data[p + 1] == '-' ? line_end(p) : p + 1);
           break;
         case kSlash:
-          if (peek(1) == '*') {
-            const std::size_t end = bytes_.find("*/", at_ + 2);
-            at_ = end == std::string_view::npos ? size : end + 2;
-          } else {
-            ++at_;
-            previous_ = Previous::Other;
-          }
+          moved_to(p + 1 < size && data[p + 1] == '*' ? block_comment_end(p) : p + 1);
           break;
         case kQuote:
-          skip_quoted(static_cast<char>(c));
-          previous_ = Previous::Other;
+          moved_to(quoted_end(p, static_cast<char>(c)));
           break;
         case kBackslash:
-          skip_quoted('\\');
-          previous_ = Previous::Identifier;
+          took(Previous::Identifier, quoted_end(p, '\\'));
           return Item::Extended;
         case kTick:
-          if (!tick_follows_previous() && peek(2) == '\'' && peek(1) != '\n') {
-            at_ += 3;
-            previous_ = Previous::Character;
+          if (!tick_follows_previous(p) && p + 2 < size && data[p + 2] == '\'' && data[p + 1] != '\n') {
+            took(Previous::Character, p + 3);
           } else {
-            ++at_;
-            previous_ = Previous::Other;
+            moved_to(p + 1);
           }
           break;
         case kDot:
-          ++at_;
-          previous_ = Previous::Other;
+          moved_to(p + 1);
           return Item::Dot;
         case kOpen:
-          ++at_;
           ++depth_;
-          previous_ = Previous::Other;
+          moved_to(p + 1);
           break;
         case kClose:
-          ++at_;
-          previous_ = Previous::Close;
           if (c == ')' && depth_ > 0) --depth_;
+          took(Previous::Close, p + 1);
           break;
         default:
-          ++at_;
-          previous_ = Previous::Other;
+          if (c == '_') {
+            // An underscore is no word's start: the letters after it begin one.
+            at_ = p + 1;
+            load(p + 1, false);
+            break;
+          }
+          moved_to(p + 1);
           if (c == ';' && semicolons_) return Item::Semicolon;
           break;
       }
     }
-    return Item::End;
   }
 
   /// The next item, for the few reads ahead of a unit keyword.
@@ -306,54 +342,105 @@ class Lexer {
   /// How many parentheses are open: a header inside them is a generic's, no unit's.
   std::size_t depth() const { return depth_; }
 
+  /// Whether the words from here on are hashed.
+  void set_hashes(bool hashes) { hashes_ = hashes; }
+
  private:
   enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
 
-#if defined(__SSE2__)
-  // Passes over blanks sixteen bytes at a time while sixteen are left; true when their end
-  // was found.
-  bool skip_blanks16() {
-    const char* const data = bytes_.data();
-    for (; at_ + 16 <= bytes_.size(); at_ += 16) {
-      const unsigned blanks = blank_bits(load16(data + at_));
-      if (blanks != 0xFFFF) {
-        at_ += static_cast<std::size_t>(__builtin_ctz(~blanks));
-        return true;
-      }
+  // The 64 bytes from `base` (fewer at the end, the rest read as blanks); `in_word` when the
+  // byte before `base` continues a word.
+  void load(std::size_t base, bool in_word) {
+    base_ = base;
+    const std::size_t size = bytes_.size();
+    if (base >= size) {
+      words_ = 0;
+      pending_ = 0;
+      return;
     }
-    return false;
+    BlockBits bits;
+    if (size - base >= 64) {
+      bits = block_bits(bytes_.data() + base, semicolons_);
+    } else {
+      alignas(16) std::array<char, 64> tail{};
+      std::memcpy(tail.data(), bytes_.data() + base, size - base);
+      bits = block_bits(tail.data(), semicolons_);
+    }
+    words_ = bits.words;
+    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0))) | bits.marks;
   }
-#endif
 
-  char peek(std::size_t ahead) const { return at_ + ahead < bytes_.size() ? bytes_[at_ + ahead] : '\0'; }
+  // The scan goes on at `at`, a token's end: the byte before it never continues a word the
+  // scan must see.
+  [[gnu::always_inline]] void moved_to(std::size_t at) {
+    at_ = at;
+    const std::size_t offset = at - base_;
+    if (offset < 64) {
+      pending_ &= ~std::uint64_t{0} << offset;
+    } else {
+      load(at, false);
+    }
+  }
 
-  void skip_line() {
-    const void* end = std::memchr(bytes_.data() + at_, '\n', bytes_.size() - at_);
-    at_ = end == nullptr ? bytes_.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.data());
+  // A token that decides what a tick after it is.
+  [[gnu::always_inline]] void took(Previous previous, std::size_t end) {
+    previous_ = previous;
+    previous_end_ = end;
+    moved_to(end);
+  }
+
+  // The end of the run of word bytes from `p`, a byte of the current block.
+  [[gnu::always_inline]] std::size_t word_end(std::size_t p) const {
+    const std::size_t offset = p - base_;
+    const auto length = static_cast<std::size_t>(__builtin_ctzll(~(words_ >> offset)));
+    if (offset + length < 64) return p + length;
+    std::size_t end = base_ + 64;
+    while (end < bytes_.size() && is_word_byte(static_cast<unsigned char>(bytes_[end]))) ++end;
+    return end;
+  }
+
+  std::size_t line_end(std::size_t p) const {
+    const void* end = std::memchr(bytes_.data() + p, '\n', bytes_.size() - p);
+    return end == nullptr ? bytes_.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.data());
+  }
+
+  std::size_t block_comment_end(std::size_t p) const {
+    const std::size_t end = bytes_.find("*/", p + 2);
+    return end == std::string_view::npos ? bytes_.size() : end + 2;
   }
 
   // A literal ends at its closing mark or, left open, at the end of its line. A doubled mark
   // inside reads as two literals side by side, which skips the same bytes.
-  void skip_quoted(char mark) {
-    ++at_;
-    while (at_ < bytes_.size() && bytes_[at_] != mark && bytes_[at_] != '\n') ++at_;
-    if (at_ < bytes_.size() && bytes_[at_] == mark) ++at_;
+  std::size_t quoted_end(std::size_t p, char mark) const {
+    std::size_t at = p + 1;
+    while (at < bytes_.size() && bytes_[at] != mark && bytes_[at] != '\n') ++at;
+    if (at < bytes_.size() && bytes_[at] == mark) ++at;
+    return at;
   }
 
   // As the tokenizer decides: after an identifier, `all`, a closing bracket or a character
-  // literal a tick is an attribute's; elsewhere it may open a character literal.
-  bool tick_follows_previous() const {
+  // literal a tick is an attribute's; elsewhere it may open a character literal. The last
+  // such token counts only if no other token but blanks and comments came after it.
+  bool tick_follows_previous(std::size_t tick) const {
+    for (std::size_t at = previous_end_; at < tick;) {
+      const auto c = static_cast<unsigned char>(bytes_[at]);
+      if (kClasses[c] == kSpace) {
+        ++at;
+      } else if (c == '-' && bytes_[at + 1] == '-') {
+        at = line_end(at);
+      } else if (c == '/' && bytes_[at + 1] == '*') {
+        at = block_comment_end(at);
+      } else {
+        return false;
+      }
+    }
     switch (previous_) {
       case Previous::Identifier:
       case Previous::Close:
       case Previous::Character:
         return true;
       case Previous::Word: {
-        if (equals_lower(word_, "all")) return true;
-        std::array<char, 16> lowered{};
-        if (word_.size() > lowered.size()) return true;  // longer than any reserved word
-        for (std::size_t i = 0; i < word_.size(); ++i) lowered[i] = ascii_lower(word_[i]);
-        return !std::binary_search(reserved_->begin(), reserved_->end(), std::string_view(lowered.data(), word_.size()));
+        return equals_lower(word_, "all") || !reserved_->holds(word_);
       }
       case Previous::Other:
         return false;
@@ -362,12 +449,19 @@ class Lexer {
   }
 
   std::string_view bytes_;
-  const std::vector<std::string_view>* reserved_;
+  const ReservedWords* reserved_;
   bool semicolons_ = false;
+  bool hashes_ = true;
   std::size_t at_ = 0;
+  // The current block: its first byte, its word bytes, and the bytes from `at_` on where a
+  // word or a mark begins.
+  std::size_t base_ = 0;
+  std::uint64_t words_ = 0;
+  std::uint64_t pending_ = 0;
   std::string_view word_;
   std::uint64_t hash_ = 0;
   Previous previous_ = Previous::Other;
+  std::size_t previous_end_ = 0;
   std::size_t depth_ = 0;
 };
 
@@ -434,9 +528,15 @@ void sort_unique(std::vector<std::string>& names) {
 
 }  // namespace
 
-UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
+bool holds_bodies_only(const UnitScan& scan) {
+  return !scan.unreadable_name && !scan.unit_keys.empty() &&
+         std::all_of(scan.unit_keys.begin(), scan.unit_keys.end(),
+                     [](const std::string& key) { return key.starts_with("b:"); });
+}
+
+UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, BodyWords body_words) {
   UnitScan scan;
-  const std::vector<std::string_view>& reserved = reserved_texts(standard);
+  const ReservedWords& reserved = reserved_words_of(standard);
   Lexer lexer(bytes, reserved);
   // The two items before the current one, for `name . all`.
   HashSet hashes;
@@ -446,11 +546,13 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     if (item != Item::Word) continue;
     const std::string_view word = lexer.word();
-    hashes.insert(lexer.hash());
-    if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
-      scan.whole_libraries.push_back(lower(last_word));
+    if (!scan.words_skipped) {
+      hashes.insert(lexer.hash());
+      if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
+        scan.whole_libraries.push_back(lower(last_word));
+      }
+      last_word = word;
     }
-    last_word = word;
 
     const Header header = header_of(word);
     if (header == Header::None) continue;
@@ -463,7 +565,7 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
     if (!is_ascii(name)) scan.unreadable_name = true;
     const std::string name_lower = lower(name);
     // A reserved word names nothing: `package body`, `entity is` of an attribute specification.
-    if (std::binary_search(reserved.begin(), reserved.end(), std::string_view(name_lower))) continue;
+    if (reserved.holds(name_lower)) continue;
     scan.declared.push_back(name_lower);
 
     Item follower = ahead.next_ahead();
@@ -498,7 +600,17 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
       case Header::None:
         break;
     }
+    // A file that opens with a package body most likely holds bodies only: its words are
+    // left from here on, and gathered by a second scan should it hold anything else.
+    if (body_words == BodyWords::Skip && !scan.words_skipped && scan.unit_keys.size() == 1 &&
+        holds_bodies_only(scan)) {
+      scan.words_skipped = true;
+      lexer.set_hashes(false);
+      hashes = HashSet();
+      scan.whole_libraries.clear();
+    }
   }
+  if (scan.words_skipped && !holds_bodies_only(scan)) return scan_unit_headers(bytes, standard, BodyWords::Gather);
   sort_unique(scan.declared);
   sort_unique(scan.whole_libraries);
   scan.word_hashes = hashes.take();
@@ -546,10 +658,8 @@ bool holds_no_package(ScannedUnit::Kind kind) {
 
 std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
                                                           UnitScan* words) {
-  const std::vector<std::string_view>& reserved = reserved_texts(standard);
-  const auto is_reserved = [&](const std::string& lower_word) {
-    return std::binary_search(reserved.begin(), reserved.end(), std::string_view(lower_word));
-  };
+  const ReservedWords& reserved = reserved_words_of(standard);
+  const auto is_reserved = [&](const std::string& lower_word) { return reserved.holds(lower_word); };
   const auto word_is = [](Item item, const Lexer& lexer, std::string_view text) {
     return item == Item::Word && equals_lower(lexer.word(), text);
   };
@@ -568,7 +678,7 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   Item before_last = Item::End;
   Item last = Item::End;
   std::string_view last_word;
-  Lexer lexer(bytes, reserved, true);
+  Lexer lexer(bytes, reserved, true, words != nullptr);
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     const bool follows_package = std::exchange(after_package, false);
     if (words != nullptr && item == Item::Word) {
