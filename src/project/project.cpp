@@ -385,14 +385,14 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
         text = std::string_view(first, static_cast<std::size_t>(last.data() + last.size() - first));
       }
     }
-    UnitScan words;
-    std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, parser_.standard, &words);
+    NamedWords words;
+    std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, parser_.standard, &index, &words);
     if (!units || units->empty()) {
       results[i] = parse_source(parser_, std::move(source).value(), std::move(entries[i].second),
                                 NameQuery{&ids, &library_ids}, &used[i]);
       return;
     }
-    scanned_names[i] = index.find_all(words.word_hashes);
+    scanned_names[i] = std::move(words.names);
     for (const std::string& word : words.whole_libraries) {
       const auto found = std::find(on_use_names.begin(), on_use_names.end(), word);
       if (found == on_use_names.end()) continue;

@@ -657,7 +657,8 @@ bool holds_no_package(ScannedUnit::Kind kind) {
 }  // namespace
 
 std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
-                                                          UnitScan* words) {
+                                                          const NameIndex* index, NamedWords* words) {
+  if (index == nullptr) words = nullptr;
   const ReservedWords& reserved = reserved_words_of(standard);
   const auto is_reserved = [&](const std::string& lower_word) { return reserved.holds(lower_word); };
   const auto word_is = [](Item item, const Lexer& lexer, std::string_view text) {
@@ -673,8 +674,9 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   bool after_package = false;
   // An instance was seen within the open unit, not yet proved nested by the unit's own end.
   bool nested_instance = false;
-  // For `words`: the two items before the current one and the last word, for `name . all`.
-  HashSet hashes;
+  // For `words`: the names seen, and the two items before the current one and the last word,
+  // for `name . all`.
+  std::vector<char> seen(words != nullptr ? index->size() : 0, 0);
   Item before_last = Item::End;
   Item last = Item::End;
   std::string_view last_word;
@@ -682,7 +684,7 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     const bool follows_package = std::exchange(after_package, false);
     if (words != nullptr && item == Item::Word) {
-      hashes.insert(lexer.hash());
+      index->mark(lexer.hash(), seen);
       if (last == Item::Dot && before_last == Item::Word && equals_lower(lexer.word(), "all")) {
         words->whole_libraries.push_back(lower(last_word));
       }
@@ -796,12 +798,14 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   if (!units.empty()) units.back().bytes = bytes.size() - units.back().bytes;
   if (words != nullptr) {
     sort_unique(words->whole_libraries);
-    words->word_hashes = hashes.take();
+    for (std::size_t n = 0; n < seen.size(); ++n) {
+      if (seen[n]) words->names.push_back(n);
+    }
   }
   return units;
 }
 
-NameIndex::NameIndex(const std::vector<std::string>& names) {
+NameIndex::NameIndex(const std::vector<std::string>& names) : count_(names.size()) {
   std::size_t slots = 16;
   while (slots < names.size() * 4) slots *= 2;
   slots_.assign(slots, Slot{});

@@ -81,14 +81,6 @@ struct ScannedUnit {
   std::vector<std::pair<std::string, bool>> names_after_package;
 };
 
-/// The design units of a file, in file order, as far as its bytes tell them without a parse;
-/// none when they cannot (a package that may be nested in another unit, an extended or
-/// non-ASCII name after a unit keyword or `package`). The answer is a prediction: a parse of
-/// a malformed file may find other units. With an answer, `words` (when given) gets the
-/// file's word hashes and the libraries it uses whole, as `scan_unit_headers` finds them.
-std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
-                                                          UnitScan* words = nullptr);
-
 /// A fixed set of lower-case names, each with its index, found by the hashes of words.
 class NameIndex {
  public:
@@ -96,6 +88,16 @@ class NameIndex {
   /// The indices of the names whose hashes are among `hashes` (see `UnitScan::word_hashes`).
   /// Sorted, each once.
   std::vector<std::size_t> find_all(const std::vector<std::uint64_t>& hashes) const;
+  /// How many names there are.
+  std::size_t size() const { return count_; }
+  /// Sets `seen[n]` for each name n with the hash of a word (as `UnitScan::word_hashes` keeps it).
+  void mark(std::uint64_t hash, std::vector<char>& seen) const {
+    if (hash == 0) hash = 1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask; slots_[slot].index != 0; slot = (slot + 1) & mask) {
+      if (slots_[slot].hash == hash) seen[slots_[slot].index - 1] = 1;
+    }
+  }
 
  private:
   struct Slot {
@@ -105,7 +107,27 @@ class NameIndex {
   };
   void find_hash(std::uint64_t hash, std::vector<std::size_t>& found) const;
   std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
+
+/// The words of a project file that the scan of its design units gathers: which of a set of
+/// names the file may refer to, and the libraries it may use whole.
+struct NamedWords {
+  /// Indices into the `NameIndex` of the names among the file's words. Sorted, each once.
+  std::vector<std::size_t> names;
+  /// As `UnitScan::whole_libraries`.
+  std::vector<std::string> whole_libraries;
+};
+
+/// The design units of a file, in file order, as far as its bytes tell them without a parse;
+/// none when they cannot (a package that may be nested in another unit, an extended or
+/// non-ASCII name after a unit keyword or `package`). The answer is a prediction: a parse of
+/// a malformed file may find other units. With an answer, `words` (when given, with `index`)
+/// gets the names of `index` among the file's words, as `find_named_words` finds them, and
+/// the libraries it uses whole, as `scan_unit_headers` finds them.
+std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
+                                                          const NameIndex* index = nullptr,
+                                                          NamedWords* words = nullptr);
 
 /// The indices of the names of `index` that occur among the words of the bytes, in any
 /// letter case, outside comments and literals. Sorted, each once.

@@ -222,10 +222,12 @@ TEST(UnitScan, GivesTheSameWordsAsTheHeaderScan) {
   const std::string text =
       "library ieee, Osvvm; use ieee.std_logic_1164.all; use OSVVM . all;\n"
       "entity e is end; -- comment words\narchitecture a of e is signal s : Std_Logic; begin end;";
-  UnitScan words;
-  ASSERT_TRUE(scan_design_units(text, VhdlStandard::VHDL2008, &words).has_value());
+  const NameIndex index({"comment", "ieee", "signal", "std_logic", "std_logic_1164", "textio"});
+  NamedWords words;
+  ASSERT_TRUE(scan_design_units(text, VhdlStandard::VHDL2008, &index, &words).has_value());
   const UnitScan headers = scan_unit_headers(text, VhdlStandard::VHDL2008);
-  EXPECT_EQ(words.word_hashes, headers.word_hashes);
+  EXPECT_EQ(words.names, index.find_all(headers.word_hashes));
+  EXPECT_EQ(words.names, (std::vector<std::size_t>{1, 2, 3, 4}));
   EXPECT_EQ(words.whole_libraries, headers.whole_libraries);
   EXPECT_EQ(words.whole_libraries, (Names{"osvvm", "std_logic_1164"}));
 }
