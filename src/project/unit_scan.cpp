@@ -216,6 +216,7 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
 [[gnu::always_inline]] inline BlockBits block_bits(const char* p, bool semicolons) {
   BlockBits bits;
 #if defined(__SSE2__)
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) {
     const __m128i v = load16(p + 16 * k);
     __m128i marks = _mm_or_si128(in_range(v, '\x22', 14), in_range(v, '\\', 2));
@@ -255,10 +256,7 @@ class Lexer {
     const std::size_t size = bytes_.size();
     for (;;) {
       if (pending_ == 0) {
-        if (base_ + 64 >= size) {
-          at_ = size;
-          return Item::End;
-        }
+        if (base_ + 64 >= size) return Item::End;
         load(base_ + 64, (words_ >> 63) != 0);
         continue;
       }
@@ -319,7 +317,6 @@ class Lexer {
         default:
           if (c == '_') {
             // An underscore is no word's start: the letters after it begin one.
-            at_ = p + 1;
             load(p + 1, false);
             break;
           }
@@ -373,7 +370,6 @@ class Lexer {
   // The scan goes on at `at`, a token's end: the byte before it never continues a word the
   // scan must see.
   [[gnu::always_inline]] void moved_to(std::size_t at) {
-    at_ = at;
     const std::size_t offset = at - base_;
     if (offset < 64) {
       pending_ &= ~std::uint64_t{0} << offset;
@@ -452,9 +448,8 @@ class Lexer {
   const ReservedWords* reserved_;
   bool semicolons_ = false;
   bool hashes_ = true;
-  std::size_t at_ = 0;
-  // The current block: its first byte, its word bytes, and the bytes from `at_` on where a
-  // word or a mark begins.
+  // The current block: its first byte, its word bytes, and the bytes not yet passed over
+  // where a word or a mark begins.
   std::size_t base_ = 0;
   std::uint64_t words_ = 0;
   std::uint64_t pending_ = 0;

@@ -118,6 +118,99 @@ TEST(UnitScan, FindsNamesOfEveryLengthWrittenInAnyCaseAnywhere) {
   }
 }
 
+// Whether a tick opens a character literal depends on the last token before it, even with
+// comments between; the edition decides which words are reserved.
+TEST(UnitScan, ReadsATickByTheTokenBeforeItAcrossComments) {
+  const NameIndex index({"textio"});
+  struct Case {
+    const char* text;
+    VhdlStandard standard;
+    std::vector<std::size_t> found;
+  };
+  const std::vector<Case> cases = {
+      // After a reserved word or an operator, '"' is a character literal...
+      {"when -- c\n'\"' => textio", VhdlStandard::VHDL2008, {0}},
+      {"x + -- c\n'\"' => textio", VhdlStandard::VHDL2008, {0}},
+      {"x + /* c */ '\"' => textio", VhdlStandard::VHDL2008, {0}},
+      // ... after a name, the tick is an attribute's and the quote opens a string.
+      {"x -- c\n -- d\n'\"' textio \"", VhdlStandard::VHDL2008, {}},
+      {"x /* c */ '\"' textio \"", VhdlStandard::VHDL2008, {}},
+      {"f(1) '\"' textio \"", VhdlStandard::VHDL2008, {}},
+      // `context` is reserved from 2008 on.
+      {"y := context'('\"') & textio.c;", VhdlStandard::VHDL1993, {0}},
+      {"y := context'('\"') & textio.c;", VhdlStandard::VHDL2008, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(find_named_words(c.text, c.standard, index), c.found);
+  }
+}
+
+// The bytes are read in blocks: a word, comment, literal or tick must read the same wherever
+// a block's edge falls within or next to it.
+TEST(UnitScan, ReadsTheSameWhereverABlockEnds) {
+  const Names names = {"numeric_std", "textio", "abcdefghijklmnopqrstuvwxyz_abcdefghijklmnopqrstuvwxyz_abcdefghijkl"};
+  const NameIndex index(names);
+  const std::vector<std::string> texts = {
+      "x := s'a'numeric_std; -- textio\n",
+      "case c is when '\"' => x := textio.a; when '-' => y := numeric_std.b; end case;",
+      "s := \"--\" & textio.c; /* numeric_std */ _textio",
+      "x -- c\n'\"' numeric_std \"\ntextio",
+      "y <= " + names[2] + " & numeric_std_ & \\textio\\;",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::size_t> expected = find_named_words(text, VhdlStandard::VHDL2008, index);
+    EXPECT_FALSE(expected.empty()) << text;
+    for (std::size_t pad = 1; pad <= 140; ++pad) {
+      for (const std::string& padded : {std::string(pad, ' ') + text, "--" + std::string(pad, 'x') + "\n" + text,
+                                        std::string(pad, ';') + text}) {
+        SCOPED_TRACE(padded);
+        EXPECT_EQ(find_named_words(padded, VhdlStandard::VHDL2008, index), expected);
+      }
+    }
+  }
+}
+
+// Asked to, the scan leaves the words of a file of package bodies only, which matter only if
+// the file is needed; any other file gets them all the same.
+TEST(UnitScan, SkipsTheWordsOfAFileOfBodiesOnlyWhenAsked) {
+  struct Case {
+    const char* text;
+    bool skipped;
+  };
+  const std::vector<Case> cases = {
+      {"library ieee; use ieee.std_logic_1164.all;\npackage body p is function f return bit is begin end; end;"
+       "\npackage body q is end package body q;",
+       true},
+      {"package body p is end; package q is end;", false},
+      {"package body p is end; entity e is end; architecture a of e is begin end;", false},
+      {"package p is end; package body p is end;", false},
+      // A package nested in the body is a unit key of its own.
+      {"package body p is package n is end; end;", false},
+      {"package body p is end; package body \\x\\ is end;", false},
+      {"use work.all; entity e is end;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const UnitScan all = scan_unit_headers(c.text, VhdlStandard::VHDL2008);
+    const UnitScan scan = scan_unit_headers(c.text, VhdlStandard::VHDL2008, BodyWords::Skip);
+    EXPECT_EQ(scan.words_skipped, c.skipped);
+    EXPECT_EQ(holds_bodies_only(all), c.skipped);
+    EXPECT_FALSE(all.words_skipped);
+    EXPECT_EQ(scan.declared, all.declared);
+    EXPECT_EQ(scan.unit_keys, all.unit_keys);
+    EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
+    EXPECT_FALSE(all.word_hashes.empty());
+    if (c.skipped) {
+      EXPECT_TRUE(scan.word_hashes.empty());
+      EXPECT_TRUE(scan.whole_libraries.empty());
+    } else {
+      EXPECT_EQ(scan.word_hashes, all.word_hashes);
+      EXPECT_EQ(scan.whole_libraries, all.whole_libraries);
+    }
+  }
+}
+
 // A word goes on through digits, underscores and Latin-1 letters and ends at any other byte,
 // the signs of multiplication and division among them, whether or not sixteen bytes follow.
 TEST(UnitScan, EndsAWordWhereTheTokenizerWould) {
