@@ -463,7 +463,7 @@ class Lexer {
 enum class Header : std::uint8_t { None, Package, Body, Entity, Context, Configuration, Architecture, Group };
 
 // By length first: the scan asks this of every word of the installed files.
-Header header_of(std::string_view word) {
+[[gnu::always_inline]] inline Header header_of(std::string_view word) {
   switch (word.size()) {
     case 4: return equals_lower(word, "body") ? Header::Body : Header::None;
     case 5: return equals_lower(word, "group") ? Header::Group : Header::None;
@@ -618,7 +618,7 @@ namespace {
 enum class UnitWord : std::uint8_t { None, Entity, Architecture, Package, Configuration, Context };
 
 // By length first: the scan asks this of every word of the project's files.
-UnitWord unit_word_of(std::string_view word) {
+[[gnu::always_inline]] inline UnitWord unit_word_of(std::string_view word) {
   switch (word.size()) {
     case 6: return equals_lower(word, "entity") ? UnitWord::Entity : UnitWord::None;
     case 7:
