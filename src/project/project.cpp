@@ -319,7 +319,9 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     });
     if (!duplicate) continue;
     // Unreadable now: the parse of the needed file reports it.
-    if (auto bytes = read_file_bytes(entries[i].first.native())) file->scan = scan_unit_headers(bytes.value(), parser_.standard);
+    if (auto bytes = read_file_bytes(entries[i].first.native())) {
+      file->scan = scan_unit_headers(bytes.value(), parser_.standard);
+    }
   }
 
   // The names of every header, and of the units every run looks up.

@@ -221,6 +221,32 @@ TEST_F(ProjectTest, AnInstalledFileIsParsedOnlyWhenAUnitOfItCanBeNeeded) {
   EXPECT_NE(project.root().get_library(sym(project, "vendor")), nullptr);
 }
 
+// A file of package bodies only is needed only for a key another file holds too; its words,
+// which the scan leaves, then reach further files all the same.
+TEST_F(ProjectTest, AFileOfBodiesOnlyNeededForADuplicateReachesWhatItsWordsName) {
+  write("std/standard.vhd", "package standard is end;");
+  write("vendor/dup_a.vhd", "use work.reached_pkg.all;\npackage body dup is end;");
+  write("vendor/dup_b.vhd", "package body dup is end;");
+  write("vendor/reached.vhd", "package reached_pkg is end;");
+  write("vendor/alone.vhd", "use work.unreached_pkg.all;\npackage body alone is end;");
+  write("vendor/unreached.vhd", "package unreached_pkg is end;");
+  write("src/top.vhd", "entity top is end;");
+  std::vector<LibraryConfig> libraries = {library("std", {"std/*.vhd"}), library("vendor", {"vendor/*.vhd"}),
+                                          library("lib", {"src/*.vhd"})};
+  for (LibraryConfig& installed : libraries) {
+    installed.is_installed = installed.name != "lib";
+    installed.is_third_party = installed.is_installed;
+  }
+  Project project = Project::from_config(config_of(libraries), messages);
+  EXPECT_TRUE(messages.messages.empty());
+  std::vector<std::string> parsed;
+  for (const auto& [path, file] : project.project_files()) {
+    parsed.push_back(fs::relative(path.to_string(), dir).string());
+  }
+  EXPECT_EQ(parsed, (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/dup_a.vhd",
+                                              "vendor/dup_b.vhd", "vendor/reached.vhd"}));
+}
+
 TEST_F(ProjectTest, EachLibraryTakesTheFilesOfTheEditionInForce) {
   write("v08.vhd", "entity e08 is end;");
   write("v93.vhd", "entity e93 is end;");
