@@ -10,8 +10,6 @@
 #include <string>
 #include <system_error>
 
-#include <tbb/parallel_for.h>
-
 #include "data/contents.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
@@ -259,6 +257,13 @@ std::vector<std::string> library_names_of(const std::vector<Symbol>& libraries) 
 
 namespace {
 
+// The size the task order goes by; a file that cannot be read reports that in its task.
+std::size_t file_size_or_zero(const FilePath& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path.native(), error);
+  return error ? 0 : static_cast<std::size_t>(size);
+}
+
 // A file is filed from its scan when the scan can tell its units; std and ieee hold the units
 // the root analyses before all others, from their trees.
 bool may_file_from_scan(const std::vector<Symbol>& libraries) {
@@ -285,9 +290,15 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     });
   }
 
-  // The installed files' headers first: they name what the other files may use.
+  // The installed files' headers first: they name what the other files may use. The largest
+  // first: a few package bodies hold a third of the bytes, and begun late they would leave
+  // the other threads waiting.
   std::vector<std::optional<Result<DeferredFile, std::error_code>>> scanned(count);
-  tbb::parallel_for(std::size_t{0}, count, [&](std::size_t i) {
+  std::vector<std::size_t> deferred_sizes(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (deferred[i]) deferred_sizes[i] = file_size_or_zero(entries[i].first);
+  }
+  run_largest_first(deferred_sizes, [&](std::size_t i) {
     if (!deferred[i]) return;
     auto bytes = read_file_bytes(entries[i].first.native());
     if (!bytes) {
@@ -356,10 +367,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   // and the parse of one large package, begun last, would keep the analysis waiting.
   std::vector<std::size_t> sizes(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    if (deferred[i]) continue;
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(entries[i].first.native(), error);
-    sizes[i] = error ? 0 : static_cast<std::size_t>(size);
+    if (!deferred[i]) sizes[i] = file_size_or_zero(entries[i].first);
   }
   // What files filed from their scans may use: names by index into `names`, libraries by
   // index into the installed ones. The scan's words are a superset of the identifiers.
