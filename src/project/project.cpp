@@ -3,12 +3,19 @@
 /// the parsed files.
 #include "project/project.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+
+#include <tbb/enumerable_thread_specific.h>
 
 #include "data/contents.h"
 #include "data/internal_error.h"
@@ -28,6 +35,51 @@ namespace {
 DesignFile copy_design_file(const VhdlParser& parser, const Source& source) {
   NullDiagnostics discarded;
   return keep_token_places(parser.parse_design_source(source, discarded, KeepComments::No));
+}
+
+// A buffer per thread for the bytes of the files it reads. A scan or a parse keeps none of
+// them (a source copies its text), and a fresh buffer for each file cost every thread page
+// faults, and for a large file a mapping and unmapping, all on the process's one memory lock:
+// at eight threads the reads took seven times as long as on one.
+using ReadBuffers = tbb::enumerable_thread_specific<std::vector<char>>;
+
+std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
+
+// The file's bytes, read into this thread's buffer and valid until its next read. The same
+// checks and errors as `read_file_bytes`.
+Result<std::string_view, std::error_code> read_into_buffer(const FilePath& path, ReadBuffers& buffers) {
+  // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
+  const int fd = ::open(path.native().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return make_err(last_os_error());
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return make_err(last_os_error());
+  // Only files and folders (whose read gives the system's own error) are read.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_err(std::make_error_code(std::errc::invalid_argument));
+  std::vector<char>& buffer = buffers.local();
+  const std::size_t expected = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+  if (buffer.size() < expected) buffer.resize(expected);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == buffer.size()) buffer.resize(buffer.size() * 2);  // the file grew
+    const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(last_os_error());
+    }
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  return std::string_view(buffer.data(), size);
+}
+
+Result<Source, std::error_code> read_source(const FilePath& path, ReadBuffers& buffers) {
+  auto bytes = read_into_buffer(path, buffers);
+  if (!bytes) return make_err(bytes.error());
+  return Source(FileId::create(path.native()), Contents::from_latin1(bytes.value()));
 }
 
 }  // namespace
@@ -60,8 +112,8 @@ ProjectFile parse_source(const VhdlParser& parser, Source source, std::vector<Sy
 
 Result<ProjectFile, std::error_code> read_and_parse(const VhdlParser& parser, const FilePath& path,
                                                     std::vector<Symbol> library_names, NameQuery query,
-                                                    NamesUsed* used) {
-  auto source = Source::from_latin1_file(path.native());
+                                                    NamesUsed* used, ReadBuffers* buffers = nullptr) {
+  auto source = buffers != nullptr ? read_source(path, *buffers) : Source::from_latin1_file(path.native());
   if (!source) return make_err(source.error());
   return parse_source(parser, std::move(source).value(), std::move(library_names), query, used);
 }
@@ -282,6 +334,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     if (found == on_use_libraries_.end()) return std::nullopt;
     return static_cast<std::size_t>(found - on_use_libraries_.begin());
   };
+  ReadBuffers buffers;
   std::vector<char> deferred(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::vector<Symbol>& libraries = entries[i].second;
@@ -300,7 +353,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   }
   run_largest_first(deferred_sizes, [&](std::size_t i) {
     if (!deferred[i]) return;
-    auto bytes = read_file_bytes(entries[i].first.native());
+    auto bytes = read_into_buffer(entries[i].first, buffers);
     if (!bytes) {
       scanned[i] = make_err(bytes.error());
       return;
@@ -378,10 +431,10 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     if (deferred[i]) return;
     if (parse == FileParse::UpFront || !may_file_from_scan(entries[i].second)) {
       results[i] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second),
-                                  NameQuery{&ids, &library_ids}, &used[i]);
+                                  NameQuery{&ids, &library_ids}, &used[i], &buffers);
       return;
     }
-    auto source = Source::from_latin1_file(entries[i].first.native());
+    auto source = read_source(entries[i].first, buffers);
     if (!source) {
       results[i] = make_err(source.error());
       return;
@@ -465,7 +518,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   for (std::size_t k = 0; k < to_parse.size(); ++k) needed_sizes[k] = deferred_file(to_parse[k])->size;
   run_largest_first(needed_sizes, [&](std::size_t k) {
     const std::size_t i = to_parse[k];
-    parsed[k] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second), {}, nullptr);
+    parsed[k] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second), {}, nullptr, &buffers);
   });
   for (std::size_t k = 0; k < to_parse.size(); ++k) {
     Result<ProjectFile, std::error_code>& result = *parsed[k];

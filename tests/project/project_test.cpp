@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "analysis/fixture_standard.h"
@@ -150,18 +152,49 @@ TEST_F(ProjectTest, ALibraryWithoutFilesExistsAfterTheAnalysis) {
   EXPECT_EQ(hollow->units().size(), 0u);
 }
 
+// Every way a file is read (parsed up front, scanned and parsed on use, an installed file's
+// header scan) gives the same message for a folder, and for a FIFO without waiting for a writer.
 TEST_F(ProjectTest, AFileThatCannotBeReadGivesOneMessageAndTheRunGoesOn) {
-  write("src/good.vhd", "entity good is end;");
-  fs::create_directories(dir / "src" / "folder.vhd");
-  Project project = Project::from_config(config_of({library("lib", {"src/folder.vhd", "src/good.vhd"})}), messages);
+  struct Case {
+    const char* what;
+    bool fifo;
+    bool installed;
+    FileParse parse;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"folder, parsed up front", false, false, FileParse::UpFront, "Is a directory"},
+      {"folder, parsed on use", false, false, FileParse::OnDemand, "Is a directory"},
+      {"folder, installed", false, true, FileParse::OnDemand, "Is a directory"},
+      {"fifo, parsed up front", true, false, FileParse::UpFront, "Invalid argument"},
+      {"fifo, parsed on use", true, false, FileParse::OnDemand, "Invalid argument"},
+      {"fifo, installed", true, true, FileParse::OnDemand, "Invalid argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "src");
+    messages.messages.clear();
+    write("src/good.vhd", "entity good is end;");
+    const fs::path bad = dir / "src" / "bad.vhd";
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(bad.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(bad);
+    }
+    LibraryConfig lib = library("lib", {"src/good.vhd"});
+    LibraryConfig other = library("other", {"src/bad.vhd"});
+    other.is_installed = c.installed;
+    other.is_third_party = c.installed;
+    std::unique_ptr<Project> project =
+        Project::boxed_from_config(config_of({std::move(lib), std::move(other)}), messages, c.parse);
 
-  ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0],
-            Message::error("Is a directory (In file " + FilePath::create((dir / "src/folder.vhd").string()).to_string() +
-                           ")"));
-  EXPECT_EQ(project.project_files().size(), 1u);
-  EXPECT_TRUE(project.analyze().empty());
-  EXPECT_EQ(project.root().get_library(sym(project, "lib"))->units().size(), 1u);
+    const Message expected =
+        Message::error(std::string(c.error) + " (In file " + FilePath::create(bad.string()).to_string() + ")");
+    EXPECT_EQ(messages.messages, std::vector<Message>{expected});
+    EXPECT_EQ(project->project_files().size(), 1u);
+    EXPECT_TRUE(project->analyze().empty());
+    EXPECT_EQ(project->root().get_library(sym(*project, "lib"))->units().size(), 1u);
+  }
 }
 
 TEST_F(ProjectTest, ParseDiagnosticsComeFirstAndBrokenFilesStillFileTheirUnits) {
