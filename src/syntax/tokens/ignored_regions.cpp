@@ -250,7 +250,7 @@ class DesignSourceReader {
     bool handed_back = false;
     for (;;) {
       if (!handed_back) {
-        if (auto err = tokenizer_.pop_outside_into(next)) {
+        if (auto err = tokenizer_.pop_batch_into(tokens, next, kHandled)) {
           diagnostics_.push(std::move(*err));
           continue;
         }
@@ -280,6 +280,16 @@ class DesignSourceReader {
   }
 
  private:
+  // The kinds that need more than a place in the list: directives and verification units.
+  static constexpr auto kHandled = [] {
+    std::array<bool, kKindCount> table{};
+    table[static_cast<std::size_t>(Kind::GraveAccent)] = true;
+    table[static_cast<std::size_t>(Kind::Vunit)] = true;
+    table[static_cast<std::size_t>(Kind::Vmode)] = true;
+    table[static_cast<std::size_t>(Kind::Vprop)] = true;
+    return table;
+  }();
+
   // The kinds that may start a verification unit.
   static constexpr auto kMayStartVerificationUnit = [] {
     std::array<bool, kKindCount> table{};

@@ -56,6 +56,25 @@ constexpr auto kWordChar = [] {
   return q;
 }
 
+// The end of the run of spaces and tabs from `q` on, at most `end`.
+[[gnu::always_inline]] inline const char* blank_end(const char* q, const char* end) {
+  // Most tokens follow a delimiter or the blanks passed over after the previous token.
+  if (q == end || (*q != ' ' && *q != '\t')) return q;
+#if defined(__SSE2__)
+  // Indentation comes in long runs: sixteen bytes at a time.
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i blank =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(blank));
+    if (mask != 0xFFFF) return q + std::countr_one(mask);
+    q += 16;
+  }
+#endif
+  while (q != end && (*q == ' ' || *q == '\t')) ++q;
+  return q;
+}
+
 // The characters that end a decimal integer without making it another literal: all but the
 // word characters, "#" and ":" of based literals, the point of reals, and those beyond ASCII.
 constexpr auto kEndsDecimal = [] {
@@ -208,18 +227,11 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 }
 
 [[gnu::always_inline]] inline void Tokenizer::skip_whitespace() {
-  constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
   for (;;) {
-    // Most tokens follow the previous one's blanks (passed over already) or a delimiter.
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+    p_ = blank_end(p_, end_);
     if (p_ == end_ || *p_ != '\n') return;
     ++p_;
     new_line();
-    // Indentation comes in runs of spaces: eight at a time first.
-    for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
-      std::memcpy(&w, p_, 8);
-      if (w != kEightSpaces) break;
-    }
   }
 }
 
@@ -389,22 +401,21 @@ Tokenizer::PopResult Tokenizer::pop() {
   return result;
 }
 
-std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
-  out.reset();
+[[gnu::always_inline]] inline Tokenizer::Popped Tokenizer::pop_token(Token& out) {
   unread_blanks_ = 0;
   std::vector<Comment> pending;
   for (;;) {
     skip_whitespace();
     if (p_ == end_) {
       final_comments_ = std::move(pending);
-      return std::nullopt;
+      return Popped::End;
     }
     // Most tokens start with neither "-" nor "/": look before saving any state.
     const auto c = static_cast<std::uint8_t>(*p_);
     if (c != '-' && c != '/') {
       if (c >= 0x80 && peek_slow() == kBad) {
         pop_slow();
-        return latin1_error();
+        return failed(latin1_error());
       }
       break;
     }
@@ -412,7 +423,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     if (second >= 0x80) {
       const Cursor before = cursor();
       ++p_;
-      if (pop_slow() == kBad) return latin1_error();
+      if (pop_slow() == kBad) return failed(latin1_error());
       set_cursor(before);
       break;
     }
@@ -428,7 +439,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
       const Position slash = pos();
       p_ += 2;
       auto comment = read_block_comment(slash);
-      if (!comment) return std::move(comment).error();
+      if (!comment) return failed(std::move(comment).error());
       if (keeps(comment.value().value)) pending.push_back(std::move(comment).value());
       continue;
     }
@@ -441,17 +452,12 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   // Most tokens carry no value: the last one's is cleared only when there is one.
   if (!std::holds_alternative<NoValue>(value_)) value_.emplace<NoValue>();
   const Kind kind = read_token();
-  if (kind == kFailed) {
-    TokenError err = std::move(*error_);
-    error_.reset();
-    return err;
-  }
+  if (kind == kFailed) return Popped::Error;
   const Position token_end = pos();
 
   // A "--" comment on the same line after the token, past spaces and tabs only. Without one,
   // the blanks are passed over but noted: a tool directive's rest of line starts with them.
-  const char* q = p_;
-  while (q != end_ && (*q == ' ' || *q == '\t')) ++q;
+  const char* const q = blank_end(p_, end_);
   const auto blanks = static_cast<std::uint32_t>(q - p_);
   bool trailing_dashes = false;
   // Only a dash, or a character beyond ASCII, needs the second look.
@@ -465,8 +471,8 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
       const Cursor remembered = cursor();
       p_ = q;
       const int c1 = pop_char();
-      if (c1 == kBad) return latin1_error();
-      if (c1 == '-' && pop_char() == kBad) return latin1_error();
+      if (c1 == kBad) return failed(latin1_error());
+      if (c1 == '-' && pop_char() == kBad) return failed(latin1_error());
       set_cursor(remembered);
     }
   }
@@ -476,13 +482,14 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   if (token_end.line == token_start_pos_.line && (identifier || std::holds_alternative<NoValue>(value_))) {
     // Identifiers, reserved words and delimiters are written field by field into place: a
     // token built aside and copied in is read back wider than it was written, which stalls.
-    Token& token = out.emplace();
-    token.kind = kind;
-    token.value_index = identifier ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
-    token.line = token_end.line;
-    token.start_character = token_start_pos_.character;
-    token.end_character = token_end.character;
-    token.payload = identifier ? symbol_ : nullptr;
+    out.kind = kind;
+    out.value_index = identifier ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
+    out.has_extra = false;
+    out.extra_lines = 0;
+    out.line = token_end.line;
+    out.start_character = token_start_pos_.character;
+    out.end_character = token_end.character;
+    out.payload = identifier ? symbol_ : nullptr;
   } else if (identifier) {
     out = TokenStore::identifier(symbol_, Range{token_start_pos_, token_end});
   } else {
@@ -495,15 +502,53 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
     Position end;
     const std::string_view text = skip_line_comment(end);
     if (keeps(text)) {
-      store_->attach(*out, TokenComments{std::move(pending), Comment{std::string(text), Range{dash, end}, false}});
+      store_->attach(out, TokenComments{std::move(pending), Comment{std::string(text), Range{dash, end}, false}});
     } else if (!pending.empty()) {
-      store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
+      store_->attach(out, TokenComments{std::move(pending), std::nullopt});
     }
   } else {
     unread_blanks_ = blanks;
-    if (!pending.empty()) store_->attach(*out, TokenComments{std::move(pending), std::nullopt});
+    if (!pending.empty()) store_->attach(out, TokenComments{std::move(pending), std::nullopt});
   }
-  return std::nullopt;
+  return Popped::Token;
+}
+
+std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
+  switch (pop_token(out.emplace())) {
+    case Popped::Token: return std::nullopt;
+    case Popped::End: out.reset(); return std::nullopt;
+    case Popped::Error: break;
+  }
+  out.reset();
+  return take_error();
+}
+
+std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, std::optional<Token>& out,
+                                                    const std::array<bool, kKindCount>& stops) {
+  // Text waiting for the next token is attached on the way that handles every token.
+  if (!carried_.empty()) return pop_outside_into(out);
+  // Tokens are written into a batch of their own and appended a batch at a time, so a token
+  // costs no capacity check or construction in the list.
+  if (batch_.empty()) batch_.resize(kBatch);
+  Token* const batch = batch_.data();
+  std::size_t n = 0;
+  Popped popped;
+  for (;;) {
+    Token& token = batch[n];
+    popped = pop_token(token);
+    if (popped != Popped::Token || token.has_comments() || stops[static_cast<std::size_t>(token.kind)]) break;
+    if (++n == kBatch) {
+      tokens.insert(tokens.end(), batch, batch + n);
+      n = 0;
+    }
+  }
+  tokens.insert(tokens.end(), batch, batch + n);
+  // The last one read goes out as pop_outside_into hands it over.
+  out.reset();
+  if (popped == Popped::Token) out = batch[n];
+  if (popped == Popped::Error) return token_diagnostic(take_error());
+  if (out && !out->has_comments()) return std::nullopt;
+  return pop_regions_into(out);
 }
 
 std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {

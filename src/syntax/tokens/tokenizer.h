@@ -3,6 +3,7 @@
 /// on after every lexical error.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,12 @@ class Tokenizer {
     }
     return pop_regions_into(out);
   }
+  /// Reads tokens onto the end of `tokens` for as long as `pop_outside_into` would hand each
+  /// over unchanged: read without error, without comments, and of a kind `stops` does not
+  /// mark. The first other one (a token, an error or the end) is given as `pop_outside_into`
+  /// gives it. The token loop of a file spends most of its time here.
+  std::optional<Diagnostic> pop_batch_into(std::vector<Token>& tokens, std::optional<Token>& out,
+                                           const std::array<bool, kKindCount>& stops);
 
   /// The rest of the current line, up to but not including its line feed, as one `Text`
   /// token; a character above U+00FF stops it with a diagnostic and is left unread.
@@ -161,6 +168,19 @@ class Tokenizer {
   int peek_slow();
   int pop_slow();
 
+  // What one reading step found; the error of a failed one is in error_.
+  enum class Popped : std::uint8_t { Token, End, Error };
+  Popped failed(TokenError&& err) {
+    error_.emplace(std::move(err));
+    return Popped::Error;
+  }
+  TokenError take_error() {
+    TokenError err = std::move(*error_);
+    error_.reset();
+    return err;
+  }
+  // Reads the next token into `out`, every field written.
+  Popped pop_token(Token& out);
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);
   // The rest of pop_outside_into for a token with comments, which may open a region.
@@ -224,6 +244,9 @@ class Tokenizer {
   // The table's own record of the identifier just read (the token points at it).
   const Symbol* symbol_ = nullptr;
   std::optional<std::vector<Comment>> final_comments_;
+  // Where pop_batch_into writes its tokens before they go to the list.
+  static constexpr std::size_t kBatch = 256;
+  std::vector<Token> batch_;
   // Comments and passed-over text waiting for the next token that is kept.
   std::vector<Comment> carried_;
   // Where the current token began: its first byte, the skew there, and its position.
