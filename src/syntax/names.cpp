@@ -257,12 +257,26 @@ NameResult parse_name_prefix(ParsingContext& ctx) {
   return WithTokenSpan<Name>{Name(std::get<Designator>(prefix->item)), TokenSpan::single(prefix->token)};
 }
 
+/// The first part of a name, built in the result it is returned in: most names start with
+/// an identifier, which needs none of the designator readers' wrapping.
+NameResult start_name(ParsingContext& ctx) {
+  TokenStream& stream = ctx.stream;
+  if (const Token* token = stream.peek(); token != nullptr && token->kind == Kind::Identifier) {
+    if (const Symbol* symbol = token->symbol()) {
+      const TokenId t = stream.get_current_token_id();
+      stream.skip();
+      return WithTokenSpan<Name>{Name(*symbol), TokenSpan::single(t)};
+    }
+  }
+  return stream.next_kind_is(Kind::LtLt) ? parse_external_name(ctx) : parse_name_prefix(ctx);
+}
+
 /// `parse_name` without the restore of the cursor. With `stop_at_type_attribute` the name
 /// ends at its first 'subtype or 'element, leaving a parenthesis after it to the caller.
 /// The name grows in the one result that every path returns, so it is never moved out.
 NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute) {
   TokenStream& stream = ctx.stream;
-  NameResult result = stream.next_kind_is(Kind::LtLt) ? parse_external_name(ctx) : parse_name_prefix(ctx);
+  NameResult result = start_name(ctx);
   if (!result) return result;
 
   while (true) {
@@ -307,6 +321,17 @@ NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute
       }
       case Kind::Dot: {
         stream.skip();
+        // The common suffix, an identifier, goes straight into the selected name.
+        if (const Token* token = stream.peek(); token != nullptr && token->kind == Kind::Identifier) {
+          if (const Symbol* symbol = token->symbol()) {
+            const TokenId t = stream.get_current_token_id();
+            stream.skip();
+            const TokenSpan span(result->span.start_token, t);
+            *result = WithTokenSpan<Name>{Name::selected(std::move(*result), WithToken<Designator>{Designator(*symbol), t}),
+                                          span};
+            break;
+          }
+        }
         auto suffix = parse_suffix_designator(ctx);
         if (!suffix) {
           ctx.diagnostics.push(std::move(suffix).error());
