@@ -3,8 +3,10 @@
 /// read of tool directives.
 #include "syntax/tokens/ignored_regions.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,72 @@ TEST(IgnoredRegions, DroppedCommentsStillSwitchRegionsOff) {
                            "-- one\n-- two\nx -- three\n` 5\ny"}) {
     EXPECT_EQ(words(text, KeepComments::No), words(text, KeepComments::Yes)) << text;
   }
+}
+
+// The token loop reads plain tokens many at a time and hands every other one to the filter:
+// over a source of many batches, with errors, commented tokens and a region at their edges,
+// it must give what the filter gives one token at a time, in the same order.
+TEST(IgnoredRegions, TokenLoopGivesWhatTheFilterGivesOneByOne) {
+  std::string text;
+  for (int line = 0; line < 400; ++line) {
+    text += "  sig_" + std::to_string(line) + " <= a(3 downto 0) & \"01\";";
+    if (line % 37 == 0) text += " $";
+    if (line % 53 == 0) text += " -- note";
+    if (line == 120) text += "\n-- morvane off";
+    if (line == 131) text += "\n-- morvane on";
+    text += "\n";
+  }
+  auto describe = [](const Token& token, const TokenComments* comments) {
+    return fmt::format("{} {}:{}-{}{}", kind_name(token.kind), token.line, token.start_character, token.end_character,
+                       comments ? fmt::format(" [{}]", comments->leading.size() + (comments->trailing ? 1 : 0)) : "");
+  };
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/batches.vhd", text);
+  std::vector<std::string> one_by_one;
+  {
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    for (;;) {
+      auto r = tokenizer.pop_outside_ignored_regions();
+      if (!r) {
+        one_by_one.push_back("error " + r.error().message + " " + std::to_string(r.error().pos.range.start.line));
+        continue;
+      }
+      if (!r.value()) break;
+      one_by_one.push_back(describe(*r.value(), tokenizer.comments(*r.value())));
+    }
+  }
+  // Without comments kept, the tokens carry none: their counts are not compared then.
+  std::vector<std::string> uncommented;
+  for (const std::string& item : one_by_one) uncommented.push_back(item.substr(0, item.find(" [")));
+  for (const KeepComments keep : {KeepComments::Yes, KeepComments::No}) {
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    DiagnosticList diagnostics;
+    const std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
+    // The errors stand where the filter gave them, between the tokens around them.
+    std::vector<std::string> looped;
+    std::size_t t = 0;
+    std::size_t e = 0;
+    for (const std::string& expected : one_by_one) {
+      if (expected.starts_with("error ") && e < diagnostics.size()) {
+        const Diagnostic& d = diagnostics[e++];
+        looped.push_back("error " + d.message + " " + std::to_string(d.pos.range.start.line));
+      } else if (!expected.starts_with("error ") && t < tokens.size()) {
+        const Token& token = tokens[t++];
+        looped.push_back(describe(token, keep == KeepComments::Yes ? tokenizer.comments(token) : nullptr));
+      }
+    }
+    EXPECT_EQ(t, tokens.size());
+    EXPECT_EQ(e, diagnostics.size());
+    EXPECT_EQ(looped, keep == KeepComments::Yes ? one_by_one : uncommented);
+  }
+  // Eleven statements report their "$"; none of them lies in the region.
+  EXPECT_EQ(std::count_if(one_by_one.begin(), one_by_one.end(), [](const std::string& item) {
+              return item.starts_with("error ");
+            }),
+            11);
+  EXPECT_GT(one_by_one.size(), 3000u);
 }
 
 TEST(IgnoredRegions, RestOfLine) {

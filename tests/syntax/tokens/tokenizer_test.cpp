@@ -358,7 +358,8 @@ TEST(Tokenizer, TokenPositions) {
 // The kinds and ranges of the tokens, errors included, where the column counting is easy to
 // get wrong: characters beyond ASCII before a token on its line (columns count UTF-16 units,
 // not bytes), comments that end such a line or span lines, line ends of every form, and words
-// whose end the scan finds past its first sixteen bytes or at the very end of the text.
+// whose end (or a run of blanks whose end) the scan finds past its first sixteen bytes or at
+// the very end of the text.
 TEST(Tokenizer, PositionsAfterWideCharactersAndLineEnds) {
   auto placed = [](std::string_view text) {
     auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
@@ -395,6 +396,12 @@ TEST(Tokenizer, PositionsAfterWideCharactersAndLineEnds) {
       {"abcdefghijklmnopq;", "Identifier@0:0-0:17 SemiColon@0:17-0:18"},
       {"abcdefghijklmnopq\xc3\xa9", "Identifier@0:0-0:17 error@0:17-0:18"},
       {"abcdefghijklmnopq\xe2\x82\xac x", "error@0:17-0:18 Identifier@0:19-0:20"},
+      // Runs of blanks longer than sixteen bytes, tabs among them, before a token, at a line's
+      // start and before a line end.
+      {"a                    b", "Identifier@0:0-0:1 Identifier@0:21-0:22"},
+      {"a\n                  \t x", "Identifier@0:0-0:1 Identifier@1:20-1:21"},
+      {"a \t                 \n \t                b", "Identifier@0:0-0:1 Identifier@1:18-1:19"},
+      {"a                 -- c\nb", "Identifier@0:0-0:1 Identifier@1:0-1:1"},
       // Nineteen digits always fit in 64 bits; twenty may not.
       {"9999999999999999999 18446744073709551615 18446744073709551616",
        "AbstractLiteral@0:0-0:19 AbstractLiteral@0:20-0:40 error@0:41-0:61"},
