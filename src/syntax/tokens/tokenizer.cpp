@@ -75,6 +75,31 @@ constexpr auto kWordChar = [] {
   return q;
 }
 
+// The kind of each character that is a whole delimiter by itself, whatever follows it, or
+// kNotSingle. ("-" starts a comment only when doubled, which is seen before a token is read.)
+constexpr Kind kNotSingle = static_cast<Kind>(0xFF);
+constexpr auto kSingleDelimiter = [] {
+  std::array<Kind, 256> table{};
+  table.fill(kNotSingle);
+  table['('] = Kind::LeftPar;
+  table[')'] = Kind::RightPar;
+  table['['] = Kind::LeftSquare;
+  table[']'] = Kind::RightSquare;
+  table[';'] = Kind::SemiColon;
+  table[','] = Kind::Comma;
+  table['.'] = Kind::Dot;
+  table['&'] = Kind::Concat;
+  table['@'] = Kind::CommAt;
+  table['^'] = Kind::Circ;
+  table['+'] = Kind::Plus;
+  table['-'] = Kind::Minus;
+  table['|'] = Kind::Bar;
+  table['`'] = Kind::GraveAccent;
+  table['{'] = Kind::LeftBrace;
+  table['}'] = Kind::RightBrace;
+  return table;
+}();
+
 // The characters that end a decimal integer without making it another literal: all but the
 // word characters, "#" and ":" of based literals, the point of reals, and those beyond ASCII.
 constexpr auto kEndsDecimal = [] {
@@ -368,6 +393,11 @@ Kind Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifi
     case '0' ... '9':
       return read_number();
     default: break;
+  }
+  // Most delimiters are one character: no call for them.
+  if (const Kind single = kSingleDelimiter[c]; single != kNotSingle) {
+    ++p_;
+    return single;
   }
   if (c >= 0x80) {
     // A Latin-1 character beyond ASCII starts no token; one above U+00FF is the Latin-1 error.
