@@ -240,7 +240,9 @@ SymbolCache& SymbolCache::for_this_thread(const std::shared_ptr<SymbolTable>& ta
 
 const SymbolCache::Slot& SymbolCache::insert(std::string_view name, std::uint64_t hash, std::uint64_t head,
                                              bool is_extended) {
-  const Symbol* symbol = table_->intern_record(name, is_extended);
+  // The cache has missed: one exclusive lock finds the name or interns it, where a shared
+  // look-up first would take a lock more for every name no other thread has interned yet.
+  const Symbol* symbol = table_->insert_record(name, is_extended);
   if (2 * (used_ + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
