@@ -37,6 +37,19 @@ Range TokenListAccess::token_range(TokenId id) const {
   return places_[id].range();
 }
 
+Range TokenListAccess::span_range(TokenId first, TokenId last) const {
+  if (places_.empty()) return TokenAccess::span_range(first, last);
+  check(first < places_.size() && last < places_.size(), "token id out of range");
+  const TokenPlace& a = places_[first];
+  const TokenPlace& b = places_[last];
+  // Each place is one line, so the earlier start and the later end are each one comparison.
+  const bool a_starts = a.line < b.line || (a.line == b.line && a.start_character <= b.start_character);
+  const bool b_ends = a.line < b.line || (a.line == b.line && a.end_character <= b.end_character);
+  const TokenPlace& start = a_starts ? a : b;
+  const TokenPlace& end = b_ends ? b : a;
+  return Range{Position{start.line, start.start_character}, Position{end.line, end.end_character}};
+}
+
 std::span<const Token> TokenListAccess::token_slice(TokenId first, TokenId last) const {
   check(places_.empty(), "a parsed unit keeps the places of its tokens only");
   return checked_slice(tokens_, first, last);
@@ -89,12 +102,6 @@ ParseResult<const Token*> TokenStream::pop() {
   return &tokens_[cursor_++];
 }
 
-std::optional<TokenId> TokenStream::pop_if_kind(Kind kind) {
-  if (!next_kind_is(kind)) return std::nullopt;
-  ++cursor_;
-  return get_last_token_id();
-}
-
 Diagnostic TokenStream::eof_error() const {
   return Diagnostic(SrcPos(source(), eof_range_), "Unexpected EOF", ErrorCode::SyntaxError);
 }
@@ -112,13 +119,9 @@ SrcPos TokenStream::pos_after_previous(const Token& token) const {
   return token.pos(source());
 }
 
-ParseResult<TokenId> TokenStream::expect_kind(Kind kind) {
+ParseResult<TokenId> TokenStream::expect_kind_failed(Kind kind) const {
   const Token* token = peek();
   if (!token) return make_err(eof_error().when(fmt::format("expecting '{}'", kind_str(kind))));
-  if (token->kind == kind) {
-    ++cursor_;
-    return get_last_token_id();
-  }
   return make_err(zevrik::kinds_error(pos_after_previous(*token), {kind}));
 }
 

@@ -45,13 +45,16 @@ class TokenAccess {
   /// The range of a token; an id outside the list is an internal error.
   virtual Range token_range(TokenId id) const { return index_token(id).range(); }
   SrcPos get_pos(TokenId id) const { return SrcPos(source(), token_range(id)); }
-  /// The position from the start of the first token to the end of the last.
-  SrcPos get_span(TokenId first, TokenId last) const {
-    // The range of both tokens, made with one copy of the source.
+  /// The range from the start of the first token to the end of the last (of either, when
+  /// they come in the other order).
+  virtual Range span_range(TokenId first, TokenId last) const {
     const Range a = token_range(first);
     const Range b = token_range(last);
-    return SrcPos(source(), Range{std::min(a.start, b.start), std::max(a.end, b.end)});
+    return Range{std::min(a.start, b.start), std::max(a.end, b.end)};
   }
+  /// The position from the start of the first token to the end of the last. The analysis
+  /// takes one for nearly every name it resolves, so both tokens are read in one call.
+  SrcPos get_span(TokenId first, TokenId last) const { return SrcPos(source(), span_range(first, last)); }
   SrcPos get_span(TokenSpan span) const { return get_span(span.start_token, span.end_token); }
 };
 
@@ -70,6 +73,7 @@ class TokenListAccess final : public TokenAccess {
   const Token& index_token(TokenId id) const override;
   std::span<const Token> token_slice(TokenId first, TokenId last) const override;
   Range token_range(TokenId id) const override;
+  Range span_range(TokenId first, TokenId last) const override;
   const Source& source() const override { return source_; }
 
  private:
@@ -127,8 +131,13 @@ class TokenStream final : public TokenAccess {
   void skip() { ++cursor_; }
   /// The current token, consumed; "Unexpected EOF" at the end.
   ParseResult<const Token*> pop();
-  /// Consumes the current token when it has this kind and returns its id.
-  std::optional<TokenId> pop_if_kind(Kind kind);
+  /// Consumes the current token when it has this kind and returns its id. Inline: the
+  /// parsers ask it at nearly every token.
+  std::optional<TokenId> pop_if_kind(Kind kind) {
+    if (!next_kind_is(kind)) return std::nullopt;
+    ++cursor_;
+    return get_last_token_id();
+  }
   /// As pop_if_kind, answering whether it matched.
   bool skip_if_kind(Kind kind) { return pop_if_kind(kind).has_value(); }
 
@@ -153,7 +162,13 @@ class TokenStream final : public TokenAccess {
   // ---- Expectations ----
   /// Consumes a token of this kind and returns its id; else "Expected '{kind}'" (or
   /// "Unexpected EOF, when expecting '{kind}'"), nothing consumed.
-  ParseResult<TokenId> expect_kind(Kind kind);
+  ParseResult<TokenId> expect_kind(Kind kind) {
+    if (next_kind_is(kind)) {
+      ++cursor_;
+      return get_last_token_id();
+    }
+    return expect_kind_failed(kind);
+  }
   /// Consumes an identifier; else "Expected '{identifier}'" or "Unexpected EOF".
   ParseResult<Ident> expect_ident();
   /// Consumes an identifier when there is one; never fails.
@@ -168,6 +183,8 @@ class TokenStream final : public TokenAccess {
 
  private:
   std::size_t checked_index(TokenId id) const;
+  // The error of `expect_kind` when the current token is not of the kind (or there is none).
+  ParseResult<TokenId> expect_kind_failed(Kind kind) const;
 
   std::shared_ptr<const TokenBuffer> buffer_;
   std::shared_ptr<SymbolTable> symbols_;

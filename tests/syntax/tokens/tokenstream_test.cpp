@@ -191,6 +191,29 @@ TEST(TokenStream, SliceTokensRestartsIdsPerUnit) {
   });
 }
 
+// A checking run keeps only the places of a parsed unit's tokens: every span must come out as
+// from the tokens themselves, in either order, on one line or over several.
+TEST(TokenStream, SpansFromPlacesMatchSpansFromTokens) {
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/places.vhd", "a bb ccc;\n  dd (e, f)\n\tg");
+  const auto contents = source.contents();
+  Tokenizer tokenizer(symbols, source, *contents);
+  DiagnosticList diagnostics;
+  const std::shared_ptr<const TokenBuffer> tokens = read_token_buffer(tokenizer, diagnostics);
+  const std::shared_ptr<const TokenBuffer> places = token_places_of(*tokens);
+  ASSERT_TRUE(places);
+  const TokenListAccess from_tokens(UnitTokens(tokens, 0, tokens->size()));
+  const TokenListAccess from_places(UnitTokens(places, 0, places->size()));
+  ASSERT_EQ(places->size(), 11u);
+  for (const auto& [first, last] : {std::pair<TokenId, TokenId>{0, 0}, {0, 3}, {3, 0}, {1, 2}, {2, 1}, {4, 10},
+                                    {10, 4}, {5, 9}, {3, 4}, {10, 10}}) {
+    EXPECT_EQ(from_places.get_span(first, last).range, from_tokens.get_span(first, last).range)
+        << first << ".." << last;
+  }
+  EXPECT_EQ(from_places.get_span(1, 6).range, r(0, 2, 1, 7));
+  EXPECT_EQ(from_places.get_span(6, 1).range, r(0, 2, 1, 7));
+}
+
 TEST(TokenStream, PositionAfterPreviousLooksAcrossTheBase) {
   with_context("a;\nb", [](ParsingContext& ctx) {
     ctx.stream.set_current_index(2);
