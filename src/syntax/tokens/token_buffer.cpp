@@ -4,35 +4,51 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <optional>
 
 namespace zevrik {
+
+namespace {
+
+// The name at `i`, which follows `package`, when it is an identifier.
+std::optional<NameAfterKeyword> name_after_keyword(std::span<const Token> tokens, std::size_t i) {
+  const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
+  if (symbol == nullptr) return std::nullopt;
+  const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
+  return NameAfterKeyword{static_cast<std::uint32_t>(i), instance, symbol->id};
+}
+
+}  // namespace
 
 std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> tokens) {
   std::vector<NameAfterKeyword> names;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     // The keyword first: it rules out almost every token at once.
     if (tokens[i - 1].kind != Kind::Package) continue;
-    const Symbol* symbol = tokens[i].kind == Kind::Identifier ? tokens[i].symbol() : nullptr;
-    if (symbol == nullptr) continue;
-    const bool instance = i + 2 < tokens.size() && tokens[i + 1].kind == Kind::Is && tokens[i + 2].kind == Kind::New;
-    names.push_back(NameAfterKeyword{static_cast<std::uint32_t>(i), instance, symbol->id});
+    if (auto name = name_after_keyword(tokens, i)) names.push_back(*name);
   }
   return names;
 }
 
 std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer) {
-  std::vector<TokenPlace> places;
-  places.reserve(buffer.tokens.size());
-  for (const Token& token : buffer.tokens) {
-    if (token.extra_lines != 0 || token.end_character > std::numeric_limits<std::uint16_t>::max()) return nullptr;
-    places.push_back(TokenPlace{token.line, static_cast<std::uint16_t>(token.start_character),
-                                static_cast<std::uint16_t>(token.end_character)});
+  const std::span<const Token> tokens(buffer.tokens);
+  if (tokens.empty()) return nullptr;
+  // One pass over the tokens for both the places and the names after `package`, writing
+  // each place into a list sized up front.
+  std::vector<TokenPlace> places(tokens.size());
+  std::vector<NameAfterKeyword> names;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
+    if ((token.extra_lines | (token.end_character >> 16)) != 0) return nullptr;
+    places[i] = TokenPlace{token.line, static_cast<std::uint16_t>(token.start_character),
+                           static_cast<std::uint16_t>(token.end_character)};
+    if (i > 0 && tokens[i - 1].kind == Kind::Package) {
+      if (auto name = name_after_keyword(tokens, i)) names.push_back(*name);
+    }
   }
-  if (places.empty()) return nullptr;
   return std::make_shared<const TokenBuffer>(
       // No store: the syntax trees hold their own copies of the literal values.
-      TokenBuffer{buffer.source, {}, nullptr, std::move(places), find_names_after_keywords(buffer.tokens)});
+      TokenBuffer{buffer.source, {}, nullptr, std::move(places), std::move(names)});
 }
 
 std::vector<NameAfterKeyword> UnitTokens::names_after_keywords() const {
