@@ -343,9 +343,45 @@ SensitivityListChecker::SensitivityListChecker(const DesignRoot& root, const Lin
 
 void SensitivityListChecker::check_process(const TokenAccess& ctx, const ConstSearchNode& node) {
   if (node.kind != SearchNodeKind::ConcurrentStatementDecl) return;
-  const auto* labeled = node.get<LabeledConcurrentStatement>();
-  const ProcessStatement* process =
-      labeled != nullptr ? get_node_if<ProcessStatement>(&labeled->statement.item.value) : nullptr;
+  if (const auto* labeled = node.get<LabeledConcurrentStatement>()) check_statement(ctx, *labeled);
+}
+
+void SensitivityListChecker::check_unit(const TokenAccess& ctx, const AnyDesignUnit& unit) {
+  const ConcurrentStatements* statements = nullptr;
+  if (const AnyPrimaryUnit* primary = unit.as_primary()) {
+    if (const auto* entity = std::get_if<EntityDeclaration>(&primary->value)) statements = &entity->statements;
+  } else if (const auto* architecture = std::get_if<ArchitectureBody>(&unit.as_secondary()->value)) {
+    statements = &architecture->statements;
+  }
+  if (statements != nullptr) check_statements(ctx, *statements);
+}
+
+void SensitivityListChecker::check_statements(const TokenAccess& ctx, const ConcurrentStatements& statements) {
+  // Processes stand only in statement parts: the walk goes down blocks and generate bodies in
+  // source order and skips every expression, declaration and process body on the way.
+  for (const LabeledConcurrentStatement& labeled : statements) {
+    const auto& value = labeled.statement.item.value;
+    if (const auto* block = get_node_if<BlockStatement>(&value)) {
+      check_statements(ctx, block->statements);
+    } else if (const auto* for_generate = get_node_if<ForGenerateStatement>(&value)) {
+      check_statements(ctx, for_generate->body.statements);
+    } else if (const auto* if_generate = get_node_if<IfGenerateStatement>(&value)) {
+      for (const auto& branch : if_generate->conditionals.branches) check_statements(ctx, branch.value.statements);
+      if (if_generate->conditionals.else_value) {
+        check_statements(ctx, if_generate->conditionals.else_value->value.statements);
+      }
+    } else if (const auto* case_generate = get_node_if<CaseGenerateStatement>(&value)) {
+      for (const auto& alternative : case_generate->sels.alternatives) {
+        check_statements(ctx, alternative.value.statements);
+      }
+    } else {
+      check_statement(ctx, labeled);
+    }
+  }
+}
+
+void SensitivityListChecker::check_statement(const TokenAccess& ctx, const LabeledConcurrentStatement& labeled) {
+  const ProcessStatement* process = get_node_if<ProcessStatement>(&labeled.statement.item.value);
   if (process == nullptr || !process->sensitivity_list) return;
   const std::vector<WithTokenSpan<Name>>* names = process->sensitivity_list->item.names();
   if (names == nullptr) return;
@@ -424,7 +460,7 @@ bool holds_statements(const AnyKind& kind) {
 std::vector<Diagnostic> check_unit(const DesignRoot& root, const AnyDesignUnit& tree, const TokenAccess& tokens,
                                    const LinkedArenas& arenas) {
   SensitivityListChecker checker(root, arenas);
-  search_unit_sensitivity(tree, tokens, checker);
+  checker.check_unit(tokens, tree);
   return checker.take_diagnostics();
 }
 

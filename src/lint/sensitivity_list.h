@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "analysis/design_root.h"
+#include "ast/any_design_unit.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
 #include "ast/search.h"
+#include "ast/statements.h"
 #include "data/diagnostic.h"
 #include "data/hash.h"
 #include "data/unit_id.h"
@@ -109,10 +111,16 @@ class SensitivityListChecker : public SearcherBase {
   }
   /// Checks the process of a concurrent-statement node; other nodes are left alone.
   void check_process(const TokenAccess& ctx, const ConstSearchNode& node);
+  /// Checks every process of an entity's or architecture's statements, blocks and generate
+  /// bodies included, in source order; other units hold none.
+  void check_unit(const TokenAccess& ctx, const AnyDesignUnit& unit);
 
   std::vector<Diagnostic> take_diagnostics() { return std::move(diagnostics_); }
 
  private:
+  void check_statements(const TokenAccess& ctx, const ConcurrentStatements& statements);
+  void check_statement(const TokenAccess& ctx, const LabeledConcurrentStatement& labeled);
+
   const LinkedArenas& arenas_;
   Designator boolean_;
   std::vector<Diagnostic> diagnostics_;

@@ -190,6 +190,37 @@ TEST(SensitivityListTest, ReadsThatDoNotCountAndExemptProcessesGiveNothing) {
   }
 }
 
+TEST(SensitivityListTest, ProcessesInBlocksGenerateBodiesAndEntitiesInSourceOrder) {
+  // Each process lists one signal it never reads, so each finding names its process.
+  const std::string_view statements =
+      "p0: process (a, b) begin assert a = '1'; end process;\n"
+      "blk: block begin p1: process (a, c) begin assert a = '1'; end process; end block;\n"
+      "fg: for k in 0 to 1 generate p2: process (a, clk) begin assert a = '1'; end process; end generate;\n"
+      "ig: if false generate p3: process (a, rst) begin assert a = '1'; end process;\n"
+      "  elsif true generate p4: process (a, n) begin assert a = '1'; end process;\n"
+      "  else generate p5: process (a, i) begin assert a = '1'; end process; end generate;\n"
+      "cg: case 1 generate when 0 => p6: process (a, r) begin assert a = '1'; end process;\n"
+      "  when others => nb: block begin ng: for k in 0 to 1 generate\n"
+      "    p7: process (a, v) begin assert a = '1'; end process; end generate; end block; end generate;\n"
+      "p8: process (a, y) begin assert a = '1'; end process;";
+  AnalysisFixture fixture;
+  const std::string text = architecture(statements);
+  std::vector<std::string> expected;
+  for (std::string_view at : {"b) begin", "c) begin", "clk) begin", "rst) begin", "n) begin", "i) begin",
+                              "r) begin", "v) begin", "y) begin"}) {
+    expected.push_back(diag(at_statement(text, statements, at), "Signal is never read in the process", kSuperfluous));
+  }
+  EXPECT_EQ(lint_architecture(statements, work_library(), fixture), expected);
+
+  AnalysisFixture entity_fixture;
+  entity_fixture.add("work", "e.vhd",
+                     "entity e is\n  port (p, q : in bit);\nbegin\n"
+                     "  process (p, q) begin assert p = '1'; end process;\nend entity;\n");
+  SensitivityListLint lint;
+  EXPECT_EQ(run_lint(entity_fixture, lint, work_library()),
+            std::vector<std::string>{diag("e.vhd:4:15", "Signal is never read in the process", kSuperfluous)});
+}
+
 TEST(SensitivityListTest, OnlyConfiguredUserLibrariesAreReported) {
   for (const LibraryConfigs& libraries : {work_library(true), LibraryConfigs{}}) {
     AnalysisFixture fixture;
