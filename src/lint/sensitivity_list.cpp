@@ -102,8 +102,33 @@ std::vector<std::pair<const AnyEnt*, TokenSpan>> ProcessReads::collect_sensitivi
 
 void ProcessReads::visit_statement(const ConstSearchNode& node) {
   if (node.kind != SearchNodeKind::SequentialStatementDecl) return;
-  const auto* labeled = node.get<LabeledSequentialStatement>();
-  if (labeled == nullptr) return;
+  if (const auto* labeled = node.get<LabeledSequentialStatement>()) read_statement(*labeled);
+}
+
+void ProcessReads::read_statements(const TokenAccess& ctx, const SequentialStatements& statements) {
+  // Each statement before the statements inside it, in source order. Only the statement
+  // parts are followed: the reads are scanned from each statement itself.
+  for (const LabeledSequentialStatement& labeled : statements) {
+    const auto& value = labeled.statement.item.value;
+    if (get_node_if<SequentialBlockStatement>(&value) != nullptr) {
+      // Its declarations may hold subprogram bodies, whose statements the full walk meets.
+      search_sequential_statement(labeled, ctx, *this);
+      continue;
+    }
+    read_statement(labeled);
+    if (const auto* if_statement = get_node_if<IfStatement>(&value)) {
+      for (const auto& branch : if_statement->conditionals.branches) read_statements(ctx, branch.value);
+      if (if_statement->conditionals.else_value) read_statements(ctx, if_statement->conditionals.else_value->value);
+    } else if (const auto* case_statement = get_node_if<CaseStatement>(&value)) {
+      for (const auto& alternative : case_statement->alternatives) read_statements(ctx, alternative.value);
+    } else if (const auto* loop = get_node_if<LoopStatement>(&value)) {
+      read_statements(ctx, loop->statements);
+    }
+  }
+}
+
+void ProcessReads::read_statement(const LabeledSequentialStatement& statement) {
+  const LabeledSequentialStatement* labeled = &statement;
   auto scan = [&](const WithTokenSpan<Expression>& expression) { scan_expression(expression.item, expression.span); };
   auto scan_waveform = [&](const Waveform& waveform) {
     if (const auto* elements = waveform.elements()) {
@@ -402,9 +427,7 @@ void SensitivityListChecker::check_statement(const TokenAccess& ctx, const Label
     if (std::optional<EntityId> id = name.item.suffix_reference()) listed.insert_or_assign(*id, name.span);
   }
   ProcessReads reads(arenas_, std::move(listed));
-  for (const LabeledSequentialStatement& statement : process->statements) {
-    search_sequential_statement(statement, ctx, reads);
-  }
+  reads.read_statements(ctx, process->statements);
   if (!reads.unread().empty()) {
     LocalSubprogramReads local(reads);
     for (const WithTokenSpan<Declaration>& declaration : process->declarations) {

@@ -47,6 +47,8 @@ class ProcessReads : public SearcherBase {
   }
   /// Records the reads of one sequential statement; nested statements come as nodes of their own.
   void visit_statement(const ConstSearchNode& node);
+  /// Records the reads of the statements and of every statement nested in them.
+  void read_statements(const TokenAccess& ctx, const SequentialStatements& statements);
 
   /// Counts a listed entity as read, without looking at what it is.
   void mark_read(EntityId id) { unread_.erase(id); }
@@ -79,6 +81,7 @@ class ProcessReads : public SearcherBase {
   };
   using Work = std::variant<ExpressionScan, NameScan, Record>;
 
+  void read_statement(const LabeledSequentialStatement& statement);
   void scan_range(const RangeExpression& range);
   void scan_discrete_range(const DiscreteRange& range);
   void push_attribute(const AttributeName& attribute);
