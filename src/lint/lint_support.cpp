@@ -14,6 +14,16 @@ const AnyEnt* find_entity(const LinkedArenas& arenas, EntityId id) {
   return &storage->get(id.local());
 }
 
+const AnyEnt* EntityFinder::find(EntityId id) {
+  if (!has_last_ || id.arena() != last_id_) {
+    last_ = arenas_.find(id.arena());
+    last_id_ = id.arena();
+    has_last_ = true;
+  }
+  if (last_ == nullptr || id.local().value >= last_->count()) return nullptr;
+  return &last_->get(id.local());
+}
+
 bool reports_library(const LibraryConfigs& libraries, const Symbol& library_name) {
   auto found = libraries.find(library_name.to_string());
   return found != libraries.end() && !found->second.is_third_party;

@@ -11,6 +11,7 @@
 #include "data/library_config.h"
 #include "data/symbol.h"
 #include "named_entity/any_ent.h"
+#include "named_entity/arena.h"
 
 namespace zevrik {
 
@@ -23,6 +24,21 @@ using LibraryConfigs = std::map<std::string, LibraryConfig>;
 const AnyEnt* find_entity(const DesignRoot& root, EntityId id);
 /// The same among the given arenas: a unit's own result links every arena its analysis read.
 const AnyEnt* find_entity(const LinkedArenas& arenas, EntityId id);
+
+/// `find_entity` with the last arena it found remembered: the entities a walk of one unit
+/// looks up are nearly all in one arena, and finding an arena among the linked ones is the
+/// lookup's main cost.
+class EntityFinder {
+ public:
+  explicit EntityFinder(const LinkedArenas& arenas) : arenas_(arenas) {}
+  const AnyEnt* find(EntityId id);
+
+ private:
+  const LinkedArenas& arenas_;
+  bool has_last_ = false;
+  ArenaId last_id_{};
+  const ArenaStorage* last_ = nullptr;
+};
 
 /// Whether findings in the library are shown: it is configured under that exact name and not
 /// marked `is_third_party`.

@@ -91,7 +91,7 @@ std::string join_quoted_names(std::span<const AnyEnt* const> signals, std::strin
 }
 
 ProcessReads::ProcessReads(const LinkedArenas& arenas, std::unordered_map<EntityId, TokenSpan, FnvHash> listed)
-    : arenas_(arenas), listed_(std::move(listed)), unread_(listed_) {}
+    : entities_(arenas), listed_(std::move(listed)), unread_(listed_) {}
 
 std::vector<std::pair<const AnyEnt*, TokenSpan>> ProcessReads::collect_sensitivity_items() const {
   std::vector<std::pair<const AnyEnt*, TokenSpan>> items;
@@ -356,7 +356,7 @@ void ProcessReads::record(const Reference& reference, TokenSpan pos, bool prefix
   const std::optional<EntityId> id = reference.get();
   if (!id) return;
   unread_.erase(*id);
-  const AnyEnt* ent = find_entity(arenas_, *id);
+  const AnyEnt* ent = entities_.find(*id);
   const auto* object = ent != nullptr ? ent->kind.as<Object>() : nullptr;
   if (object == nullptr || object->object_class != ObjectClass::Signal) return;
   if (listed_.contains(*id) || prefix_only) return;

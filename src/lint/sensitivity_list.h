@@ -90,7 +90,7 @@ class ProcessReads : public SearcherBase {
   void step(const NameScan& scan);
   void record(const Reference& reference, TokenSpan pos, bool prefix_only);
 
-  const LinkedArenas& arenas_;
+  EntityFinder entities_;
   std::unordered_map<EntityId, TokenSpan, FnvHash> listed_;
   std::unordered_map<EntityId, TokenSpan, FnvHash> unread_;
   struct Missing {

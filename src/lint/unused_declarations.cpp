@@ -25,7 +25,7 @@ void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
   const std::optional<EntityId> id = node.decl.get();
   if (!id) return;
-  const AnyEnt* ent = find_entity(arenas_, *id);
+  const AnyEnt* ent = entities_.find(*id);
   if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
   found_.declared.push_back(ent);
 }

@@ -38,7 +38,7 @@ class UnusedDeclarationsVisitor : public SearcherBase {
  public:
   /// Declared entities are looked up among `arenas`: those of the root, or a unit's own
   /// result's, which link every arena its analysis read.
-  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas) : arenas_(arenas) {}
+  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas) : entities_(arenas) {}
 
   /// What the walk of one unit found, kept when its tree is not.
   struct UnitFindings {
@@ -65,7 +65,7 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   UnitFindings take_findings();
 
  private:
-  const LinkedArenas& arenas_;
+  EntityFinder entities_;
   EntityIdSet declared_ids_;
   UnitFindings found_;
 };
