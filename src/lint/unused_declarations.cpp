@@ -26,39 +26,49 @@ void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNo
   const std::optional<EntityId> id = node.decl.get();
   if (!id) return;
   const AnyEnt* ent = entities_.find(*id);
-  if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
+  if (ent == nullptr || !found_.declared_ids.insert(ent->id)) return;
   found_.declared.push_back(ent);
 }
 
 UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
-  declared_ids_ = EntityIdSet();
   return std::exchange(found_, {});
 }
 
 std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units) {
+  // Each unit's list holds an entity once; one that an earlier unit declared is kept there.
   std::vector<const AnyEnt*> declared;
-  EntityIdSet declared_ids;
-  for (const UnusedDeclarationsVisitor::UnitFindings* unit : units) {
-    for (const AnyEnt* ent : unit->declared) {
-      if (declared_ids.insert(ent->id)) declared.push_back(ent);
+  for (std::size_t n = 0; n < units.size(); ++n) {
+    const auto earlier = units.first(n);
+    for (const AnyEnt* ent : units[n]->declared) {
+      if (std::none_of(earlier.begin(), earlier.end(),
+                       [&](const auto* unit) { return unit->declared_ids.contains(ent->id); })) {
+        declared.push_back(ent);
+      }
     }
   }
   const auto used_anywhere = [&](EntityId id) {
     return std::any_of(units.begin(), units.end(), [&](const auto* unit) { return unit->used.contains(id); });
   };
-  // Only what is asked below: whether each declaration is used, and whether what it completes
-  // is. The units' sets are not merged, as they hold every name of the group.
-  EntityIdSet used;
+  const auto completed_entity = [](const AnyEnt& ent) -> const AnyEnt* {
+    return ent.related().kind == Relation::Kind::DeclaredBy ? ent.related().entity : nullptr;
+  };
+  // A used completion (a body, a full constant) uses what it completes, and a used declaration
+  // its completions: only these few ids are gathered, the units' sets are not merged.
+  EntityIdSet completed_used;
   for (const AnyEnt* ent : declared) {
-    const bool completes = ent->related().kind == Relation::Kind::DeclaredBy;
-    if (used_anywhere(ent->id)) {
-      used.insert(ent->id);
-      if (completes) used.insert(ent->related().entity->id);
-    } else if (completes && used_anywhere(ent->related().entity->id)) {
-      used.insert(ent->related().entity->id);
+    const AnyEnt* completed = completed_entity(*ent);
+    if (completed != nullptr && (used_anywhere(ent->id) || used_anywhere(completed->id))) {
+      completed_used.insert(completed->id);
     }
   }
-  return unused_entities(declared, used, used, can_be_unused);
+  std::vector<const AnyEnt*> unused;
+  for (const AnyEnt* ent : declared) {
+    if (used_anywhere(ent->id) || completed_used.contains(ent->id)) continue;
+    const AnyEnt* completed = completed_entity(*ent);
+    if (completed != nullptr && completed_used.contains(completed->id)) continue;
+    if (can_be_unused(*ent)) unused.push_back(ent);
+  }
+  return unused;
 }
 
 namespace {

@@ -44,6 +44,8 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   struct UnitFindings {
     /// The declared entities, each once, in the order first seen.
     std::vector<const AnyEnt*> declared;
+    /// The ids of `declared`.
+    EntityIdSet declared_ids;
     /// Every referenced entity.
     EntityIdSet used;
   };
@@ -66,7 +68,6 @@ class UnusedDeclarationsVisitor : public SearcherBase {
 
  private:
   EntityFinder entities_;
-  EntityIdSet declared_ids_;
   UnitFindings found_;
 };
 

@@ -61,6 +61,39 @@ end architecture;
             }));
 }
 
+TEST(UnusedDeclarationsTest, ASubprogramAndItsBodyAreUsedTogether) {
+  // A call of the declaration uses the body, a call of the body uses the declaration; an
+  // uncalled pair is reported at both, and the body's parameters on their own.
+  AnalysisFixture fixture;
+  fixture.add("work", "e.vhd", R"(entity e is
+end entity;
+architecture a of e is
+  function used_spec return integer;
+  function unused_spec return integer;
+  function used_spec return integer is begin return 1; end function;
+  function unused_spec return integer is begin return 2; end function;
+  procedure used_body(x : integer);
+  procedure used_body(x : integer) is begin report integer'image(x); end procedure;
+  procedure idle(y : integer);
+  procedure idle(y : integer) is begin null; end procedure;
+  signal s : integer;
+begin
+  s <= used_spec;
+  process begin used_body(1); wait; end process;
+end architecture;
+)");
+  const std::string_view unused_spec = "Unused declaration of function unused_spec[return INTEGER]";
+  const std::string_view idle = "Unused declaration of procedure idle[INTEGER]";
+  EXPECT_EQ(lint_files(fixture), (std::vector<std::string>{
+                                     diag(fixture.at("e.vhd", "unused_spec return integer;"), unused_spec, kUnused),
+                                     diag(fixture.at("e.vhd", "unused_spec return integer is"), unused_spec, kUnused),
+                                     diag(fixture.at("e.vhd", "idle(y : integer);"), idle, kUnused),
+                                     diag(fixture.at("e.vhd", "idle(y : integer) is"), idle, kUnused),
+                                     diag(fixture.at("e.vhd", "y : integer) is"), "Unused declaration of parameter 'y'",
+                                          kUnused),
+                                 }));
+}
+
 TEST(UnusedDeclarationsTest, AnotherArchitectureOfTheEntityUsesItsPortsAndDeclarations) {
   AnalysisFixture fixture;
   fixture.add("work", "e.vhd", R"(entity e is
