@@ -53,20 +53,24 @@ std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVis
     return ent.related().kind == Relation::Kind::DeclaredBy ? ent.related().entity : nullptr;
   };
   // A used completion (a body, a full constant) uses what it completes, and a used declaration
-  // its completions: only these few ids are gathered, the units' sets are not merged.
+  // its completions: only these few ids are gathered, the units' sets are not merged. Whether
+  // a declaration may be reported at all is asked first, as most of a package's may not; a
+  // completion of one that may not is never asked about.
   EntityIdSet completed_used;
   for (const AnyEnt* ent : declared) {
     const AnyEnt* completed = completed_entity(*ent);
-    if (completed != nullptr && (used_anywhere(ent->id) || used_anywhere(completed->id))) {
+    if (completed != nullptr && can_be_unused(*completed) &&
+        (used_anywhere(ent->id) || used_anywhere(completed->id))) {
       completed_used.insert(completed->id);
     }
   }
   std::vector<const AnyEnt*> unused;
   for (const AnyEnt* ent : declared) {
+    if (!can_be_unused(*ent)) continue;
     if (used_anywhere(ent->id) || completed_used.contains(ent->id)) continue;
     const AnyEnt* completed = completed_entity(*ent);
     if (completed != nullptr && completed_used.contains(completed->id)) continue;
-    if (can_be_unused(*ent)) unused.push_back(ent);
+    unused.push_back(ent);
   }
   return unused;
 }
