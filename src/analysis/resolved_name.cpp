@@ -98,9 +98,9 @@ std::string ObjectName::describe_interface() const {
   std::optional<ObjectEnt> object = object_of(base);
   if (!object) return describe();
   const Object& payload = object->object();
-  if (!payload.iface) return describe();
+  if (!payload.is_interface()) return describe();
   if (payload.object_class == ObjectClass::Constant) return "interface " + describe();
-  return "interface " + describe() + " of mode " + payload.iface->mode().to_string();
+  return "interface " + describe() + " of mode " + payload.mode()->to_string();
 }
 
 // ---------------------------------------------------------------------------------------

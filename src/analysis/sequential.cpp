@@ -410,7 +410,7 @@ StepResult analyze_sensitivity_list(AnalyzeContext& ctx, Scope& scope, std::vect
     if (const auto* base = signal.base.as<ObjectBase::Object>()) ent = &base->object;
     if (const auto* alias = signal.base.as<ObjectBase::ObjectAlias>()) ent = &alias->object;
     if (ent == nullptr) continue;
-    const std::optional<ObjectInterface>& iface = ent->object().iface;
+    const std::optional<ObjectInterface> iface = ent->object().iface();
     if (iface && iface->is_parameter()) {
       const InterfaceMode mode = iface->mode();
       if (const Mode* simple = mode.as_simple(); simple != nullptr && *simple == Mode::Out) {

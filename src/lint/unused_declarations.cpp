@@ -109,7 +109,7 @@ bool can_be_unused(const AnyEnt& ent) {
     // Only the package's own generics can go unused: everything else is offered to users.
     const auto* object = ent.kind.as<Object>();
     const auto* overloaded = ent.kind.as<Overloaded>();
-    const bool generic = (object != nullptr && object->iface.has_value()) ||
+    const bool generic = (object != nullptr && object->is_interface()) ||
                          (overloaded != nullptr && overloaded->is<Overloaded::InterfaceSubprogram>());
     if (!generic) return false;
   }

@@ -10,6 +10,8 @@ namespace zevrik {
 
 // The relation's variant sits in the low bits of an entity's address.
 static_assert(alignof(AnyEnt) >= 8);
+// Every entity is as large as the largest inline payload: a larger one belongs in a box.
+static_assert(sizeof(AnyEntKind) <= 32);
 
 std::string debug_string(EntityId id) { return fmt::format("EntityId {{ id: {} }}", id.value); }
 std::string debug_string(ArenaId id) { return fmt::format("ArenaId({})", id.value); }

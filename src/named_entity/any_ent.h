@@ -196,14 +196,22 @@ struct AnyEntKind {
    private:
     std::unique_ptr<T> payload_;
   };
-  /// How a payload is stored. Two thirds of all entities are objects, a fifth subprograms:
-  /// a subprogram's signature would make every entity half again as large, so it is boxed.
+  /// Payloads larger than an object's are boxed: the largest payload sets the size of every
+  /// entity, and two thirds of all entities are objects. A fifth are subprograms, whose
+  /// signature would make every entity half again as large; types, design units, labels
+  /// with regions and group templates are few.
   template <typename T>
-  using Stored = std::conditional_t<std::is_same_v<T, zevrik::Overloaded>, Boxed<T>, T>;
+  static constexpr bool kBoxed = std::is_same_v<T, zevrik::Overloaded> || std::is_same_v<T, zevrik::Type> ||
+                                 std::is_same_v<T, zevrik::Design> || std::is_same_v<T, Concurrent> ||
+                                 std::is_same_v<T, GroupTemplate>;
+  /// How a payload is stored.
+  template <typename T>
+  using Stored = std::conditional_t<kBoxed<T>, Boxed<T>, T>;
 
   std::variant<ExternalAlias, ObjectAlias, File, InterfaceFile, Component, Attribute, Stored<zevrik::Overloaded>,
-               zevrik::Type, ElementDeclaration, Concurrent, Sequential, zevrik::Object, LoopParameter,
-               PhysicalLiteral, DeferredConstant, Library, zevrik::Design, View, GroupTemplate, Group>
+               Stored<zevrik::Type>, ElementDeclaration, Stored<Concurrent>, Sequential, zevrik::Object,
+               LoopParameter, PhysicalLiteral, DeferredConstant, Library, Stored<zevrik::Design>, View,
+               Stored<GroupTemplate>, Group>
       value;
 
   template <typename T>
@@ -244,6 +252,8 @@ struct AnyEntKind {
   static Stored<T> store(T payload) {
     if constexpr (std::is_same_v<T, zevrik::Overloaded>) {
       trim_formals(payload);
+      return Boxed<T>(std::move(payload));
+    } else if constexpr (kBoxed<T>) {
       return Boxed<T>(std::move(payload));
     } else {
       return payload;

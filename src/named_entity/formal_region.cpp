@@ -10,7 +10,7 @@ namespace zevrik {
 bool is_parameter(const AnyEnt& ent) {
   if (ent.kind.is<AnyEntKind::InterfaceFile>()) return true;
   const auto* object = ent.kind.as<Object>();
-  return object && object->iface.has_value();
+  return object && object->is_interface();
 }
 
 void FormalRegion::add(const AnyEnt& param) {

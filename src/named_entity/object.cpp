@@ -21,9 +21,53 @@ InterfaceMode ObjectInterface::mode() const {
   return InterfaceMode(Mode::In);
 }
 
+Object::Object(std::optional<ObjectInterface> iface, TypeEnt subtype, bool has_default, ObjectClass object_class,
+               bool guarded)
+    : subtype(subtype), has_default(has_default), object_class(object_class), guarded(guarded) {
+  if (!iface) return;
+  const auto set_mode = [this](const InterfaceMode& mode) {
+    if (const Mode* simple = mode.as_simple()) {
+      mode_ = *simple;
+    } else {
+      view_ = &mode.as_view()->ent();
+    }
+  };
+  if (iface->is_generic()) {
+    role_ = Role::Generic;
+  } else if (const auto* port = std::get_if<ObjectInterface::Port>(&iface->value)) {
+    role_ = Role::Port;
+    set_mode(port->mode);
+  } else {
+    role_ = Role::Parameter;
+    set_mode(std::get<ObjectInterface::Parameter>(iface->value).mode);
+  }
+}
+
 std::optional<InterfaceMode> Object::mode() const {
-  if (!iface) return std::nullopt;
-  return iface->mode();
+  switch (role_) {
+    case Role::None:
+      return std::nullopt;
+    case Role::Generic:
+      return InterfaceMode(Mode::In);
+    case Role::Port:
+    case Role::Parameter:
+      break;
+  }
+  return view_ ? InterfaceMode(ViewEnt::create(*view_)) : InterfaceMode(mode_);
+}
+
+std::optional<ObjectInterface> Object::iface() const {
+  switch (role_) {
+    case Role::None:
+      return std::nullopt;
+    case Role::Generic:
+      return ObjectInterface::generic();
+    case Role::Port:
+      return ObjectInterface::port(*mode());
+    case Role::Parameter:
+      break;
+  }
+  return ObjectInterface::parameter(*mode());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -53,10 +97,11 @@ std::string ObjectEnt::describe() const {
   const Object& obj = object();
   const std::string name = ent_->designator.to_string();
   const std::string class_word(obj.describe());
-  if (!obj.iface) return class_word + " '" + name + "'";
-  if (obj.iface->is_generic()) return "generic '" + name + "'";
-  const std::string mode = obj.iface->mode().to_string();
-  if (obj.iface->is_port()) return "port '" + name + "' : " + mode;
+  const std::optional<ObjectInterface> iface = obj.iface();
+  if (!iface) return class_word + " '" + name + "'";
+  if (iface->is_generic()) return "generic '" + name + "'";
+  const std::string mode = iface->mode().to_string();
+  if (iface->is_port()) return "port '" + name + "' : " + mode;
   if (obj.object_class == ObjectClass::Constant) return "parameter '" + name + "'";
   return class_word + " '" + name + "' : " + mode;
 }
@@ -112,7 +157,7 @@ std::optional<InterfaceEnt> InterfaceEnt::from_any(const AnyEnt& ent) {
       if (ent.kind.as<Type>()->is<Type::Interface>()) return InterfaceEnt(Kind::Type, &ent);
       return std::nullopt;
     case AnyEntKind::Variant::Object:
-      if (ent.kind.as<Object>()->iface) return InterfaceEnt(Kind::Object, &ent);
+      if (ent.kind.as<Object>()->is_interface()) return InterfaceEnt(Kind::Object, &ent);
       return std::nullopt;
     case AnyEntKind::Variant::Design:
       if (ent.kind.as<Design>()->is<Design::InterfacePackage>()) return InterfaceEnt(Kind::Package, &ent);
@@ -177,7 +222,7 @@ std::optional<GenericEnt> GenericEnt::from_any(const AnyEnt& ent) {
       return std::nullopt;
     case AnyEntKind::Variant::Object: {
       const Object& object = *end.kind.as<Object>();
-      if (object.iface && object.iface->is_generic()) return GenericEnt(Kind::Object, &ent);
+      if (object.is_generic()) return GenericEnt(Kind::Object, &ent);
       return std::nullopt;
     }
     case AnyEntKind::Variant::Design:

@@ -3,6 +3,7 @@
 /// and the modes of interface objects.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,21 +57,42 @@ struct ObjectInterface {
 };
 
 /// The payload of an object entity.
+///
+/// Two thirds of all entities are objects, most of them parameters, and the largest payload
+/// sets the size of every entity: the interface part is kept as a role, a mode and a view
+/// rather than as nested variants, so an object takes 24 bytes instead of 48.
 struct Object {
-  /// None for objects declared in a declarative part.
-  std::optional<ObjectInterface> iface;
+  Object(std::optional<ObjectInterface> iface, TypeEnt subtype, bool has_default, ObjectClass object_class,
+         bool guarded = false);
+
   /// The type mark of the object's subtype.
   TypeEnt subtype;
+  /// None for objects declared in a declarative part.
+  std::optional<ObjectInterface> iface() const;
+  /// An interface object (generic, port or parameter).
+  bool is_interface() const { return role_ != Role::None; }
+  bool is_generic() const { return role_ == Role::Generic; }
+  /// The interface mode, none for objects that are no interface objects.
+  std::optional<InterfaceMode> mode() const;
+  /// The word of the class: "signal", "constant", "variable", "shared variable".
+  std::string_view describe() const;
+
+ private:
+  enum class Role : std::uint8_t { None, Generic, Port, Parameter };
+  // The mode view of a port or parameter, else null.
+  const AnyEnt* view_ = nullptr;
+
+ public:
   /// The declaration gives a default (initial) value.
   bool has_default = false;
   ObjectClass object_class;
   /// A guarded signal (declared with register or bus): null transactions may drive it.
   bool guarded = false;
 
-  /// The interface mode, none for objects that are no interface objects.
-  std::optional<InterfaceMode> mode() const;
-  /// The word of the class: "signal", "constant", "variable", "shared variable".
-  std::string_view describe() const;
+ private:
+  Role role_ = Role::None;
+  // The simple mode of a port or parameter without a view.
+  Mode mode_ = Mode::In;
 };
 
 }  // namespace zevrik

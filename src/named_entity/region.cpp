@@ -25,7 +25,7 @@ std::string duplicate_message(const Designator& designator) {
 /// A full constant declaration: a constant object that is no interface object.
 bool is_full_constant(const AnyEnt& ent) {
   const auto* object = ent.kind.as<Object>();
-  return object && object->object_class == ObjectClass::Constant && !object->iface;
+  return object && object->object_class == ObjectClass::Constant && !object->is_interface();
 }
 
 /// The sort key of split lists: entities without a position first, then line and character

@@ -176,7 +176,7 @@ end package;
   const Object* object = implicit.kind.as<Object>();
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->object_class, ObjectClass::Signal);
-  EXPECT_FALSE(object->iface.has_value());
+  EXPECT_FALSE(object->is_interface());
   EXPECT_EQ(object->subtype.designator(), Designator(fixture.sym("BIT")));
 }
 
