@@ -181,7 +181,11 @@ class Source {
   // Out of line: the file's teardown would otherwise be copied into every handle's destructor.
   [[gnu::noinline]] static void free_file(Shared* shared) noexcept;
 
-  // Null only in a handle that was moved from.
+  // The empty state of an OptionalSrcPos, which never lets it be read.
+  Source() noexcept : shared_(nullptr) {}
+  friend class OptionalSrcPos;
+
+  // Null only in a handle that was moved from, and in an OptionalSrcPos without a position.
   Shared* shared_;
 };
 
@@ -212,6 +216,39 @@ struct SrcPos {
   /// The order of every sort by position: file path, then start line, then start character.
   /// Ends are not compared, so positions that differ only in their end are equivalent.
   friend std::weak_ordering operator<=>(const SrcPos& a, const SrcPos& b);
+};
+
+/// An optional position in the room of the position itself: the source handle is null
+/// when there is none. Every entity holds one (its declaring identifier), and a
+/// `std::optional<SrcPos>` would add 8 bytes to each. Reads as a `std::optional<SrcPos>` and
+/// converts to one.
+class OptionalSrcPos {
+ public:
+  OptionalSrcPos() noexcept : pos_(Source(), Range{}) {}
+  OptionalSrcPos(std::nullopt_t) noexcept : OptionalSrcPos() {}
+  OptionalSrcPos(SrcPos pos) noexcept : pos_(std::move(pos)) {}
+  OptionalSrcPos(std::optional<SrcPos> pos) noexcept : pos_(pos ? std::move(*pos) : SrcPos(Source(), Range{})) {}
+
+  bool has_value() const noexcept { return pos_.source.shared_ != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
+  /// The position; there must be one.
+  const SrcPos& operator*() const noexcept { return pos_; }
+  const SrcPos* operator->() const noexcept { return &pos_; }
+  operator std::optional<SrcPos>() const {
+    if (!has_value()) return std::nullopt;
+    return pos_;
+  }
+
+  /// Both without a position, or both with the same one.
+  friend bool operator==(const OptionalSrcPos& a, const OptionalSrcPos& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.pos_ == b.pos_);
+  }
+  friend bool operator==(const OptionalSrcPos& a, const std::optional<SrcPos>& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.pos_ == *b);
+  }
+
+ private:
+  SrcPos pos_;
 };
 
 }  // namespace zevrik

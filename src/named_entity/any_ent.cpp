@@ -92,7 +92,7 @@ std::string AnyEntKind::describe() const {
 // ---------------------------------------------------------------------------------------
 // Source slot
 
-AnyEnt::SourceSlot::SourceSlot(std::optional<Source> source, const std::optional<SrcPos>& decl_pos) {
+AnyEnt::SourceSlot::SourceSlot(std::optional<Source> source, const OptionalSrcPos& decl_pos) {
   if (!source) return;
   if (decl_pos && decl_pos->source.same_object(*source)) {
     bits_ = kDeclPos;
@@ -113,7 +113,7 @@ AnyEnt::SourceSlot::~SourceSlot() {
   if (bits_ > kDeclPos) std::unique_ptr<Source>(reinterpret_cast<Source*>(bits_)).reset();
 }
 
-std::optional<Source> AnyEnt::SourceSlot::get(const std::optional<SrcPos>& decl_pos) const {
+std::optional<Source> AnyEnt::SourceSlot::get(const OptionalSrcPos& decl_pos) const {
   if (bits_ == kNone) return std::nullopt;
   if (bits_ == kDeclPos) return decl_pos->source;
   return *reinterpret_cast<const Source*>(bits_);

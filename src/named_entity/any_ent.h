@@ -343,7 +343,7 @@ class AnyEnt {
   Designator designator;
   AnyEntKind kind;
   /// The declaring identifier; none for libraries and entities made without a declaration.
-  std::optional<SrcPos> decl_pos;
+  OptionalSrcPos decl_pos;
   /// The whole declaration's tokens within its unit.
   TokenSpan src_span;
   /// The source file of the declaration.
@@ -398,14 +398,14 @@ class AnyEnt {
   /// only that is noted, and another file is kept on the heap.
   class SourceSlot {
    public:
-    SourceSlot(std::optional<Source> source, const std::optional<SrcPos>& decl_pos);
+    SourceSlot(std::optional<Source> source, const OptionalSrcPos& decl_pos);
     SourceSlot(const SourceSlot&) = delete;
     SourceSlot& operator=(const SourceSlot&) = delete;
     SourceSlot(SourceSlot&& other) noexcept : bits_(std::exchange(other.bits_, kNone)) {}
     SourceSlot& operator=(SourceSlot&& other) noexcept;
     ~SourceSlot();
 
-    std::optional<Source> get(const std::optional<SrcPos>& decl_pos) const;
+    std::optional<Source> get(const OptionalSrcPos& decl_pos) const;
 
    private:
     static constexpr std::uintptr_t kNone = 0;

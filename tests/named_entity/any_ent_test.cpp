@@ -229,6 +229,34 @@ TEST_F(EntityKindsTest, CopiedSubprogramKindOwnsItsSignature) {
             true);
 }
 
+TEST_F(EntityKindsTest, ObjectKeepsItsInterfacePart) {
+  const ViewEnt master = ViewEnt::create(view);
+  const std::optional<ObjectInterface> cases[] = {
+      std::nullopt,
+      ObjectInterface::generic(),
+      ObjectInterface::port(Mode::Buffer),
+      ObjectInterface::port(master),
+      ObjectInterface::parameter(Mode::InOut),
+      ObjectInterface::parameter(master),
+  };
+  for (const std::optional<ObjectInterface>& iface : cases) {
+    const Object object(iface, bit, true, ObjectClass::Signal, true);
+    const std::optional<ObjectInterface> kept = object.iface();
+    ASSERT_EQ(kept.has_value(), iface.has_value());
+    EXPECT_EQ(object.is_interface(), iface.has_value());
+    EXPECT_EQ(object.subtype, bit);
+    EXPECT_TRUE(object.has_default && object.guarded);
+    EXPECT_EQ(object.object_class, ObjectClass::Signal);
+    if (!iface) {
+      EXPECT_FALSE(object.mode().has_value());
+      continue;
+    }
+    EXPECT_EQ(kept->value, iface->value);
+    EXPECT_EQ(object.is_generic(), iface->is_generic());
+    EXPECT_EQ(object.mode(), iface->mode());
+  }
+}
+
 using EntityKindsDeathTest = EntityKindsTest;
 
 TEST_F(EntityKindsDeathTest, AttributeDeclarationMustBeNamedByAnIdentifier) {
