@@ -46,6 +46,25 @@ std::error_code last_os_error() { return std::error_code(errno, std::system_cate
 
 }  // namespace
 
+void LineOffsets::clear() {
+  narrow_.clear();
+  wide_.clear();
+}
+
+void LineOffsets::shrink_to_fit() {
+  narrow_.shrink_to_fit();
+  wide_.shrink_to_fit();
+}
+
+void LineOffsets::push_wide(std::size_t offset) {
+  if (wide_.empty()) {
+    wide_.reserve(narrow_.size() + 1);
+    wide_.assign(narrow_.begin(), narrow_.end());
+    narrow_ = std::vector<std::uint32_t>();
+  }
+  wide_.push_back(offset);
+}
+
 /// Builds a Contents in one pass: copies (and for Latin-1 widens) the text into the line
 /// buffer and records the start of every line as it goes.
 class ContentsBuilder {
@@ -65,7 +84,7 @@ class ContentsBuilder {
       c.line_starts_.push_back(static_cast<std::size_t>(p - data));
     }
     if (c.line_starts_.size() == 1) c.line_starts_.clear();
-    c.line_ascii_.assign(c.num_lines(), 1);
+    c.line_starts_.shrink_to_fit();
     return c;
   }
 
@@ -75,7 +94,6 @@ class ContentsBuilder {
     Contents c;
     c.text_.resize(output_size);
     c.line_starts_.reserve(input.size() / 32 + 2);
-    c.line_ascii_.reserve(input.size() / 32 + 1);
     c.line_starts_.push_back(0);
 
     char* const base = c.text_.data();
@@ -84,8 +102,12 @@ class ContentsBuilder {
     const char* const end = src + input.size();
     bool ascii = true;
     auto end_line = [&] {
+      if (!ascii) {
+        const std::size_t line = c.line_starts_.size() - 1;
+        if (c.non_ascii_.size() <= line / 64) c.non_ascii_.resize(line / 64 + 1, 0);
+        c.non_ascii_[line / 64] |= std::uint64_t{1} << (line % 64);
+      }
       c.line_starts_.push_back(static_cast<std::size_t>(dst - base));
-      c.line_ascii_.push_back(ascii ? 1 : 0);
       ascii = true;
     };
 
@@ -125,6 +147,7 @@ class ContentsBuilder {
     if (static_cast<std::size_t>(dst - base) > c.line_starts_.back()) end_line();
     c.text_.resize(static_cast<std::size_t>(dst - base));
     if (c.line_starts_.size() == 1) c.line_starts_.clear();
+    c.line_starts_.shrink_to_fit();
     return c;
   }
 };

@@ -17,6 +17,36 @@
 
 namespace zevrik {
 
+/// The start offsets of a text's lines: 32 bits each while they fit, 64 bits once one does
+/// not. Every source is held for the whole run, so its offsets are half the room this way.
+class LineOffsets {
+ public:
+  std::size_t size() const { return wide_.empty() ? narrow_.size() : wide_.size(); }
+  bool empty() const { return size() == 0; }
+  std::size_t operator[](std::size_t i) const { return wide_.empty() ? narrow_[i] : wide_[i]; }
+  std::size_t back() const { return (*this)[size() - 1]; }
+
+  void reserve(std::size_t n) { narrow_.reserve(n); }
+  void push_back(std::size_t offset) {
+    if (wide_.empty() && offset <= kNarrowMax) {
+      narrow_.push_back(static_cast<std::uint32_t>(offset));
+    } else {
+      push_wide(offset);
+    }
+  }
+  void clear();
+  /// Gives back the room that growing left, once every offset is in.
+  void shrink_to_fit();
+
+ private:
+  static constexpr std::size_t kNarrowMax = 0xFFFF'FFFFu;
+  void push_wide(std::size_t offset);
+
+  std::vector<std::uint32_t> narrow_;
+  // Every offset, once one is beyond 32 bits; then `narrow_` is empty.
+  std::vector<std::size_t> wide_;
+};
+
 /// The lines of one source as UTF-8 text. Every line but possibly the last ends with exactly
 /// one "\n"; no line holds a carriage return or another line feed; an empty text has no lines.
 /// All lines live in one buffer, so building and reading them costs no allocation per line.
@@ -49,7 +79,10 @@ class Contents {
   }
 
   /// True when line `index` holds only ASCII, so its UTF-16 offsets equal its byte offsets.
-  bool line_is_ascii(std::size_t index) const { return line_ascii_[index] != 0; }
+  bool line_is_ascii(std::size_t index) const {
+    const std::size_t word = index / 64;
+    return word >= non_ascii_.size() || ((non_ascii_[word] >> (index % 64)) & 1) == 0;
+  }
 
   /// All lines, in order (for tests and tools; readers use line()).
   std::vector<std::string_view> lines() const;
@@ -61,8 +94,10 @@ class Contents {
  private:
   std::string text_;
   // Start offset of every line, plus the end of the text; empty when there are no lines.
-  std::vector<std::size_t> line_starts_;
-  std::vector<std::uint8_t> line_ascii_;
+  LineOffsets line_starts_;
+  // One bit per line that holds a character beyond ASCII; lines past its end hold none, so
+  // an ASCII text has no words at all.
+  std::vector<std::uint64_t> non_ascii_;
 
   friend class ContentsBuilder;  // fills the three fields in one pass over the text
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -125,6 +126,40 @@ TEST(ContentsFromLatin1, SpecialBytesAtEveryOffsetOfAWord) {
       }
     }
   }
+}
+
+// The lines beyond ASCII are bits of 64-line words: lines at and across word ends must keep
+// their own answer, and an ASCII file has no words.
+TEST(ContentsFromLatin1, NonAsciiLinesAcrossWordBoundaries) {
+  const std::vector<std::size_t> wide = {0, 63, 64, 127, 130};
+  std::string bytes;
+  for (std::size_t line = 0; line < 140; ++line) {
+    const bool is_wide = std::find(wide.begin(), wide.end(), line) != wide.end();
+    bytes += is_wide ? "x\xE9\r\n" : "x\n";
+  }
+  const Contents contents = Contents::from_latin1(bytes);
+  ASSERT_EQ(contents.num_lines(), 140u);
+  for (std::size_t line = 0; line < 140; ++line) {
+    const bool is_wide = std::find(wide.begin(), wide.end(), line) != wide.end();
+    EXPECT_EQ(contents.line_is_ascii(line), !is_wide) << line;
+    EXPECT_EQ(contents.line(line), is_wide ? "x\xC3\xA9\n" : "x\n") << line;
+  }
+}
+
+// Offsets are kept in 32 bits until one does not fit; then all of them move to 64 bits.
+TEST(LineOffsets, WidenWhenAnOffsetPassesFourGiB) {
+  const std::size_t big = std::size_t{1} << 32;
+  const std::vector<std::size_t> offsets = {0, 7, big - 1, big, big + 9, 12};
+  LineOffsets kept;
+  for (std::size_t offset : offsets) kept.push_back(offset);
+  kept.shrink_to_fit();
+  ASSERT_EQ(kept.size(), offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(kept[i], offsets[i]) << i;
+  EXPECT_EQ(kept.back(), 12u);
+  kept.clear();
+  EXPECT_TRUE(kept.empty());
+  kept.push_back(3);
+  EXPECT_EQ(kept[0], 3u);
 }
 
 TEST(ContentsReadLatin1File, ReadsEveryByteAsOneCharacter) {

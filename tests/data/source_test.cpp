@@ -143,6 +143,26 @@ TEST(SrcPos, OrderByFileThenStartIgnoringEnds) {
   EXPECT_LT(pos_in(a, {2, 4}, {2, 10}), pos_in(a, {2, 5}, {2, 6}));
 }
 
+TEST(OptionalSrcPos, ReadsAndComparesAsAnOptionalPosition) {
+  const Source source = Source::inline_source("a.vhd", "x\n");
+  const SrcPos at(source, Range{Position{0, 0}, Position{0, 1}});
+  const OptionalSrcPos none;
+  const OptionalSrcPos some(at);
+  EXPECT_FALSE(none.has_value());
+  ASSERT_TRUE(some.has_value());
+  EXPECT_EQ(some->range, at.range);
+  EXPECT_EQ(static_cast<std::optional<SrcPos>>(none), std::nullopt);
+  EXPECT_EQ(static_cast<std::optional<SrcPos>>(some), std::optional<SrcPos>(at));
+  EXPECT_EQ(none, OptionalSrcPos(std::nullopt));
+  EXPECT_EQ(none, std::optional<SrcPos>());
+  EXPECT_EQ(some, std::optional<SrcPos>(at));
+  EXPECT_FALSE(some == none);
+  EXPECT_FALSE(none == std::optional<SrcPos>(at));
+  OptionalSrcPos moved = some;
+  const OptionalSrcPos taken = std::move(moved);
+  EXPECT_EQ(taken, some);
+}
+
 TEST(SrcPos, CombineSpansBothOnTheFirstSource) {
   const Source a = Source::inline_source("/p/a.vhd", "");
   const Source b = Source::inline_source("/p/b.vhd", "");
