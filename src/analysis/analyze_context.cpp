@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "analysis/operators.h"
+#include "analysis/overload.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
 
@@ -48,6 +49,11 @@ AnalyzeContext::~AnalyzeContext() = default;
 OperatorCandidateCache& AnalyzeContext::operator_candidates() {
   if (!operator_candidates_) operator_candidates_ = std::make_unique<OperatorCandidateCache>();
   return *operator_candidates_;
+}
+
+CallCandidateCache& AnalyzeContext::call_candidate_cache() {
+  if (!call_candidates_) call_candidates_ = std::make_unique<CallCandidateCache>();
+  return *call_candidates_;
 }
 
 Result<std::monostate, CircularDependencyError> AnalyzeContext::make_use_of(const std::optional<SrcPos>& pos,

@@ -24,6 +24,7 @@
 namespace zevrik {
 
 struct OperatorCandidateCache;
+struct CallCandidateCache;
 
 /// The context of one unit's analysis; used by the one thread that analyses the unit.
 class AnalyzeContext {
@@ -79,6 +80,8 @@ class AnalyzeContext {
 
   /// The operator functions this analysis has taken from the shared answers.
   OperatorCandidateCache& operator_candidates();
+  /// The call candidates of the overload sets this analysis has called.
+  CallCandidateCache& call_candidate_cache();
 
   /// The position of one token of the unit.
   SrcPos pos(TokenId token) const { return token_access.get_pos(token); }
@@ -92,6 +95,7 @@ class AnalyzeContext {
   // Few, and only in architectures that specify their entity's ports: a list serves.
   std::vector<std::pair<EntityId, AttributeEnt>> foreign_attributes_;
   std::unique_ptr<OperatorCandidateCache> operator_candidates_;
+  std::unique_ptr<CallCandidateCache> call_candidates_;
 };
 
 }  // namespace zevrik

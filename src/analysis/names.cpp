@@ -300,7 +300,7 @@ ExprResult<ResolvedName> suffix_on_type_name(AnalyzeContext& ctx, Scope& scope, 
 // the expected type.
 ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
                                       const ResolvedName::Overloaded& overloaded,
-                                      std::vector<OverloadedEnt> candidates, Name& prefix, TokenSpan prefix_span,
+                                      const CallCandidates& candidates, Name& prefix, TokenSpan prefix_span,
                                       CallOrIndexed& call, std::optional<TypeEnt> expected, bool report_ambiguity,
                                       DiagnosticHandler& diagnostics) {
   const auto value_of = [&](OverloadedEnt chosen) -> ExprResult<ResolvedName> {
@@ -331,7 +331,7 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
   }
   ExprResult<OverloadResolution> resolved =
       resolve_overloaded_call(ctx, scope, ctx.pos(span), overloaded.designator, overloaded.pos, elements, false,
-                              expected, std::move(candidates), diagnostics);
+                              expected, candidates, diagnostics);
   if (!resolved.ok()) return make_err(std::move(resolved).error());
   if (const OverloadedEnt* unique = resolved.value().as_unique()) {
     if (slot != nullptr) slot->set(unique->id());
@@ -351,7 +351,7 @@ ExprResult<ResolvedName> resolve_call(AnalyzeContext& ctx, Scope& scope, TokenSp
 // (none otherwise: the name is a call). A value with no type expected keeps both readings
 // when both are possible: the operator or call around it chooses.
 ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
-                                                            const std::vector<OverloadedEnt>& candidates, Name& prefix,
+                                                            const CallCandidates& candidates, Name& prefix,
                                                             TokenSpan prefix_span, Name& name,
                                                             std::optional<TypeEnt> expected, bool untargeted_value,
                                                             DiagnosticHandler& diagnostics) {
@@ -558,13 +558,13 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
       if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
       // One list of the candidates for both readings of the name.
-      std::vector<OverloadedEnt> candidates = collect_overload_candidates(overloaded.names);
+      const CallCandidates& candidates = call_candidates(ctx, overloaded.names);
       ExprResult<std::optional<ResolvedName>> indexed =
           indexed_call_result(ctx, scope, span, candidates, prefix_name->item, prefix_span, name, expected,
                               !is_prefix && !target, diagnostics);
       if (!indexed.ok()) return make_err(std::move(indexed).error());
       if (indexed.value()) return std::move(*indexed.value());
-      return resolve_call(ctx, scope, span, overloaded, std::move(candidates), prefix_name->item, prefix_span,
+      return resolve_call(ctx, scope, span, overloaded, candidates, prefix_name->item, prefix_span,
                           *name.as_call(), expected, is_prefix || target.has_value(), diagnostics);
     }
     case ResolvedName::Variant::ObjectName:

@@ -40,14 +40,6 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   return state;
 }
 
-// Every formal has a default: a function so can be called without actuals.
-bool needs_no_actual(const Signature& signature) {
-  for (const InterfaceEnt& formal : signature.formals) {
-    if (!is_defaulted_object(formal)) return false;
-  }
-  return true;
-}
-
 // The analysis of a chosen candidate's actuals against its formals; only a circular
 // dependency fails it.
 ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
@@ -110,21 +102,13 @@ ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(Analyze
   return Formals(std::move(complete).value());
 }
 
-// A candidate whose formals the actuals can be associated with, and the formal type of
-// each element in element order.
+// A candidate whose formals the actuals can be associated with, and the base type of the
+// formal of each element in element order.
 struct Viable {
-  std::vector<TypeEnt> formal_types;
-  OverloadedEnt candidate;
-  // Positional actuals take the first formals in order: their types are read from the
-  // formals, which spares a list for each of the many candidates of a large set.
-  const FormalRegion* positional = nullptr;
-  std::size_t positional_count = 0;
-
-  std::size_t size() const { return positional ? positional_count : formal_types.size(); }
-  TypeEnt formal_type(std::size_t i) const {
-    // An object or file formal always has a type mark.
-    return positional ? *(*positional)[i].type_mark() : formal_types[i];
-  }
+  const CallCandidate* candidate;
+  // Positional actuals take the first formals in order: their base types are read from the
+  // set's candidates (once per set). Other associations keep their list among the trials'.
+  std::optional<std::size_t> trial;
 };
 
 // The type of one actual without a target; an allocator also fits an access type that
@@ -145,8 +129,8 @@ std::optional<TypeEnt> allocated_type_of(const ExpressionType& type, const Expre
   return std::nullopt;
 }
 
-bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt formal) {
-  const TypeEnt base = formal.base_type();
+// `base` is the base type of the formal.
+bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt base) {
   // An allocator's value is an access to what it allocates, whatever type it is given.
   if (actual.allocated) {
     const std::optional<TypeEnt> designated = base.accessed_type();
@@ -156,10 +140,19 @@ bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt f
   return matcher.can_be_target(actual.type, base);
 }
 
-bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
+bool arguments_fit(const TypeMatcher& matcher, const CallCandidates& set,
+                   const std::vector<std::vector<TypeEnt>>& trials, const Viable& viable,
                    const std::vector<std::optional<ActualType>>& types) {
-  for (std::size_t i = 0; i < types.size() && i < viable.size(); ++i) {
-    if (types[i] && !actual_fits(matcher, *types[i], viable.formal_type(i))) return false;
+  if (!viable.trial) {
+    // Positional actuals are never more than the formals.
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      if (types[i] && !actual_fits(matcher, *types[i], set.formal_base(*viable.candidate, i))) return false;
+    }
+    return true;
+  }
+  const std::vector<TypeEnt>& bases = trials[*viable.trial];
+  for (std::size_t i = 0; i < types.size() && i < bases.size(); ++i) {
+    if (types[i] && !actual_fits(matcher, *types[i], bases[i])) return false;
   }
   return true;
 }
@@ -167,98 +160,167 @@ bool arguments_fit(const TypeMatcher& matcher, const Viable& viable,
 // Whether actuals that are all positional can be associated with the formals: they take
 // the first formals in order, and every later formal needs a default. None when some formal
 // is no object or file: the full trial decides those.
-std::optional<bool> positional_fit(const FormalRegion& formals, std::size_t actuals) {
+std::optional<bool> positional_fit(const CallCandidate& candidate, std::size_t actuals) {
   // Most candidates of a large set fail on the count alone; an actual beyond the last formal
   // fails the full trial as well, whatever the formals are.
-  if (actuals > formals.size()) return false;
-  if (!formals.objects_and_files_only()) return std::nullopt;
-  for (std::size_t i = actuals; i < formals.size(); ++i) {
-    if (!is_defaulted_object(formals[i])) return false;
-  }
-  return true;
+  if (actuals > candidate.formal_count) return false;
+  if (!candidate.objects_and_files_only) return std::nullopt;
+  return actuals >= candidate.required;
+}
+
+std::vector<OverloadedEnt> candidates_of(const std::vector<const CallCandidate*>& candidates) {
+  std::vector<OverloadedEnt> entities;
+  entities.reserve(candidates.size());
+  for (const CallCandidate* c : candidates) entities.push_back(c->ent);
+  return entities;
 }
 
 std::vector<OverloadedEnt> candidates_of(const std::vector<const Viable*>& viable) {
   std::vector<OverloadedEnt> candidates;
   candidates.reserve(viable.size());
-  for (const Viable* v : viable) candidates.push_back(v->candidate);
+  for (const Viable* v : viable) candidates.push_back(v->candidate->ent);
   return candidates;
 }
 
 std::vector<OverloadedEnt> candidates_of(const std::vector<Viable>& viable) {
   std::vector<OverloadedEnt> candidates;
-  for (const Viable& v : viable) candidates.push_back(v.candidate);
+  candidates.reserve(viable.size());
+  for (const Viable& v : viable) candidates.push_back(v.candidate->ent);
   return candidates;
 }
 
 }  // namespace
 
+CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full) {
+  CallCandidates read;
+  read.candidates_.reserve(set.size());
+  std::size_t slots = 0;
+  for (const auto& [key, ent] : set) {
+    const Signature& signature = ent.signature();
+    const FormalRegion& formals = signature.formals;
+    CallCandidate& c = read.candidates_.emplace_back(CallCandidate{ent, signature.return_type});
+    c.formal_count = static_cast<std::uint32_t>(formals.size());
+    for (std::size_t i = formals.size(); i > 0; --i) {
+      if (!is_defaulted_object(formals[i - 1])) {
+        c.required = static_cast<std::uint32_t>(i);
+        break;
+      }
+    }
+    c.procedure = !signature.return_type;
+    const auto* own = ent->kind.as<Overloaded>();
+    c.uninstantiated = own != nullptr && own->is_uninstantiated();
+    c.objects_and_files_only = formals.objects_and_files_only();
+    c.first_base = static_cast<std::uint32_t>(slots);
+    if (c.objects_and_files_only) slots += formals.size();
+  }
+  read.formal_bases_.resize(slots);
+  if (in_full) {
+    for (const CallCandidate& c : read.candidates_) {
+      if (!c.objects_and_files_only) continue;
+      for (std::size_t i = 0; i < c.formal_count; ++i) read.read_formal_base(c, i);
+    }
+  }
+  return read;
+}
+
+TypeEnt CallCandidates::read_formal_base(const CallCandidate& candidate, std::size_t i) const {
+  std::optional<TypeEnt>& slot = formal_bases_[candidate.first_base + i];
+  slot = formal_base_type(candidate.ent.signature().formals[i]);
+  return *slot;
+}
+
+std::vector<OverloadedEnt> CallCandidates::entities() const {
+  std::vector<OverloadedEnt> entities;
+  entities.reserve(candidates_.size());
+  for (const CallCandidate& c : candidates_) entities.push_back(c.ent);
+  return entities;
+}
+
+const CallCandidates& call_candidates(AnalyzeContext& ctx, const OverloadedName& set) {
+  // Entries are never erased, so what they hold stays where it is while the calls nested in
+  // actuals add more.
+  CallCandidateCache::Entry& entry = ctx.call_candidate_cache().entries.try_emplace(set.identity()).first->second;
+  if (entry.candidates == nullptr) {
+    entry.candidates =
+        ctx.root.shared_answers().call_candidates(set, [&]() { return CallCandidates::read(set, true); });
+    if (entry.candidates == nullptr) {
+      entry.held = set;
+      entry.candidates = &entry.own.emplace(CallCandidates::read(set, false));
+    }
+  }
+  return *entry.candidates;
+}
+
 ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
                                                        const Designator& designator, const SrcPos& designator_pos,
                                                        std::vector<AssociationElement>& elements, bool procedure_call,
                                                        std::optional<TypeEnt> expected,
-                                                       std::vector<OverloadedEnt> candidates,
+                                                       const CallCandidates& candidates,
                                                        DiagnosticHandler& diagnostics) {
-  if (candidates.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, candidates.front(), elements, diagnostics);
-  std::vector<OverloadedEnt> kind_fits;
-  kind_fits.reserve(candidates.size());
-  for (OverloadedEnt candidate : candidates) {
-    if (candidate.is_procedure() == procedure_call) kind_fits.push_back(candidate);
+  const std::vector<CallCandidate>& all = candidates.candidates();
+  if (all.size() == 1) return associate_candidate(ctx, scope, call_pos, all.front().ent, elements, diagnostics);
+  std::vector<const CallCandidate*> kind_fits;
+  kind_fits.reserve(all.size());
+  for (const CallCandidate& candidate : all) {
+    if (candidate.procedure == procedure_call) kind_fits.push_back(&candidate);
   }
   if (kind_fits.empty()) {
-    diagnostics.push(unresolved_call(designator_pos, designator, std::move(candidates)));
+    diagnostics.push(unresolved_call(designator_pos, designator, candidates.entities()));
     return reported();
   }
-  if (kind_fits.size() == 1) return associate_candidate(ctx, scope, call_pos, kind_fits.front(), elements, diagnostics);
-  std::erase_if(kind_fits, [](OverloadedEnt candidate) {
-    const auto* own = candidate->kind.as<Overloaded>();
-    return own != nullptr && own->is_uninstantiated();
-  });
+  if (kind_fits.size() == 1)
+    return associate_candidate(ctx, scope, call_pos, kind_fits.front()->ent, elements, diagnostics);
+  std::erase_if(kind_fits, [](const CallCandidate* candidate) { return candidate->uninstantiated; });
   if (kind_fits.empty()) {
     diagnostics.push(Diagnostic(designator_pos,
                                 fmt::format("uninstantiated subprogram {} cannot be called", designator.to_string()),
                                 ErrorCode::InvalidCall));
     return reported();
   }
-  if (kind_fits.size() == 1) return associate_candidate(ctx, scope, call_pos, kind_fits.front(), elements, diagnostics);
+  if (kind_fits.size() == 1)
+    return associate_candidate(ctx, scope, call_pos, kind_fits.front()->ent, elements, diagnostics);
 
   // Trial associations report nothing: only the chosen candidate's problems are the user's.
   // With positional actuals only, most candidates are decided without a trial's lists.
   const bool positional = std::none_of(elements.begin(), elements.end(),
                                        [](const AssociationElement& element) { return element.formal != nullptr; });
   std::vector<Viable> viable;
-  for (OverloadedEnt candidate : kind_fits) {
+  viable.reserve(kind_fits.size());
+  std::vector<std::vector<TypeEnt>> trials;
+  for (const CallCandidate* candidate : kind_fits) {
     if (positional) {
-      // The formal types are read from the formals, which spares a list for each of the many
-      // candidates of a large set; a formal that is no object or file takes the full trial.
-      const FormalRegion& formals = candidate.signature().formals;
-      if (const std::optional<bool> fits = positional_fit(formals, elements.size())) {
-        if (*fits) viable.push_back(Viable{{}, candidate, &formals, elements.size()});
+      // A formal that is no object or file takes the full trial.
+      if (const std::optional<bool> fits = positional_fit(*candidate, elements.size())) {
+        if (*fits) {
+          viable.push_back(Viable{candidate, std::nullopt});
+        }
         continue;
       }
     }
     ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
-        trial_association(ctx, scope, call_pos, candidate, elements);
+        trial_association(ctx, scope, call_pos, candidate->ent, elements);
     if (!complete.ok()) return make_err(std::move(complete).error());
     if (!complete.value()) continue;
-    Viable v{{}, candidate};
+    std::vector<TypeEnt> bases;
+    bases.reserve(complete.value()->size());
     bool typed = true;
     for (const ResolvedFormal& formal : *complete.value()) {
       if (!formal.type) {
         typed = false;
         break;
       }
-      v.formal_types.push_back(*formal.type);
+      bases.push_back(formal.type->base_type());
     }
-    if (typed) viable.push_back(std::move(v));
+    if (!typed) continue;
+    viable.push_back(Viable{candidate, trials.size()});
+    trials.push_back(std::move(bases));
   }
   if (viable.empty()) {
-    diagnostics.push(unresolved_call(designator_pos, designator, std::move(kind_fits)));
+    diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(kind_fits)));
     return reported();
   }
   if (viable.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, viable.front().candidate, elements, diagnostics);
+    return associate_candidate(ctx, scope, call_pos, viable.front().candidate->ent, elements, diagnostics);
   }
 
   // The actual types once, for every candidate. An actual typed without a word, whose
@@ -280,24 +342,24 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     types.push_back(ActualType{std::move(type).value(), allocated});
   }
 
-  // The narrowing keeps pointers into `viable`: copying a candidate would copy its formal types.
+  // The narrowing keeps pointers into `viable`.
   std::vector<const Viable*> fitting;
   for (const Viable& v : viable) {
-    if (arguments_fit(TypeMatcher{true, false}, v, types)) fitting.push_back(&v);
+    if (arguments_fit(TypeMatcher{true, false}, candidates, trials, v, types)) fitting.push_back(&v);
   }
   if (fitting.empty()) {
     diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(viable)));
     return reported();
   }
   if (fitting.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate, elements, diagnostics,
+    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate->ent, elements, diagnostics,
                                settled);
   }
   if (!procedure_call && expected) {
     const TypeEnt expected_base = expected->base_type();
     std::vector<const Viable*> returning;
     for (const Viable* v : fitting) {
-      const std::optional<TypeEnt> returned = v->candidate.return_type();
+      const std::optional<TypeEnt>& returned = v->candidate->return_type;
       if (returned && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*returned), expected_base)) {
         returning.push_back(v);
       }
@@ -307,18 +369,18 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
       return reported();
     }
     if (returning.size() == 1) {
-      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate, elements, diagnostics,
-                               settled);
+      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate->ent, elements, diagnostics,
+                                 settled);
     }
     fitting = std::move(returning);
   }
   // A candidate the actuals fit without the implicit conversion of a universal actual wins.
   std::vector<const Viable*> exact;
   for (const Viable* v : fitting) {
-    if (arguments_fit(TypeMatcher{false, false}, *v, types)) exact.push_back(v);
+    if (arguments_fit(TypeMatcher{false, false}, candidates, trials, *v, types)) exact.push_back(v);
   }
   if (exact.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate, elements, diagnostics,
+    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate->ent, elements, diagnostics,
                                settled);
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
@@ -327,7 +389,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
                                                             const SrcPos& call_pos,
                                                             std::vector<AssociationElement>& elements,
                                                             std::optional<TypeEnt> expected, bool untargeted,
-                                                            const std::vector<OverloadedEnt>& candidates) {
+                                                            const CallCandidates& candidates) {
   using Readings = std::optional<IndexedReadings>;
   for (const AssociationElement& element : elements) {
     if (element.formal || element.actual.item.is_open()) return Readings();
@@ -340,34 +402,32 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   };
   IndexedReadings readings;
   bool element_fits = false;
-  for (OverloadedEnt candidate : candidates) {
-    const Signature& signature = candidate.signature();
-    const std::optional<TypeEnt>& returned = signature.return_type;
-    if (!returned || !needs_no_actual(signature)) continue;
+  for (const CallCandidate& candidate : candidates.candidates()) {
+    const std::optional<TypeEnt>& returned = candidate.return_type;
+    // Every formal has a default: a function so can be called without actuals.
+    if (!returned || candidate.required != 0) continue;
     const auto array = returned->array_type();
     if (!array || array->first->size() != elements.size()) continue;
-    readings.indexed.push_back(candidate);
+    readings.indexed.push_back(candidate.ent);
     if (expected_base && fits_expected(array->second)) element_fits = true;
   }
   if (readings.indexed.empty()) return Readings();
 
   bool result_fits = false;
   std::vector<std::pair<OverloadedEnt, std::vector<ResolvedFormal>>> calls;
-  for (OverloadedEnt candidate : candidates) {
-    const Signature& signature = candidate.signature();
-    const std::optional<TypeEnt>& returned = signature.return_type;
-    const auto* own = candidate->kind.as<Overloaded>();
-    if (!returned || (own != nullptr && own->is_uninstantiated())) continue;
+  for (const CallCandidate& candidate : candidates.candidates()) {
+    const std::optional<TypeEnt>& returned = candidate.return_type;
+    if (!returned || candidate.uninstantiated) continue;
     // The elements are all positional: most candidates are decided by the count, without a
     // trial's list of formals; only a value with no type expected needs that list.
-    const std::optional<bool> fits = positional_fit(signature.formals, elements.size());
+    const std::optional<bool> fits = positional_fit(candidate, elements.size());
     if (fits && !*fits) continue;
     if (!fits || untargeted) {
       ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
-          trial_association(ctx, scope, call_pos, candidate, elements);
+          trial_association(ctx, scope, call_pos, candidate.ent, elements);
       if (!complete.ok()) return make_err(std::move(complete).error());
       if (!complete.value()) continue;
-      if (untargeted) calls.emplace_back(candidate, std::move(*complete.value()));
+      if (untargeted) calls.emplace_back(candidate.ent, std::move(*complete.value()));
     }
     readings.call_results.insert(*returned);
     if (expected_base && fits_expected(*returned)) result_fits = true;
@@ -393,7 +453,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   std::erase_if(readings.indexed, [&](OverloadedEnt candidate) {
     const std::vector<std::optional<TypeEnt>>& indexes = *candidate.return_type()->array_type()->first;
     for (std::size_t i = 0; i < types.size(); ++i) {
-      if (indexes[i] && !actual_fits(matcher, types[i], *indexes[i])) return true;
+      if (indexes[i] && !actual_fits(matcher, types[i], indexes[i]->base_type())) return true;
     }
     return false;
   });
@@ -401,7 +461,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   for (const auto& [candidate, formals] : calls) {
     bool fits = true;
     for (std::size_t i = 0; i < formals.size() && i < types.size(); ++i) {
-      if (formals[i].type && !actual_fits(matcher, types[i], *formals[i].type)) fits = false;
+      if (formals[i].type && !actual_fits(matcher, types[i], formals[i].type->base_type())) fits = false;
     }
     if (fits) fitting_results.insert(*candidate.return_type());
   }

@@ -5,12 +5,14 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "analysis/analysis_error.h"
 #include "analysis/analyze_context.h"
 #include "analysis/scope.h"
+#include "analysis/shared_answers.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
 #include "data/diagnostic.h"
@@ -44,6 +46,22 @@ struct OverloadResolution {
   }
 };
 
+/// The candidates of the sets one analysis has called, by the set's identity. An entry holds a
+/// copy of its set, which keeps the set's map unchanged (and its identity unused by any other
+/// map) while the entry lives: a set that gains a member later is another set.
+struct CallCandidateCache {
+  struct Entry {
+    // Taken from the shared answers, or read here for a set of this unit's own.
+    const CallCandidates* candidates = nullptr;
+    std::optional<OverloadedName> held;
+    std::optional<CallCandidates> own;
+  };
+  std::unordered_map<const void*, Entry> entries;
+};
+
+/// The candidates of `set`, read on the first ask in this analysis; valid while the context lives.
+const CallCandidates& call_candidates(AnalyzeContext& ctx, const OverloadedName& set);
+
 /// An overloaded name used as a value, without actuals: the candidates callable so (every
 /// formal defaulted) that fit `expected` when one is given, or the diagnostic that says why
 /// none is (not pushed: the caller decides).
@@ -60,7 +78,7 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
                                                        const Designator& designator, const SrcPos& designator_pos,
                                                        std::vector<AssociationElement>& elements, bool procedure_call,
                                                        std::optional<TypeEnt> expected,
-                                                       std::vector<OverloadedEnt> candidates,
+                                                       const CallCandidates& candidates,
                                                        DiagnosticHandler& diagnostics);
 
 /// The two readings of `f(i, ...)`: `f` called with the elements as actuals, or called
@@ -87,7 +105,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
                                                             const SrcPos& call_pos,
                                                             std::vector<AssociationElement>& elements,
                                                             std::optional<TypeEnt> expected, bool untargeted,
-                                                            const std::vector<OverloadedEnt>& candidates);
+                                                            const CallCandidates& candidates);
 
 /// Appends "{prefix} {candidate}" at each candidate's declaration, by declaration position;
 /// candidates without a position add nothing.

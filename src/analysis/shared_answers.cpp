@@ -58,4 +58,18 @@ const OperatorFunctions* SharedAnswers::operator_functions(const OverloadedName&
   return kept.by_arity[arity].load(std::memory_order_relaxed);
 }
 
+const CallCandidates* SharedAnswers::call_candidates(const OverloadedName& set,
+                                                     const std::function<CallCandidates()>& make) {
+  auto found = by_answer_.find(set.identity());
+  if (found == by_answer_.end()) return nullptr;
+  Kept& kept = *found->second;
+  if (const CallCandidates* calls = kept.calls.load(std::memory_order_acquire)) return calls;
+  auto made = std::make_unique<const CallCandidates>(make());
+  std::lock_guard lock(mutex_);
+  if (const CallCandidates* calls = kept.calls.load(std::memory_order_acquire)) return calls;
+  kept.calls.store(made.get(), std::memory_order_release);
+  kept.owned_calls = std::move(made);
+  return kept.calls.load(std::memory_order_relaxed);
+}
+
 }  // namespace zevrik

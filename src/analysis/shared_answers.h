@@ -1,6 +1,7 @@
 /// @file shared_answers.h
 /// @brief What the analyses of all units share, on any thread: the overload sets that use
-/// clauses make visible, and the operator functions of an overload set by arity.
+/// clauses make visible, the operator functions of an overload set by arity, and the call
+/// candidates of an overload set.
 #pragma once
 
 #include <array>
@@ -36,6 +37,50 @@ struct OperatorFunctions {
   std::array<std::unordered_map<const AnyEnt*, std::vector<std::uint32_t>>, 2> by_formal;
 };
 
+/// What the choice among the overloads of a call reads of one candidate.
+struct CallCandidate {
+  OverloadedEnt ent;
+  std::optional<TypeEnt> return_type;
+  std::uint32_t formal_count = 0;
+  /// The fewest positional actuals after which every formal left has a default.
+  std::uint32_t required = 0;
+  /// Where the slots of its formals' base types start, when every formal is an object or a
+  /// file (`objects_and_files_only`); it has none otherwise.
+  std::uint32_t first_base = 0;
+  bool procedure = false;
+  /// Looked up on the candidate itself, not through an alias.
+  bool uninstantiated = false;
+  bool objects_and_files_only = false;
+};
+
+/// The candidates of one overload set in the set's order, read once for the many calls that
+/// name the same set. Made from the set's members alone, which never change once they are in
+/// a set.
+class CallCandidates {
+ public:
+  /// Reads the candidates of `set`; the base types of the formals too when `in_full`, else
+  /// each on its first ask.
+  static CallCandidates read(const OverloadedName& set, bool in_full);
+
+  const std::vector<CallCandidate>& candidates() const { return candidates_; }
+  std::vector<OverloadedEnt> entities() const;
+  /// The base type of formal `i` of `candidate`, one of these whose formals are all objects or files.
+  TypeEnt formal_base(const CallCandidate& candidate, std::size_t i) const {
+    const std::optional<TypeEnt>& slot = formal_bases_[candidate.first_base + i];
+    return slot ? *slot : read_formal_base(candidate, i);
+  }
+
+ private:
+  TypeEnt read_formal_base(const CallCandidate& candidate, std::size_t i) const;
+
+  std::vector<CallCandidate> candidates_;
+  // A call reads the bases of the few formals its actuals take, and a large set read in full
+  // for a call or two would cost more than the calls. A set shared by the threads is read in
+  // full before it is published and never written after; only a unit's own set is written
+  // here, by the unit's one thread. Sized once, so a slot never moves.
+  mutable std::vector<std::optional<TypeEnt>> formal_bases_;
+};
+
 /// Answers keyed by the identities of overload sets (`OverloadedName::identity`). Every kept
 /// answer holds copies of the sets it is keyed by: a set that is changed later copies its map
 /// first and so gets a new identity, and no other map can take a held identity while the
@@ -55,6 +100,9 @@ class SharedAnswers {
   /// unit is asked for in that unit only, and keeping it would only hold memory.
   const OperatorFunctions* operator_functions(const OverloadedName& set, std::size_t arity,
                                               const std::function<OperatorFunctions()>& make);
+  /// The call candidates of `set` on the same terms: kept for a set that `visible_set` handed
+  /// out, made by `make` on the first ask; null for any other set.
+  const CallCandidates* call_candidates(const OverloadedName& set, const std::function<CallCandidates()>& make);
 
  private:
   struct KeyHash {
@@ -68,6 +116,8 @@ class SharedAnswers {
     OverloadedName answer;
     std::array<std::atomic<const OperatorFunctions*>, 3> by_arity{};
     std::array<std::unique_ptr<const OperatorFunctions>, 3> owned_by_arity;
+    std::atomic<const CallCandidates*> calls{nullptr};
+    std::unique_ptr<const CallCandidates> owned_calls;
   };
   // No answer yet after the first ask.
   struct VisibleEntry {

@@ -286,6 +286,79 @@ end package body;
   });
 }
 
+// The candidates of a call are read once per overload set and kept for the unit: a set that
+// gains members after a call must be read anew.
+TEST(Calls, ACallChoosesAmongTheOverloadsVisibleWhereItStands) {
+  expect_design_cases({
+      {"an overload declared after a call of its name", R"(package p is
+  procedure run;
+end package;
+package body p is
+  function f (x : integer) return integer is begin return x; end function;
+  constant c1 : integer := f(1);
+  function f (x : boolean) return integer is begin return 0; end function;
+  constant c2 : integer := f(true);
+  constant c3 : integer := f(2);
+  procedure run is begin end procedure;
+end package body;
+)", {}},
+      {"a use clause after a call adds overloads", R"(package q1 is
+  function f (x : integer) return integer;
+end package;
+package q2 is
+  function f (x : bit) return integer;
+end package;
+entity e is end entity;
+architecture a of e is
+  use work.q1.all;
+  constant c1 : integer := f(1);
+  use work.q2.all;
+  constant c2 : integer := f('1');
+  constant c3 : integer := f(3);
+begin
+end architecture;
+)", {}},
+  });
+}
+
+TEST(Calls, UnitsCallingOneSharedOverloadSetResolveAlike) {
+  // The first unit reads the set for itself, formal by formal as its calls need them; the
+  // later ones share one reading of the whole set. Each formal position has its own type in
+  // each candidate, so a formal read for the wrong candidate or place changes the choice.
+  AnalysisFixture fixture;
+  fixture.add("work", "ops.vhd", R"(package ops is
+  type t1 is range 0 to 9;
+  type t2 is range 0 to 9;
+  function h (a : t1) return bit;
+  function h (a : t1; b : t2; c : integer := 0) return integer;
+  function h (a : t2; b : t1) return integer;
+  function h (a : bit; b : t2 := 0) return boolean;
+end package;
+)");
+  const std::string calls = R"(  constant a : integer := h(t1'(1), t2'(2));
+  constant b : integer := h(t2'(1), t1'(2));
+  constant c : bit := h(t1'(1));
+  constant d : boolean := h('1');
+  constant e : integer := h(t1'(1), t2'(2), 3);
+  constant f : integer := h(t1'(1), t1'(2));
+end package;
+)";
+  const std::vector<std::string> units{"p1", "p2", "p3"};
+  for (const std::string& name : units) {
+    fixture.add("work", name + ".vhd", "use work.ops.all;\npackage " + name + " is\n" + calls);
+  }
+  Strings expected;
+  for (const std::string& name : units) {
+    expected.push_back(diag(fixture.at(name + ".vhd", "h(t1'(1), t1'(2))"), "Could not resolve call to 'h'",
+                            "AmbiguousCall") +
+                       " | note " + fixture.at("ops.vhd", "h (a : t1; b") +
+                       ": Does not match function h[t1, t2, INTEGER return INTEGER] | note " +
+                       fixture.at("ops.vhd", "h (a : t2") + ": Does not match function h[t2, t1 return INTEGER] | note " +
+                       fixture.at("ops.vhd", "h (a : bit") + ": Does not match function h[BIT, t2 return BOOLEAN]");
+  }
+  EXPECT_EQ(fixture.analyze(), expected);
+}
+
 TEST(Calls, AFunctionWithoutActualsMayBeCalledThenIndexed) {
   const std::string prelude = R"(package p is
   type pt is protected

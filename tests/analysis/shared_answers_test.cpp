@@ -133,5 +133,30 @@ TEST_F(SharedAnswersTest, OperatorFunctionsAreKeptForSharedSetsOnly) {
   EXPECT_EQ(made, 2);
 }
 
+TEST_F(SharedAnswersTest, CallCandidatesAreKeptForSharedSetsOnly) {
+  int made = 0;
+  const auto make_from = [&](const OverloadedName& set) {
+    return [&made, &set]() {
+      ++made;
+      return CallCandidates::read(set, true);
+    };
+  };
+  const OverloadedName own = OverloadedName::single(*OverloadedEnt::from_any(f_int));
+  EXPECT_EQ(shared.call_candidates(own, make_from(own)), nullptr);
+  EXPECT_EQ(made, 0);
+
+  Scope unit1 = unit_using({&first, &second});
+  Scope unit2 = unit_using({&first, &second});
+  set_of(unit1, "f");
+  const OverloadedName kept = set_of(unit2, "f");
+  const CallCandidates* candidates = shared.call_candidates(kept, make_from(kept));
+  ASSERT_NE(candidates, nullptr);
+  EXPECT_EQ(shared.call_candidates(kept, make_from(kept)), candidates);
+  EXPECT_EQ(made, 1);
+  ASSERT_EQ(candidates->candidates().size(), 2U);
+  EXPECT_EQ(candidates->formal_base(candidates->candidates()[0], 0), integer);
+  EXPECT_EQ(candidates->formal_base(candidates->candidates()[1], 0), bit);
+}
+
 }  // namespace
 }  // namespace zevrik
