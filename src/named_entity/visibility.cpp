@@ -13,8 +13,9 @@ namespace {
 
 /// Offers a candidate. Each entity counts once (keyed by the end of its alias chain) and
 /// the first chain found stays, except that a type alias is preferred over the type it names.
-void offer(VisibilityCandidates& candidates, const AnyEnt& ent, const VisiblePos& chain) {
-  auto [recorded, inserted] = candidates.try_emplace(ent.unaliased().id, VisibleDeclaration{chain, &ent});
+void offer(VisibilityCandidates& candidates, const AnyEnt& ent, const VisiblePos& chain,
+           const SignatureKey* key = nullptr) {
+  auto [recorded, inserted] = candidates.try_emplace(ent.unaliased().id, VisibleCandidate{&chain, &ent, key});
   if (inserted) return;
   const AnyEnt* step = &ent;
   for (;;) {
@@ -23,10 +24,22 @@ void offer(VisibilityCandidates& candidates, const AnyEnt& ent, const VisiblePos
     if (!alias) return;
     step = &alias->aliased.ent();
     if (step->id == recorded->entity->id) {
-      *recorded = VisibleDeclaration{chain, &ent};
+      *recorded = VisibleCandidate{&chain, &ent, key};
       return;
     }
   }
+}
+
+/// The key a set of candidates files `ent` under: its own. A region files a generic
+/// subprogram's body under the key of the declaration it completes, which differs.
+SignatureKey own_key(const VisibleCandidate& candidate, OverloadedEnt ent) {
+  if (candidate.key != nullptr) {
+    const auto* own = ent->kind.as<Overloaded>();
+    const bool completes_generic = own != nullptr && own->is_uninstantiated() &&
+                                   ent->related().kind == Relation::Kind::DeclaredBy;
+    if (!completes_generic) return *candidate.key;
+  }
+  return ent.signature_key();
 }
 
 /// The line of the outermost (last present) position of a chain, 0 without any.
@@ -101,11 +114,15 @@ void Visibility::lookup_into(const Designator& designator, VisibilityCandidates&
     if (const AnyEnt* single = named->as_single()) {
       offer(candidates, *single, visible.visible_pos);
     } else {
-      for (const auto& [key, member] : *named->as_overloaded()) offer(candidates, member.ent(), visible.visible_pos);
+      for (const auto& [key, member] : *named->as_overloaded()) {
+        offer(candidates, member.ent(), visible.visible_pos, &key);
+      }
     }
   }
   if (const DeclarationMap* declarations = visible().find(designator)) {
-    for (const auto& [id, declaration] : *declarations) offer(candidates, *declaration.entity, declaration.visible_pos);
+    for (const auto& [id, declaration] : *declarations) {
+      offer(candidates, *declaration.entity, declaration.visible_pos);
+    }
   }
 }
 
@@ -121,24 +138,32 @@ Result<std::optional<NamedEntities>, VisibilityConflict> Visibility::resolve(Vis
     }
   }
   if (all_overloaded) {
-    std::vector<OverloadedEnt> members;
-    members.reserve(candidates.size());
-    for (const auto& [id, candidate] : candidates) members.push_back(OverloadedEnt::create(*candidate.entity));
-    return std::optional<NamedEntities>(NamedEntities(OverloadedName::create(members)));
+    // Filed one by one in offer order, the later of two equal keys staying in the earlier's
+    // place; the keys the regions filed the members under are not worked out again.
+    std::optional<OverloadedName> set;
+    for (const auto& [id, candidate] : candidates) {
+      const OverloadedEnt member = OverloadedEnt::create(*candidate.entity);
+      if (!set) {
+        set = OverloadedName::single(member);
+      } else {
+        set->insert(own_key(candidate, member), member);
+      }
+    }
+    return std::optional<NamedEntities>(NamedEntities(std::move(*set)));
   }
   if (candidates.size() == 1)
     return std::optional<NamedEntities>(NamedEntities::create(*candidates.at_index(0).second.entity));
 
-  std::vector<const VisibleDeclaration*> ordered;
+  std::vector<const VisibleCandidate*> ordered;
   ordered.reserve(candidates.size());
   for (const auto& [id, candidate] : candidates) ordered.push_back(&candidate);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const VisibleDeclaration* a, const VisibleDeclaration* b) {
-    return conflict_sort_key(a->visible_pos) < conflict_sort_key(b->visible_pos);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const VisibleCandidate* a, const VisibleCandidate* b) {
+    return conflict_sort_key(*a->visible_pos) < conflict_sort_key(*b->visible_pos);
   });
 
   VisibilityConflict conflict{designator, {}};
-  for (const VisibleDeclaration* candidate : ordered) {
-    for (auto it = candidate->visible_pos.rbegin(); it != candidate->visible_pos.rend(); ++it) {
+  for (const VisibleCandidate* candidate : ordered) {
+    for (auto it = candidate->visible_pos->rbegin(); it != candidate->visible_pos->rend(); ++it) {
       if (*it) conflict.notes.push_back(ConflictNote{**it, false});
     }
     if (candidate->entity->decl_pos) conflict.notes.push_back(ConflictNote{*candidate->entity->decl_pos, true});

@@ -14,6 +14,7 @@
 #include "data/source.h"
 #include "named_entity/named_entities.h"
 #include "named_entity/ordered_map.h"
+#include "named_entity/signature_key.h"
 #include "syntax/tokens/token_span.h"
 
 namespace zevrik {
@@ -39,9 +40,18 @@ struct VisibleDeclaration {
   const AnyEnt* entity;
 };
 
+/// One candidate of a lookup: it points into the visibilities and regions it was found in,
+/// which stay unchanged while the lookup that gathers and resolves the candidates runs.
+struct VisibleCandidate {
+  const VisiblePos* visible_pos;
+  const AnyEnt* entity;
+  /// The key an overloaded set of a region files the entity under, when it came from one.
+  const SignatureKey* key = nullptr;
+};
+
 /// The candidates of one lookup, keyed by the id of the end of each entity's alias chain,
 /// so an entity and its aliases count once. Kept in the order they were offered.
-using VisibilityCandidates = OrderedMap<EntityId, VisibleDeclaration>;
+using VisibilityCandidates = OrderedMap<EntityId, VisibleCandidate>;
 
 /// One related note of a conflict: a position through which a candidate became visible, or
 /// (is_declaration) where it was declared.

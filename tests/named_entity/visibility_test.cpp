@@ -113,6 +113,19 @@ TEST_F(VisibilityTest, OverloadedCandidatesCombine) {
   ASSERT_TRUE(one.ok() && one.value()->as_overloaded());
   EXPECT_EQ(one.value()->as_overloaded()->size(), 1u);
 
+  // Homographs of two used regions, filed under the keys the regions gave them: the later
+  // one stays, in the earlier one's place.
+  Region ints_again = region_of({&f_int_again});
+  Visibility regions_same_key;
+  regions_same_key.make_all_potentially_visible(f.pos(10), ints);
+  regions_same_key.make_all_potentially_visible(f.pos(11), bits);
+  regions_same_key.make_all_potentially_visible(f.pos(12), ints_again);
+  auto kept = resolve(regions_same_key, f.id("f"));
+  ASSERT_TRUE(kept.ok() && kept.value()->as_overloaded());
+  std::vector<EntityId> members;
+  for (OverloadedEnt member : kept.value()->as_overloaded()->entities()) members.push_back(member.id());
+  EXPECT_EQ(members, (std::vector<EntityId>{f_int_again.id, f_bit.id}));
+
   Visibility mixed;
   mixed.make_potentially_visible(f.pos(10), f_int.designator, f_int);
   mixed.make_potentially_visible(f.pos(11), constant.designator, constant);
