@@ -558,7 +558,8 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
       if (selection != nullptr) narrow_to_selection(ctx, span, *selection, overloaded);
       const std::optional<TypeEnt> expected = is_prefix ? std::nullopt : target;
       // One list of the candidates for both readings of the name.
-      const CallCandidates& candidates = call_candidates(ctx, overloaded.names);
+      const CallCandidatesOf candidates_of = call_candidates(ctx, overloaded.names);
+      const CallCandidates& candidates = candidates_of.get();
       ExprResult<std::optional<ResolvedName>> indexed =
           indexed_call_result(ctx, scope, span, candidates, prefix_name->item, prefix_span, name, expected,
                               !is_prefix && !target, diagnostics);

@@ -236,19 +236,25 @@ std::vector<OverloadedEnt> CallCandidates::entities() const {
   return entities;
 }
 
-const CallCandidates& call_candidates(AnalyzeContext& ctx, const OverloadedName& set) {
+CallCandidatesOf call_candidates(AnalyzeContext& ctx, const OverloadedName& set) {
+  // The sets merged in a unit change with each body that completes a declaration, and each
+  // reading kept costs memory: a unit keeps this many candidates of its own at most.
+  constexpr std::size_t kOwnBudget = 1024;
+  CallCandidateCache& cache = ctx.call_candidate_cache();
+  auto [entry, first_ask] = cache.shared.try_emplace(set.identity(), nullptr);
+  if (first_ask) {
+    entry->second = ctx.root.shared_answers().call_candidates(set, [&]() { return CallCandidates::read(set, true); });
+  }
+  if (entry->second != nullptr) return CallCandidatesOf(entry->second);
   // Entries are never erased, so what they hold stays where it is while the calls nested in
   // actuals add more.
-  CallCandidateCache::Entry& entry = ctx.call_candidate_cache().entries.try_emplace(set.identity()).first->second;
-  if (entry.candidates == nullptr) {
-    entry.candidates =
-        ctx.root.shared_answers().call_candidates(set, [&]() { return CallCandidates::read(set, true); });
-    if (entry.candidates == nullptr) {
-      entry.held = set;
-      entry.candidates = &entry.own.emplace(CallCandidates::read(set, false));
-    }
+  if (auto found = cache.own.find(set.identity()); found != cache.own.end()) {
+    return CallCandidatesOf(&found->second.candidates);
   }
-  return *entry.candidates;
+  if (cache.own_candidates + set.size() > kOwnBudget) return CallCandidatesOf(CallCandidates::read(set, false));
+  cache.own_candidates += set.size();
+  auto made = cache.own.emplace(set.identity(), CallCandidateCache::Own{set, CallCandidates::read(set, false)});
+  return CallCandidatesOf(&made.first->second.candidates);
 }
 
 ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,

@@ -46,21 +46,37 @@ struct OverloadResolution {
   }
 };
 
-/// The candidates of the sets one analysis has called, by the set's identity. An entry holds a
-/// copy of its set, which keeps the set's map unchanged (and its identity unused by any other
-/// map) while the entry lives: a set that gains a member later is another set.
+/// The readings of the overload sets one analysis has called, by the set's identity. A shared
+/// reading is kept with its set for the root's life, so its identity is never another set's;
+/// a reading of the unit's own holds a copy of its set, which keeps the set's map unchanged
+/// (and its identity unused by any other map) while the entry lives: a set that gains a
+/// member later is another set.
 struct CallCandidateCache {
-  struct Entry {
-    // Taken from the shared answers, or read here for a set of this unit's own.
-    const CallCandidates* candidates = nullptr;
-    std::optional<OverloadedName> held;
-    std::optional<CallCandidates> own;
+  struct Own {
+    OverloadedName held;
+    CallCandidates candidates;
   };
-  std::unordered_map<const void*, Entry> entries;
+  // Null for a set without a shared reading.
+  std::unordered_map<const void*, const CallCandidates*> shared;
+  std::unordered_map<const void*, Own> own;
+  // The candidates of all own readings: past a budget, a set is read for its call alone.
+  std::size_t own_candidates = 0;
 };
 
-/// The candidates of `set`, read on the first ask in this analysis; valid while the context lives.
-const CallCandidates& call_candidates(AnalyzeContext& ctx, const OverloadedName& set);
+/// The candidates of one call's overload set: a kept reading, or one made for this call alone.
+class CallCandidatesOf {
+ public:
+  explicit CallCandidatesOf(const CallCandidates* kept) : kept_(kept) {}
+  explicit CallCandidatesOf(CallCandidates own) : own_(std::move(own)) {}
+  const CallCandidates& get() const { return kept_ != nullptr ? *kept_ : *own_; }
+
+ private:
+  const CallCandidates* kept_ = nullptr;
+  std::optional<CallCandidates> own_;
+};
+
+/// The candidates of `set` for a call.
+CallCandidatesOf call_candidates(AnalyzeContext& ctx, const OverloadedName& set);
 
 /// An overloaded name used as a value, without actuals: the candidates callable so (every
 /// formal defaulted) that fit `expected` when one is given, or the diagnostic that says why

@@ -316,7 +316,7 @@ StepResult analyze_procedure_call(AnalyzeContext& ctx, Scope& scope, WithTokenSp
       return type_actuals(ctx, scope, call.item, diagnostics);
     ExprResult<OverloadResolution> chosen = resolve_overloaded_call(
         ctx, scope, ctx.pos(call.span), overloaded->designator, overloaded->pos, call.item.parameters.items, true,
-        std::nullopt, call_candidates(ctx, overloaded->names), diagnostics);
+        std::nullopt, call_candidates(ctx, overloaded->names).get(), diagnostics);
     if (!chosen.ok()) {
       if (chosen.error().is_fatal()) return make_err(chosen.error().circular());
       return step_ok();
