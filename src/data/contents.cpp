@@ -173,7 +173,12 @@ Contents Contents::from_latin1(std::string_view bytes) {
   return ContentsBuilder::split<true>(bytes, bytes.size() + high);
 }
 
-Result<FileBytes, std::error_code> read_file_bytes(std::string_view path) {
+namespace {
+
+// Reads the file whole into storage that `grow(capacity, kept)` provides: storage of at least
+// `capacity` bytes whose first `kept` bytes hold what was read so far. Gives the size read.
+template <class Grow>
+Result<std::size_t, std::error_code> read_whole_file(std::string_view path, Grow&& grow) {
   const std::string name(path);
   // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -189,26 +194,48 @@ Result<FileBytes, std::error_code> read_file_bytes(std::string_view path) {
   // folders (whose read gives the system's own "Is a directory") are read.
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_err(std::make_error_code(std::errc::invalid_argument));
 
-  // Read straight into a buffer of the file's size, growing it only if the file grew.
-  FileBytes bytes;
+  // Read straight into storage of the file's size, growing it only if the file grew.
   std::size_t capacity = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
-  bytes.data_ = std::make_unique_for_overwrite<char[]>(capacity);
+  std::size_t size = 0;
+  char* data = grow(capacity, size);
   for (;;) {
-    if (bytes.size_ == capacity) {
+    if (size == capacity) {
       capacity *= 2;
-      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-      std::memcpy(grown.get(), bytes.data_.get(), bytes.size_);
-      bytes.data_ = std::move(grown);
+      data = grow(capacity, size);
     }
-    const ssize_t n = ::read(fd, bytes.data_.get() + bytes.size_, capacity - bytes.size_);
+    const ssize_t n = ::read(fd, data + size, capacity - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return make_err(last_os_error());
     }
     if (n == 0) break;
-    bytes.size_ += static_cast<std::size_t>(n);
+    size += static_cast<std::size_t>(n);
   }
+  return size;
+}
+
+}  // namespace
+
+Result<FileBytes, std::error_code> read_file_bytes(std::string_view path) {
+  FileBytes bytes;
+  auto size = read_whole_file(path, [&bytes](std::size_t capacity, std::size_t kept) {
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (kept > 0) std::memcpy(grown.get(), bytes.data_.get(), kept);
+    bytes.data_ = std::move(grown);
+    return bytes.data_.get();
+  });
+  if (!size.ok()) return make_err(size.error());
+  bytes.size_ = size.value();
   return bytes;
+}
+
+Result<std::string_view, std::error_code> read_file_into(std::string_view path, std::vector<char>& buffer) {
+  auto size = read_whole_file(path, [&buffer](std::size_t capacity, std::size_t) {
+    if (buffer.size() < capacity) buffer.resize(capacity);
+    return buffer.data();
+  });
+  if (!size.ok()) return make_err(size.error());
+  return std::string_view(buffer.data(), size.value());
 }
 
 Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {

@@ -120,6 +120,10 @@ class FileBytes {
 /// regular files and folders are read (a folder gives the system's own error).
 Result<FileBytes, std::error_code> read_file_bytes(std::string_view path);
 
+/// The same read into a caller's buffer, grown as needed and never shrunk, for a reader that
+/// reuses one buffer from file to file; the view is valid until the buffer's next use.
+Result<std::string_view, std::error_code> read_file_into(std::string_view path, std::vector<char>& buffer);
+
 /// The reader's cursor: the position of the next character and its byte index in its line.
 struct ReaderState {
   Position pos;

@@ -3,12 +3,7 @@
 /// the parsed files.
 #include "project/project.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -43,37 +38,9 @@ DesignFile copy_design_file(const VhdlParser& parser, const Source& source) {
 // at eight threads the reads took seven times as long as on one.
 using ReadBuffers = tbb::enumerable_thread_specific<std::vector<char>>;
 
-std::error_code last_os_error() { return std::error_code(errno, std::system_category()); }
-
-// The file's bytes, read into this thread's buffer and valid until its next read. The same
-// checks and errors as `read_file_bytes`.
+// The file's bytes, read into this thread's buffer and valid until its next read.
 Result<std::string_view, std::error_code> read_into_buffer(const FilePath& path, ReadBuffers& buffers) {
-  // Non-blocking, so that opening a FIFO cannot wait for a writer forever.
-  const int fd = ::open(path.native().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return make_err(last_os_error());
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return make_err(last_os_error());
-  // Only files and folders (whose read gives the system's own error) are read.
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return make_err(std::make_error_code(std::errc::invalid_argument));
-  std::vector<char>& buffer = buffers.local();
-  const std::size_t expected = (st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
-  if (buffer.size() < expected) buffer.resize(expected);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == buffer.size()) buffer.resize(buffer.size() * 2);  // the file grew
-    const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_err(last_os_error());
-    }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-  }
-  return std::string_view(buffer.data(), size);
+  return read_file_into(path.native(), buffers.local());
 }
 
 Result<Source, std::error_code> read_source(const FilePath& path, ReadBuffers& buffers) {
