@@ -388,8 +388,12 @@ class Lexer {
   // The end of the run of word bytes from `p`, a byte of the current block.
   [[gnu::always_inline]] std::size_t word_end(std::size_t p) const {
     const std::size_t offset = p - base_;
-    const auto length = static_cast<std::size_t>(__builtin_ctzll(~(words_ >> offset)));
-    if (offset + length < 64) return p + length;
+    // A block of word bytes only has no end in it (and ctz of zero is undefined).
+    const std::uint64_t rest = ~(words_ >> offset);
+    if (rest != 0) {
+      const auto length = static_cast<std::size_t>(__builtin_ctzll(rest));
+      if (offset + length < 64) return p + length;
+    }
     std::size_t end = base_ + 64;
     while (end < bytes_.size() && is_word_byte(static_cast<unsigned char>(bytes_[end]))) ++end;
     return end;
