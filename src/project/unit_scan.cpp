@@ -204,6 +204,7 @@ struct BlockBits {
   std::uint64_t marks = 0;
 };
 
+#if !defined(__SSE2__)
 constexpr std::array<bool, 256> kMarkBytes = [] {
   std::array<bool, 256> marks{};
   for (int c = 0x22; c <= 0x2F; ++c) marks[static_cast<std::size_t>(c)] = true;
@@ -211,6 +212,7 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
   marks[']'] = true;
   return marks;
 }();
+#endif
 
 // `p` has 64 readable bytes.
 [[gnu::always_inline]] inline BlockBits block_bits(const char* p, bool semicolons) {
