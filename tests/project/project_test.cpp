@@ -64,6 +64,24 @@ class ProjectTest : public ::testing::Test {
 
   Symbol sym(const Project& project, std::string_view name) { return project.parser().symbols->insert(name); }
 
+  // Every library but `lib` installed and third-party, as the installed configuration files them.
+  Project with_installed_libraries(std::vector<LibraryConfig> libraries) {
+    for (LibraryConfig& installed : libraries) {
+      installed.is_installed = installed.name != "lib";
+      installed.is_third_party = installed.is_installed;
+    }
+    return Project::from_config(config_of(std::move(libraries)), messages);
+  }
+
+  // The files parsed, relative to the test folder, in the project's order.
+  std::vector<std::string> parsed_files(const Project& project) const {
+    std::vector<std::string> parsed;
+    for (const auto& [path, file] : project.project_files()) {
+      parsed.push_back(fs::relative(path.to_string(), dir).string());
+    }
+    return parsed;
+  }
+
   static std::vector<std::string> messages_of(const std::vector<Diagnostic>& diagnostics) {
     std::vector<std::string> out;
     for (const Diagnostic& d : diagnostics) out.push_back(d.message);
@@ -234,18 +252,11 @@ TEST_F(ProjectTest, AnInstalledFileIsParsedOnlyWhenAUnitOfItCanBeNeeded) {
   write("src/top.vhd", "library vendor, whole; use vendor.USED_PKG.all; use whole.all; entity top is end;");
   std::vector<LibraryConfig> libraries = {library("std", {"std/*.vhd"}), library("vendor", {"vendor/*.vhd"}),
                                           library("whole", {"whole/*.vhd"}), library("lib", {"src/*.vhd"})};
-  for (LibraryConfig& installed : libraries) {
-    installed.is_installed = installed.name != "lib";
-    installed.is_third_party = installed.is_installed;
-  }
-  Project project = Project::from_config(config_of(libraries), messages);
+  Project project = with_installed_libraries(std::move(libraries));
   EXPECT_TRUE(messages.messages.empty());
 
-  std::vector<std::string> parsed;
-  for (const auto& [path, file] : project.project_files()) {
-    parsed.push_back(fs::relative(path.to_string(), dir).string());
-  }
-  EXPECT_EQ(parsed, (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/helper.vhd",
+  EXPECT_EQ(parsed_files(project),
+            (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/helper.vhd",
                                               "vendor/twice_a.vhd", "vendor/twice_b.vhd",
                                               "vendor/used.vhd", "whole/a.vhd", "whole/b.vhd"}));
   // Unused installed units report nothing, as when every file was parsed; the duplicate is reported.
@@ -266,17 +277,10 @@ TEST_F(ProjectTest, AFileOfBodiesOnlyNeededForADuplicateReachesWhatItsWordsName)
   write("src/top.vhd", "entity top is end;");
   std::vector<LibraryConfig> libraries = {library("std", {"std/*.vhd"}), library("vendor", {"vendor/*.vhd"}),
                                           library("lib", {"src/*.vhd"})};
-  for (LibraryConfig& installed : libraries) {
-    installed.is_installed = installed.name != "lib";
-    installed.is_third_party = installed.is_installed;
-  }
-  Project project = Project::from_config(config_of(libraries), messages);
+  Project project = with_installed_libraries(std::move(libraries));
   EXPECT_TRUE(messages.messages.empty());
-  std::vector<std::string> parsed;
-  for (const auto& [path, file] : project.project_files()) {
-    parsed.push_back(fs::relative(path.to_string(), dir).string());
-  }
-  EXPECT_EQ(parsed, (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/dup_a.vhd",
+  EXPECT_EQ(parsed_files(project),
+            (std::vector<std::string>{"src/top.vhd", "std/standard.vhd", "vendor/dup_a.vhd",
                                               "vendor/dup_b.vhd", "vendor/reached.vhd"}));
 }
 
