@@ -4,20 +4,33 @@ BUILD ?= build
 RELEASE_BUILD ?= build-release
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+PROFILE_BUILD ?= build-profile
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test release asan fuzz check demo bench clean
+.PHONY: all deps profile build test release asan fuzz check demo bench clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# The default build is optimised with a profile: a counting build of the program is trained
+# on the bundled example, the command-line test cases and the installed IEEE sources.
+PROFILE = $(abspath $(PROFILE_BUILD))/profile
+
+profile: deps
+	cmake -S . -B $(PROFILE_BUILD) -G Ninja -DZEVRIK_TESTS=OFF -DZEVRIK_BENCH=OFF \
+	  -DZEVRIK_PROFILE_GENERATE=$(PROFILE) $(CMAKE_FLAGS)
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target zevrik
+	rm -rf $(PROFILE)
+	scripts/train-profile $(PROFILE_BUILD)/zevrik
+
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/build.ninja
+build: deps profile $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DZEVRIK_PROFILE_USE=$(PROFILE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -48,7 +61,8 @@ check: deps
 	$(MAKE) test release asan fuzz
 
 # Only the program: the demo runs nothing else.
-demo: deps $(BUILD)/build.ninja
+demo: deps profile $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DZEVRIK_PROFILE_USE=$(PROFILE)
 	cmake --build $(BUILD) -j $(JOBS) --target zevrik
 	scripts/demo $(BUILD)/zevrik
 
@@ -57,4 +71,4 @@ bench: deps $(BUILD)/build.ninja
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(PROFILE_BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
