@@ -2,9 +2,36 @@
 /// @brief Entity lookup through the root's arenas and the library filter of the lints.
 #include "lint/lint_support.h"
 
+#include <algorithm>
+
 #include "named_entity/arena.h"
 
 namespace zevrik {
+
+CompactIdSet::CompactIdSet(std::vector<std::uint64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  locals_.reserve(ids.size());
+  for (const std::uint64_t value : ids) {
+    const EntityId id{value};
+    const std::uint32_t arena = id.arena().value;
+    if (runs_.empty() || runs_.back().arena != arena) {
+      runs_.push_back(Run{arena, static_cast<std::uint32_t>(locals_.size())});
+    }
+    locals_.push_back(static_cast<std::uint32_t>(id.local().value));
+  }
+  runs_.shrink_to_fit();
+}
+
+bool CompactIdSet::contains(EntityId id) const {
+  const std::uint32_t arena = id.arena().value;
+  const auto run = std::lower_bound(runs_.begin(), runs_.end(), arena,
+                                    [](const Run& r, std::uint32_t a) { return r.arena < a; });
+  if (run == runs_.end() || run->arena != arena) return false;
+  const auto first = locals_.begin() + run->begin;
+  const auto last = run + 1 == runs_.end() ? locals_.end() : locals_.begin() + (run + 1)->begin;
+  return std::binary_search(first, last, static_cast<std::uint32_t>(id.local().value));
+}
 
 const AnyEnt* find_entity(const DesignRoot& root, EntityId id) { return find_entity(root.arenas, id); }
 

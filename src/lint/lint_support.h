@@ -3,8 +3,10 @@
 /// choice of the libraries whose findings are shown.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "analysis/design_root.h"
 #include "data/entity_id.h"
@@ -38,6 +40,29 @@ class EntityFinder {
   bool has_last_ = false;
   ArenaId last_id_{};
   const ArenaStorage* last_ = nullptr;
+};
+
+/// A set of entity ids that waits for a later lookup, in four bytes an id: the local ids,
+/// sorted, in runs of one arena each. A hash set of the same ids takes four to eight times
+/// the room, and the lint keeps the references of every unit until its end.
+class CompactIdSet {
+ public:
+  CompactIdSet() = default;
+  /// The set of the given ids, which may repeat and come in any order.
+  explicit CompactIdSet(std::vector<std::uint64_t> ids);
+
+  bool contains(EntityId id) const;
+  std::size_t size() const { return locals_.size(); }
+  bool empty() const { return locals_.empty(); }
+
+ private:
+  struct Run {
+    std::uint32_t arena;
+    // The run's locals are locals_[begin, next run's begin).
+    std::uint32_t begin;
+  };
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> locals_;
 };
 
 /// Whether findings in the library are shown: it is configured under that exact name and not

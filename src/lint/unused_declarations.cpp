@@ -19,19 +19,31 @@ namespace zevrik {
 
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
   // Only the id: looking at the entity of every reference would read most of the arenas.
-  if (const std::optional<EntityId> id = reference.get()) found_.used.insert(*id);
+  if (const std::optional<EntityId> id = reference.get()) {
+    if (used_seen_.insert(*id)) used_.push_back(id->value);
+  }
 }
 
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
   const std::optional<EntityId> id = node.decl.get();
   if (!id) return;
   const AnyEnt* ent = entities_.find(*id);
-  if (ent == nullptr || !found_.declared_ids.insert(ent->id)) return;
-  found_.declared.push_back(ent);
+  if (ent == nullptr || !declared_ids_.insert(ent->id)) return;
+  declared_.push_back(ent);
 }
 
 UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
-  return std::exchange(found_, {});
+  UnitFindings found;
+  std::vector<std::uint64_t> declared_ids;
+  declared_ids.reserve(declared_.size());
+  for (const AnyEnt* ent : declared_) declared_ids.push_back(ent->id.value);
+  found.declared_ids = CompactIdSet(std::move(declared_ids));
+  found.used = CompactIdSet(std::exchange(used_, {}));
+  declared_.shrink_to_fit();
+  found.declared = std::exchange(declared_, {});
+  declared_ids_ = EntityIdSet();
+  used_seen_ = EntityIdSet();
+  return found;
 }
 
 std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units) {

@@ -45,9 +45,9 @@ class UnusedDeclarationsVisitor : public SearcherBase {
     /// The declared entities, each once, in the order first seen.
     std::vector<const AnyEnt*> declared;
     /// The ids of `declared`.
-    EntityIdSet declared_ids;
+    CompactIdSet declared_ids;
     /// Every referenced entity.
-    EntityIdSet used;
+    CompactIdSet used;
   };
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
@@ -68,7 +68,11 @@ class UnusedDeclarationsVisitor : public SearcherBase {
 
  private:
   EntityFinder entities_;
-  UnitFindings found_;
+  std::vector<const AnyEnt*> declared_;
+  EntityIdSet declared_ids_;
+  // Each referenced id once, in the order first met; the set only tells which are in.
+  EntityIdSet used_seen_;
+  std::vector<std::uint64_t> used_;
 };
 
 /// The declarations of a group that no unit of it uses, from what the walk of each unit (the
