@@ -25,8 +25,9 @@ CompactIdSet::CompactIdSet(std::vector<std::uint64_t> ids) {
 
 bool CompactIdSet::contains(EntityId id) const {
   const std::uint32_t arena = id.arena().value;
-  const auto run = std::lower_bound(runs_.begin(), runs_.end(), arena,
-                                    [](const Run& r, std::uint32_t a) { return r.arena < a; });
+  // A unit's references that are kept lie in one to three arenas: a scan beats a search.
+  auto run = runs_.begin();
+  while (run != runs_.end() && run->arena < arena) ++run;
   if (run == runs_.end() || run->arena != arena) return false;
   const auto first = locals_.begin() + run->begin;
   const auto last = run + 1 == runs_.end() ? locals_.end() : locals_.begin() + (run + 1)->begin;

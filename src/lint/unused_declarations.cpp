@@ -20,7 +20,7 @@ namespace zevrik {
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
   // Only the id: looking at the entity of every reference would read most of the arenas.
   if (const std::optional<EntityId> id = reference.get()) {
-    if (used_seen_.insert(*id)) used_.push_back(id->value);
+    if (at_home(*id) && seen_.insert(*id)) used_.push_back(id->value);
   }
 }
 
@@ -34,16 +34,30 @@ void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNo
 
 UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
   UnitFindings found;
-  std::vector<std::uint64_t> declared_ids;
-  declared_ids.reserve(declared_.size());
-  for (const AnyEnt* ent : declared_) declared_ids.push_back(ent->id.value);
-  found.declared_ids = CompactIdSet(std::move(declared_ids));
+  for (const AnyEnt* ent : declared_) {
+    const ArenaId arena = ent->id.arena();
+    if (std::find(found.declared_arenas.begin(), found.declared_arenas.end(), arena) == found.declared_arenas.end()) {
+      found.declared_arenas.push_back(arena);
+    }
+  }
   found.used = CompactIdSet(std::exchange(used_, {}));
   declared_.shrink_to_fit();
   found.declared = std::exchange(declared_, {});
   declared_ids_ = EntityIdSet();
-  used_seen_ = EntityIdSet();
+  seen_ = EntityIdSet();
   return found;
+}
+
+bool UnusedDeclarationsVisitor::declares_away_from_home() const {
+  return std::any_of(declared_.begin(), declared_.end(), [&](const AnyEnt* ent) {
+    return !at_home(ent->id) ||
+           (ent->related().kind == Relation::Kind::DeclaredBy && !at_home(ent->related().entity->id));
+  });
+}
+
+bool UnusedDeclarationsVisitor::UnitFindings::declares(const AnyEnt& ent) const {
+  if (std::find(declared_arenas.begin(), declared_arenas.end(), ent.id.arena()) == declared_arenas.end()) return false;
+  return std::find(declared.begin(), declared.end(), &ent) != declared.end();
 }
 
 std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units) {
@@ -52,8 +66,7 @@ std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVis
   for (std::size_t n = 0; n < units.size(); ++n) {
     const auto earlier = units.first(n);
     for (const AnyEnt* ent : units[n]->declared) {
-      if (std::none_of(earlier.begin(), earlier.end(),
-                       [&](const auto* unit) { return unit->declared_ids.contains(ent->id); })) {
+      if (std::none_of(earlier.begin(), earlier.end(), [&](const auto* unit) { return unit->declares(*ent); })) {
         declared.push_back(ent);
       }
     }
@@ -156,10 +169,14 @@ std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* cons
 namespace {
 
 UnusedDeclarationsVisitor::UnitFindings findings_of(const AnyDesignUnit& tree, const TokenAccess& tokens,
-                                                    const LinkedArenas& arenas) {
-  UnusedDeclarationsVisitor visitor(arenas);
+                                                    const LinkedArenas& arenas, std::vector<ArenaId> home = {}) {
+  UnusedDeclarationsVisitor visitor(arenas, std::move(home));
   search_unit_references(tree, tokens, visitor);
-  return visitor.take_findings();
+  if (!visitor.declares_away_from_home()) return visitor.take_findings();
+  // The references left out may use what it declares there: all of them are kept.
+  UnusedDeclarationsVisitor everything(arenas);
+  search_unit_references(tree, tokens, everything);
+  return everything.take_findings();
 }
 
 UnusedDeclarationsVisitor::UnitFindings walk_unit(const LibraryUnit& unit, const LinkedArenas& arenas) {
@@ -213,12 +230,20 @@ std::vector<Diagnostic> find_unused_declarations(const DesignRoot& root, const L
   return find_group_unused(root, library.get_primary_unit(primary_name), secondaries);
 }
 
-void UnusedDeclarationsLint::record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit,
-                                                  const AnyDesignUnit& tree, const TokenAccess& tokens,
-                                                  const LinkedArenas& arenas) {
+void UnusedDeclarationsLint::record_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries,
+                                                  const LibraryUnit& unit, const AnyDesignUnit& tree,
+                                                  const TokenAccess& tokens, const LinkedArenas& arenas) {
   const UnitId& id = unit.unit_id();
   if (!reports_library(libraries, id.library_name)) return;
-  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, tokens, arenas);
+  // The findings wait for the lint's end: only the references that can use a declaration of
+  // the unit's group are kept, those into its own arena and its primary unit's.
+  std::vector<ArenaId> home = {unit.arena_id()};
+  if (!id.key.is_primary()) {
+    const Library* library = root.get_library(id.library_name);
+    const LibraryUnit* primary = library == nullptr ? nullptr : library->get_primary_unit(id.key.primary_name());
+    if (primary != nullptr) home.push_back(primary->arena_id());
+  }
+  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, tokens, arenas, std::move(home));
   const std::lock_guard hold(recorded_lock_);
   recorded_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(findings));
 }

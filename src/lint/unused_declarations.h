@@ -37,17 +37,26 @@ inline void hash_append(FnvHasher& hasher, const UnusedGroupKey& key) {
 class UnusedDeclarationsVisitor : public SearcherBase {
  public:
   /// Declared entities are looked up among `arenas`: those of the root, or a unit's own
-  /// result's, which link every arena its analysis read.
-  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas) : entities_(arenas) {}
+  /// result's, which link every arena its analysis read. With `home` arenas (the unit's own
+  /// and its primary unit's), the findings keep only the references into them: a unit's
+  /// declarations are made in its own arena, so no other reference can use a declaration of
+  /// its group, and most references go elsewhere. `declares_away_from_home` tells when the
+  /// unit declares or completes an entity outside them, whose uses the findings would miss.
+  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas, std::vector<ArenaId> home = {})
+      : entities_(arenas), home_(std::move(home)) {}
 
   /// What the walk of one unit found, kept when its tree is not.
   struct UnitFindings {
     /// The declared entities, each once, in the order first seen.
     std::vector<const AnyEnt*> declared;
-    /// The ids of `declared`.
-    CompactIdSet declared_ids;
-    /// Every referenced entity.
+    /// The arenas `declared` lies in: the unit's own, so a later unit's declaration is told
+    /// apart by its arena before the list is searched.
+    std::vector<ArenaId> declared_arenas;
+    /// Every referenced entity that may be a declaration of the unit's group.
     CompactIdSet used;
+
+    /// Whether `ent` is among `declared`.
+    bool declares(const AnyEnt& ent) const;
   };
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {
@@ -65,13 +74,26 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   void record_declaration_reference(const ConstSearchNode& node);
   /// What the walk found, leaving the visitor empty.
   UnitFindings take_findings();
+  /// Whether an entity the walk found declared, or one it completes, lies outside the home
+  /// arenas.
+  bool declares_away_from_home() const;
 
  private:
+  bool at_home(EntityId id) const {
+    if (home_.empty()) return true;
+    for (const ArenaId arena : home_) {
+      if (id.arena() == arena) return true;
+    }
+    return false;
+  }
+
   EntityFinder entities_;
+  std::vector<ArenaId> home_;
   std::vector<const AnyEnt*> declared_;
   EntityIdSet declared_ids_;
-  // Each referenced id once, in the order first met; the set only tells which are in.
-  EntityIdSet used_seen_;
+  // Each referenced id into the home arenas once, in the order first met; the set only
+  // tells which were met.
+  EntityIdSet seen_;
   std::vector<std::uint64_t> used_;
 };
 
@@ -108,8 +130,8 @@ class UnusedDeclarationsLint {
   /// in its own result's arenas; the next `lint` takes what was found instead of walking the
   /// unit again, so its tree may be freed in between. Units of libraries whose findings are
   /// never shown are left alone. Safe to call for several units at once.
-  void record_analysed_unit(const LibraryConfigs& libraries, const LibraryUnit& unit, const AnyDesignUnit& tree,
-                            const TokenAccess& tokens, const LinkedArenas& arenas);
+  void record_analysed_unit(const DesignRoot& root, const LibraryConfigs& libraries, const LibraryUnit& unit,
+                            const AnyDesignUnit& tree, const TokenAccess& tokens, const LinkedArenas& arenas);
 
   /// The number of cached groups.
   std::size_t cached_groups() const { return cache_.size(); }

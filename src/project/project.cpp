@@ -533,7 +533,7 @@ std::vector<Diagnostic> Project::analyze() {
       [this](const LibraryUnit& unit, const AnyDesignUnit& tree, const TokenAccess& tokens,
              const LinkedArenas& arenas) {
         if (unused_declarations_lint_) {
-          unused_declarations_lint_->record_analysed_unit(config_.libraries, unit, tree, tokens, arenas);
+          unused_declarations_lint_->record_analysed_unit(root_, config_.libraries, unit, tree, tokens, arenas);
         }
         if (sensitivity_list_lint_) {
           sensitivity_list_lint_->check_analysed_unit(root_, config_.libraries, unit, tree, tokens, arenas);

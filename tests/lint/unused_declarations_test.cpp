@@ -430,5 +430,73 @@ end architecture;
       }));
 }
 
+// A unit recorded right after its analysis keeps only the references into its own arena and
+// its primary unit's: what its group declares is used across those units (a port in an
+// architecture, a deferred constant and a package function in the body, an entity's
+// declaration in a second architecture), and the findings are those of a walk of each group.
+TEST(UnusedDeclarationsTest, UnitsRecordedAfterTheirAnalysisFindWhatAWalkOfTheirGroupFinds) {
+  const auto add_design = [](AnalysisFixture& fixture) {
+    fixture.add("work", "p.vhd", R"(package p is
+  constant deferred : integer;
+  function twice (x : integer) return integer;
+  function spare (x : integer) return integer;
+end package;
+package body p is
+  constant deferred : integer := 3;
+  constant hidden : integer := 4;
+  function twice (x : integer) return integer is begin return 2 * x + deferred; end function;
+  function spare (x : integer) return integer is
+    variable unused_here : integer;
+  begin
+    return x;
+  end function;
+end package body;
+)");
+    fixture.add("work", "e.vhd", R"(use work.p.all;
+entity e is
+  generic (width : integer := 1);
+  port (a, idle : in bit; y : out bit);
+  constant shared_k : integer := twice(width);
+end entity;
+architecture one of e is
+  signal s : bit;
+begin
+  y <= a;
+end architecture;
+architecture two of e is
+  constant local_k : integer := shared_k;
+begin
+  y <= a;
+end architecture;
+)");
+  };
+  AnalysisFixture walked;
+  add_design(walked);
+  UnusedDeclarationsLint by_walk;
+  const std::vector<std::string> expected = run_lint(walked, by_walk, work_library());
+
+  AnalysisFixture fixture;
+  add_design(fixture);
+  UnusedDeclarationsLint lint;
+  const LibraryConfigs libraries = work_library();
+  fixture.root().set_unit_analysed([&](const LibraryUnit& unit, const AnyDesignUnit& tree, const TokenAccess& tokens,
+                                       const LinkedArenas& arenas) {
+    lint.record_analysed_unit(fixture.root(), libraries, unit, tree, tokens, arenas);
+  });
+  EXPECT_EQ(run_lint(fixture, lint, libraries), expected);
+  const std::string all = [&] {
+    std::string text;
+    for (const std::string& finding : expected) text += finding + "\n";
+    return text;
+  }();
+  for (const char* found : {"port 'idle'", "signal 's'", "constant 'hidden'", "variable 'unused_here'",
+                            "constant 'local_k'"}) {
+    EXPECT_NE(all.find(found), std::string::npos) << found << "\n" << all;
+  }
+  for (const char* used : {"'a'", "'width'", "'shared_k'", "'deferred'", "'x'", "twice"}) {
+    EXPECT_EQ(all.find(used), std::string::npos) << used << "\n" << all;
+  }
+}
+
 }  // namespace
 }  // namespace zevrik::lint_test
