@@ -26,6 +26,9 @@ template <typename T, typename E>
 class Result {
  public:
   Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
+  /// A value built in place from `args`: no value is built aside and moved in.
+  template <typename... Args>
+  explicit Result(std::in_place_t, Args&&... args) : data_(std::in_place_index<0>, std::forward<Args>(args)...) {}
   template <typename U>
   Result(Err<U> err) : data_(std::in_place_index<1>, E(std::move(err.error))) {}
 

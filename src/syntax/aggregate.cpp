@@ -33,22 +33,21 @@ ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ct
       continue;
     }
     const std::size_t start = stream.get_current_index();
-    auto expr = parse_expression_with_precedence(ctx, 0);
-    if (!expr) {
+    // Read in place: a choice is most often one expression, and each move walks it whole.
+    WithTokenSpan<Choice>& choice = choices.emplace_back();
+    Expression& expr = std::get<Expression>(choice.item.value);
+    if (auto error = parse_expression_with_precedence_into(ctx, 0, expr, choice.span)) {
       stream.set_current_index(start);
-      return make_err(std::move(expr).error());
+      return make_err(std::move(*error));
     }
     std::optional<Direction> direction;
     if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
     else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
     if (direction) {
-      auto range = parse_discrete_range_from(ctx, std::move(expr).value(), *direction);
+      auto range = parse_discrete_range_from(ctx, WithTokenSpan<Expression>{std::move(expr), choice.span}, *direction);
       if (!range) return make_err(std::move(range).error());
-      const TokenSpan span = range->span;
-      choices.push_back(with_span(Choice(std::move(range->item)), span));
-    } else {
-      // Built in place: a choice is most often one expression, and each move walks it whole.
-      choices.push_back(WithTokenSpan<Choice>{Choice(std::move(expr->item)), expr->span});
+      choice.item.value.emplace<DiscreteRange>(std::move(range->item));
+      choice.span = range->span;
     }
   } while (stream.skip_if_kind(Kind::Bar));
   return choices;
@@ -129,9 +128,13 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
         stream.skip();
         // Several choices, a range or others need "=>"; the error sits on the "," or ")".
         if (!is_single_expression(pending)) return make_err(token->kinds_error(ctx.stream.source(), {Kind::RightArrow}));
-        WithTokenSpan<Expression> expr = take_single_expression(pending);
-        const TokenSpan span = expr.span;
-        elements.push_back(with_span(ElementAssociation(std::move(expr)), span));
+        // A new element holds a positional expression: the choice's is moved straight in.
+        WithTokenSpan<ElementAssociation>& element = elements.emplace_back();
+        WithTokenSpan<Choice>& choice = pending.front();
+        auto& positional = std::get<WithTokenSpan<Expression>>(element.item.value);
+        positional.item = std::get<Expression>(std::move(choice.item.value));
+        positional.span = choice.span;
+        element.span = choice.span;
         if (token->kind == Kind::RightPar) return AggregateElements{std::move(elements), TokenSpan(left_par, t)};
         if (auto error = next_choices()) return make_err(std::move(*error));
         break;
@@ -140,14 +143,14 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
       case Kind::RightArrow: {
         stream.skip();
         const std::size_t start = stream.get_current_index();
-        auto expr = parse_expression_with_precedence(ctx, 0);
-        if (!expr) {
+        WithTokenSpan<ElementAssociation>& element = elements.emplace_back();
+        auto& named = element.item.value.emplace<ElementAssociation::Named>();
+        named.choices = std::move(pending);
+        if (auto error = parse_expression_with_precedence_into(ctx, 0, named.expr.item, named.expr.span)) {
           stream.set_current_index(start);
-          return make_err(std::move(expr).error());
+          return make_err(std::move(*error));
         }
-        const TokenSpan span = pending.front().span.to(expr->span);
-        elements.push_back(
-            with_span(ElementAssociation(ElementAssociation::Named{std::move(pending), std::move(expr).value()}), span));
+        element.span = named.choices.front().span.to(named.expr.span);
 
         const Token* after = stream.peek();
         if (after == nullptr) return make_err(stream.eof_error());

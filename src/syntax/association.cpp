@@ -33,41 +33,30 @@ std::optional<Diagnostic> read_actual_part(ParsingContext& ctx, WithTokenSpan<Ac
     actual = WithTokenSpan<ActualPart>{ActualPart::inertial(std::move(expr->item)), expr->span};
     return std::nullopt;
   }
-  auto expr = parse_expression(ctx);
-  if (!expr) return std::move(expr).error();
-  actual.item.value.emplace<Expression>(std::move(expr->item));
-  actual.span = expr->span;
-  return std::nullopt;
+  return parse_expression_into(ctx, actual.item.value.emplace<Expression>(), actual.span);
 }
 
 }  // namespace
 
-ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
+std::optional<Diagnostic> read_association_element(ParsingContext& ctx, AssociationElement& element) {
   TokenStream& stream = ctx.stream;
-  // Every path returns this one result.
-  ParseResult<AssociationElement> result = AssociationElement{};
-  AssociationElement& element = result.value();
-  if (auto error = read_actual_part(ctx, element.actual)) {
-    result = make_err(std::move(*error));
-    return result;
-  }
-  if (!stream.skip_if_kind(Kind::RightArrow)) return result;
+  if (auto error = read_actual_part(ctx, element.actual)) return error;
+  if (!stream.skip_if_kind(Kind::RightArrow)) return std::nullopt;
 
   Expression* formal_expr = element.actual.item.is_inertial() ? nullptr : element.actual.item.as_expression();
   if (formal_expr == nullptr) {
-    result = make_err(Diagnostic(ctx.get_pos(element.actual.span.start_token), "Expected name", ErrorCode::SyntaxError));
-    return result;
+    return Diagnostic(ctx.get_pos(element.actual.span.start_token), "Expected name", ErrorCode::SyntaxError);
   }
   auto formal = expression_to_name(ctx, WithTokenSpan<Expression>{std::move(*formal_expr), element.actual.span});
-  if (!formal) {
-    result = make_err(std::move(formal).error());
-    return result;
-  }
+  if (!formal) return std::move(formal).error();
   element.formal = std::make_unique<WithTokenSpan<Name>>(std::move(formal).value());
-  if (auto error = read_actual_part(ctx, element.actual)) {
-    result = make_err(std::move(*error));
-    return result;
-  }
+  return read_actual_part(ctx, element.actual);
+}
+
+ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx) {
+  // Every path returns this one result.
+  ParseResult<AssociationElement> result(std::in_place);
+  if (auto error = read_association_element(ctx, result.value())) result = make_err(std::move(*error));
   return result;
 }
 

@@ -2,6 +2,8 @@
 /// @brief Association elements and parenthesised association lists with error recovery.
 #pragma once
 
+#include <optional>
+
 #include "ast/expression.h"
 #include "ast/separated_list.h"
 #include "syntax/tokens/tokenstream.h"
@@ -21,6 +23,10 @@ ParseResult<AssociationList> parse_association_list(ParsingContext& ctx, TokenId
 
 /// One "[formal =>] actual" element; the actual is an expression or `open`.
 ParseResult<AssociationElement> parse_association_element(ParsingContext& ctx);
+
+/// `parse_association_element` read into the element that keeps it (a fresh one); the error
+/// when it fails.
+std::optional<Diagnostic> read_association_element(ParsingContext& ctx, AssociationElement& element);
 
 /// The name written as a formal: a name, an operator symbol string or a character literal;
 /// else "Expected name" (or "Invalid operator symbol") over the expression.

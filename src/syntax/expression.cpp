@@ -17,10 +17,6 @@ namespace {
 
 using ExprResult = ParseResult<WithTokenSpan<Expression>>;
 
-WithTokenSpan<Expression> literal_at(Literal literal, TokenId token) {
-  return WithTokenSpan<Expression>{Expression(std::move(literal)), TokenSpan::single(token)};
-}
-
 /// A name already read, followed by a tick and "(": the type mark of a qualified expression.
 ExprResult parse_qualified_rest(ParsingContext& ctx, WithTokenSpan<Name> name) {
   TokenStream& stream = ctx.stream;
@@ -68,10 +64,16 @@ ExprResult parse_allocator(ParsingContext& ctx) {
 
 }  // namespace
 
-ExprResult parse_expression(ParsingContext& ctx) {
+std::optional<Diagnostic> parse_expression_into(ParsingContext& ctx, Expression& item, TokenSpan& span) {
   const std::size_t start = ctx.stream.get_current_index();
-  auto result = parse_expression_with_precedence(ctx, 0);
-  if (!result) ctx.stream.set_current_index(start);
+  auto error = parse_expression_with_precedence_into(ctx, 0, item, span);
+  if (error) ctx.stream.set_current_index(start);
+  return error;
+}
+
+ExprResult parse_expression(ParsingContext& ctx) {
+  ExprResult result(std::in_place);
+  if (auto error = parse_expression_into(ctx, result->item, result->span)) result = make_err(std::move(*error));
   return result;
 }
 
@@ -90,14 +92,29 @@ std::optional<std::pair<Operator, std::uint8_t>> next_binary_operator(const Toke
   return std::make_pair(*op, *precedence);
 }
 
+/// A node read by one of the result-returning parsers, moved into the slots.
+std::optional<Diagnostic> take_into(ExprResult read, Expression& item, TokenSpan& span) {
+  if (!read) return std::move(read).error();
+  item = std::move(read->item);
+  span = read->span;
+  return std::nullopt;
+}
+
+/// A literal of one token into the slots.
+std::optional<Diagnostic> literal_into(Literal&& literal, TokenId token, Expression& item, TokenSpan& span) {
+  item.value.emplace<Literal>(std::move(literal));
+  span = TokenSpan::single(token);
+  return std::nullopt;
+}
+
 }  // namespace
 
-ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_precedence) {
+std::optional<Diagnostic> parse_expression_with_precedence_into(ParsingContext& ctx, unsigned min_precedence,
+                                                                Expression& item, TokenSpan& span) {
   TokenStream& stream = ctx.stream;
-  // Every path returns this one result, so the tree is built in place and never moved out:
-  // most operands stand alone and pass through unchanged.
-  ExprResult result = parse_primary(ctx);
-  if (!result) return result;
+  // The tree is built in the caller's slots: most operands stand alone and stay where they
+  // were read.
+  if (auto error = parse_primary_into(ctx, item, span)) return error;
 
   // Iterative on purpose: a chain of equal operators grows the tree to the left without
   // nesting this loop, so generated code with very long chains needs no stack per term.
@@ -105,96 +122,102 @@ ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_pr
     const auto [op, precedence] = *next;
     const TokenId op_token = stream.get_current_token_id();
     stream.skip();
-    auto right = parse_expression_with_precedence(ctx, precedence);
-    if (!right) {
-      result = std::move(right);
-      return result;
-    }
-    const TokenSpan span = result->span.to(right->span);
-    *result = WithTokenSpan<Expression>{
-        Expression::binary(WithToken<Operator>{op, op_token}, std::move(*result), std::move(right).value()), span};
+    auto right = std::make_unique<WithTokenSpan<Expression>>();
+    if (auto error = parse_expression_with_precedence_into(ctx, precedence, right->item, right->span)) return error;
+    const TokenSpan whole = span.to(right->span);
+    auto left = std::make_unique<WithTokenSpan<Expression>>(WithTokenSpan<Expression>{std::move(item), span});
+    item.value.emplace<BinaryExpression>(
+        BinaryExpression{OperatorRef{{op, Reference()}, op_token}, std::move(left), std::move(right)});
+    span = whole;
+  }
+  return std::nullopt;
+}
+
+ExprResult parse_expression_with_precedence(ParsingContext& ctx, unsigned min_precedence) {
+  ExprResult result(std::in_place);
+  if (auto error = parse_expression_with_precedence_into(ctx, min_precedence, result->item, result->span)) {
+    result = make_err(std::move(*error));
   }
   return result;
 }
 
-ExprResult parse_primary(ParsingContext& ctx) {
+std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& item, TokenSpan& span) {
   NestingGuard guard(ctx);
-  if (guard.exceeded()) return make_err(guard.error());
+  if (guard.exceeded()) return guard.error();
 
   TokenStream& stream = ctx.stream;
   const Token* token = stream.peek();
-  if (token == nullptr) return make_err(stream.eof_error());
+  if (token == nullptr) return stream.eof_error();
   const TokenId t = stream.get_current_token_id();
 
   switch (token->kind) {
     case Kind::Null:
       stream.skip();
-      return literal_at(Literal::null(), t);
+      return literal_into(Literal::null(), t, item, span);
 
     case Kind::Identifier:
     case Kind::LtLt: {
-      auto name = parse_name(ctx);
-      if (!name) return make_err(std::move(name).error());
-      if (stream.next_kind_is(Kind::Tick)) return parse_qualified_rest(ctx, std::move(name).value());
-      return WithTokenSpan<Expression>{Expression(std::move(name->item)), name->span};
+      // The name is read straight into the expression that keeps it.
+      Name& name = item.value.emplace<Name>();
+      if (auto error = parse_name_into(ctx, name, span)) return error;
+      if (stream.next_kind_is(Kind::Tick)) {
+        return take_into(parse_qualified_rest(ctx, WithTokenSpan<Name>{std::move(name), span}), item, span);
+      }
+      return std::nullopt;
     }
 
     case Kind::AbstractLiteral: {
       const auto* value = token->get_if<AbstractLiteralValue>();
-      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
+      if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
       if (const Token* unit = stream.peek(); unit != nullptr && unit->kind == Kind::Identifier) {
         const TokenId unit_token = stream.get_current_token_id();
         auto ident = unit->to_identifier_value(ctx.stream.source(), unit_token);
-        if (!ident) return make_err(std::move(ident).error());
+        if (!ident) return std::move(ident).error();
         stream.skip();
         PhysicalLiteral physical{value->literal, with_ref(std::move(ident).value())};
-        return with_span(Expression(Literal(std::move(physical))), TokenSpan(t, unit_token));
+        item.value.emplace<Literal>(std::move(physical));
+        span = TokenSpan(t, unit_token);
+        return std::nullopt;
       }
-      return literal_at(Literal(value->literal), t);
+      return literal_into(Literal(value->literal), t, item, span);
     }
 
     case Kind::StringLiteral: {
       if (stream.nth_kind_is(1, Kind::LeftPar) || stream.nth_kind_is(1, Kind::Dot)) {
         // An operator symbol called or indexed, "+"(a, b), or the prefix of an expanded name, "+".a.
-        auto name = parse_name(ctx);
-        if (!name) return make_err(std::move(name).error());
-        const TokenSpan span = name->span;
-        return with_span(Expression(std::move(name->item)), span);
+        return parse_name_into(ctx, item.value.emplace<Name>(), span);
       }
       const auto* value = token->get_if<StringValue>();
-      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
+      if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_at(Literal::string(value->text), t);
+      return literal_into(Literal::string(value->text), t, item, span);
     }
 
     case Kind::BitString: {
       const auto* value = token->get_if<BitStringValue>();
-      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
+      if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_at(Literal(value->bit_string), t);
+      return literal_into(Literal(value->bit_string), t, item, span);
     }
 
     case Kind::Character: {
       if (stream.nth_kind_is(1, Kind::Tick) && !stream.nth_kind_is(2, Kind::LeftPar)) {
         // An attribute of an enumeration literal: '1''a.
-        auto name = parse_name(ctx);
-        if (!name) return make_err(std::move(name).error());
-        const TokenSpan span = name->span;
-        return with_span(Expression(std::move(name->item)), span);
+        return parse_name_into(ctx, item.value.emplace<Name>(), span);
       }
       const auto* value = token->get_if<CharacterValue>();
-      if (value == nullptr) return make_err(token->kinds_error(ctx.stream.source(), {token->kind}));
+      if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_at(Literal::character(value->byte), t);
+      return literal_into(Literal::character(value->byte), t, item, span);
     }
 
     case Kind::LeftPar:
       stream.skip();
-      return parse_parenthesized(ctx, t);
+      return take_into(parse_parenthesized(ctx, t), item, span);
 
     case Kind::New:
-      return parse_allocator(ctx);
+      return take_into(parse_allocator(ctx), item, span);
 
     default:
       break;
@@ -202,14 +225,19 @@ ExprResult parse_primary(ParsingContext& ctx) {
 
   const std::optional<Operator> op = kind_to_operator(token->kind);
   const std::optional<std::uint8_t> precedence = op ? unary_precedence(*op) : std::nullopt;
-  if (!precedence) {
-    return make_err(Diagnostic(stream.pos_after_previous(*token), "Expected {expression}", ErrorCode::SyntaxError));
-  }
+  if (!precedence) return Diagnostic(stream.pos_after_previous(*token), "Expected {expression}", ErrorCode::SyntaxError);
   stream.skip();
-  auto operand = parse_expression_with_precedence(ctx, *precedence);
-  if (!operand) return operand;
-  const TokenSpan span(t, operand->span.end_token);
-  return with_span(Expression::unary(WithToken<Operator>{*op, t}, std::move(operand).value()), span);
+  auto operand = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, *precedence, operand->item, operand->span)) return error;
+  span = TokenSpan(t, operand->span.end_token);
+  item.value.emplace<UnaryExpression>(UnaryExpression{OperatorRef{{*op, Reference()}, t}, std::move(operand)});
+  return std::nullopt;
+}
+
+ExprResult parse_primary(ParsingContext& ctx) {
+  ExprResult result(std::in_place);
+  if (auto error = parse_primary_into(ctx, result->item, result->span)) result = make_err(std::move(*error));
+  return result;
 }
 
 ParseResult<WithTokenSpan<Name>> name_to_type_mark(ParsingContext& ctx, WithTokenSpan<Name> name) {

@@ -3,6 +3,8 @@
 /// operators, qualified expressions and allocators.
 #pragma once
 
+#include <optional>
+
 #include "ast/expression.h"
 #include "syntax/tokens/tokenstream.h"
 
@@ -19,6 +21,14 @@ ParseResult<WithTokenSpan<Expression>> parse_expression_with_precedence(ParsingC
 
 /// One primary, prefix operators with their operands included.
 ParseResult<WithTokenSpan<Expression>> parse_primary(ParsingContext& ctx);
+
+// The same three, read into the slots of the node that keeps the expression, so that it is
+// not moved up through results: the error when one fails (the slots then hold an unfinished
+// tree, to be dropped).
+std::optional<Diagnostic> parse_expression_into(ParsingContext& ctx, Expression& item, TokenSpan& span);
+std::optional<Diagnostic> parse_expression_with_precedence_into(ParsingContext& ctx, unsigned min_precedence,
+                                                                Expression& item, TokenSpan& span);
+std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& item, TokenSpan& span);
 
 /// The name as a type mark (simple or selected name, or any attribute name), keeping its
 /// span; else "Expected type mark" over the whole name.

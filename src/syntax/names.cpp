@@ -79,19 +79,35 @@ std::unique_ptr<AttributeName> take_range_attribute(AssociationElement& element)
   return std::move(std::get<std::unique_ptr<AttributeName>>(name->value));
 }
 
-/// What follows "prefix(": a slice, or a call or indexed name with its arguments, through ")".
-/// No recovery here: every irregularity ends the name with an error.
-NameResult parse_argument_part(ParsingContext& ctx, WithTokenSpan<Name> prefix, TokenId left_par) {
+/// Turns `name` (with `span`) into prefix.suffix with itself as the prefix, moved once,
+/// straight into the selected name's box.
+void select_in_place(Name& name, TokenSpan& span, WithToken<Designator> suffix) {
+  auto selected = std::make_unique<SelectedName>();
+  selected->prefix.item = std::move(name);
+  selected->prefix.span = span;
+  selected->suffix = WithToken<WithRef<Designator>>{{suffix.item, Reference()}, suffix.token};
+  name.value.emplace<std::unique_ptr<SelectedName>>(std::move(selected));
+  span = TokenSpan(span.start_token, suffix.token);
+}
+
+/// What follows "prefix(": a slice, or a call or indexed name with its arguments, through
+/// ")"; `name` and `span` become the whole name. No recovery here: every irregularity ends
+/// the name with an error. The arguments are read straight into the call that keeps them.
+std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, TokenSpan& span, TokenId left_par) {
   TokenStream& stream = ctx.stream;
   if (auto right_par = stream.pop_if_kind(Kind::RightPar)) {
-    return make_err(
-        Diagnostic(ctx.get_span(left_par, *right_par), "Association list cannot be empty", ErrorCode::SyntaxError));
+    return Diagnostic(ctx.get_span(left_par, *right_par), "Association list cannot be empty", ErrorCode::SyntaxError);
   }
-  auto first = parse_association_element(ctx);
-  if (!first) return make_err(std::move(first).error());
+  auto call = std::make_unique<CallOrIndexed>();
+  AssociationElement& first = call->parameters.items.emplace_back();
+  if (auto error = read_association_element(ctx, first)) return error;
 
   const Token* token = stream.peek();
-  if (token == nullptr) return make_err(stream.eof_error());
+  if (token == nullptr) return stream.eof_error();
+
+  // The prefix goes into its new node; `span` becomes the whole name's.
+  auto prefix = [&]() { return WithTokenSpan<Name>{std::move(name), span}; };
+  TokenSpan whole = span;
 
   switch (token->kind) {
     case Kind::To:
@@ -102,86 +118,89 @@ NameResult parse_argument_part(ParsingContext& ctx, WithTokenSpan<Name> prefix, 
       auto right = parse_expression_with_precedence(ctx, 0);
       if (!right) {
         stream.set_current_index(after_direction);
-        return make_err(std::move(right).error());
+        return std::move(right).error();
       }
       auto right_par = stream.expect_kind(Kind::RightPar);
-      if (!right_par) return make_err(std::move(right_par).error());
-      if (first->formal) {
-        return make_err(Diagnostic(ctx.get_span(first->formal->span), "Expected expression", ErrorCode::SyntaxError));
+      if (!right_par) return std::move(right_par).error();
+      if (first.formal) {
+        return Diagnostic(ctx.get_span(first.formal->span), "Expected expression", ErrorCode::SyntaxError);
       }
-      Expression* left = first->actual.item.is_inertial() ? nullptr : first->actual.item.as_expression();
+      Expression* left = first.actual.item.is_inertial() ? nullptr : first.actual.item.as_expression();
       if (left == nullptr) {
-        return make_err(
-            Diagnostic(ctx.get_pos(first->actual.span.start_token), "Expected expression", ErrorCode::SyntaxError));
+        return Diagnostic(ctx.get_pos(first.actual.span.start_token), "Expected expression", ErrorCode::SyntaxError);
       }
-      const TokenSpan span(prefix.span.start_token, *right_par);
-      WithTokenSpan<Expression> left_bound{std::move(*left), first->actual.span};
+      const TokenSpan whole(span.start_token, *right_par);
+      WithTokenSpan<Expression> left_bound{std::move(*left), first.actual.span};
       RangeConstraint range = RangeConstraint::create(direction, std::move(left_bound), std::move(right).value());
-      return with_span(Name::slice(std::move(prefix), DiscreteRange(std::move(range))), span);
+      name = Name::slice(prefix(), DiscreteRange(std::move(range)));
+      span = whole;
+      return std::nullopt;
     }
 
     case Kind::Range: {
       // A slice by a discrete subtype: a(integer range 0 to 3).
-      const bool positional = !first->formal && !first->actual.item.is_inertial();
-      Expression* mark = positional ? first->actual.item.as_expression() : nullptr;
+      const bool positional = !first.formal && !first.actual.item.is_inertial();
+      Expression* mark = positional ? first.actual.item.as_expression() : nullptr;
       Name* mark_name = mark != nullptr ? mark->as_name() : nullptr;
       if (mark_name == nullptr) {
-        return make_err(kinds_error(stream.pos_after_previous(*token),
-                                    {Kind::Comma, Kind::To, Kind::Downto, Kind::RightPar}));
+        return kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::To, Kind::Downto, Kind::RightPar});
       }
-      auto type_mark = name_to_type_mark(ctx, WithTokenSpan<Name>{std::move(*mark_name), first->actual.span});
-      if (!type_mark) return make_err(std::move(type_mark).error());
+      auto type_mark = name_to_type_mark(ctx, WithTokenSpan<Name>{std::move(*mark_name), first.actual.span});
+      if (!type_mark) return std::move(type_mark).error();
       stream.skip();
       auto range = parse_range(ctx);
-      if (!range) return make_err(std::move(range).error());
+      if (!range) return std::move(range).error();
       auto right_par = stream.expect_kind(Kind::RightPar);
-      if (!right_par) return make_err(std::move(right_par).error());
-      const TokenSpan span(prefix.span.start_token, *right_par);
+      if (!right_par) return std::move(right_par).error();
+      const TokenSpan whole(span.start_token, *right_par);
       DiscreteSubtype subtype{std::move(type_mark).value(), std::move(range->item)};
-      return with_span(Name::slice(std::move(prefix), DiscreteRange(std::move(subtype))), span);
+      name = Name::slice(prefix(), DiscreteRange(std::move(subtype)));
+      span = whole;
+      return std::nullopt;
     }
 
     case Kind::RightPar: {
       const TokenId right_par = stream.get_current_token_id();
       stream.skip();
-      const TokenSpan span(prefix.span.start_token, right_par);
-      if (is_range_attribute_actual(*first)) {
-        RangeExpression range(take_range_attribute(*first));
-        return with_span(Name::slice(std::move(prefix), DiscreteRange(std::move(range))), span);
+      whole = TokenSpan(span.start_token, right_par);
+      if (is_range_attribute_actual(first)) {
+        RangeExpression range(take_range_attribute(first));
+        name = Name::slice(prefix(), DiscreteRange(std::move(range)));
+        span = whole;
+        return std::nullopt;
       }
-      CallOrIndexed call{std::move(prefix), {}};
-      call.parameters.items.push_back(std::move(first).value());
-      return with_span(Name::call(std::move(call)), span);
+      break;
     }
 
     case Kind::Comma: {
-      CallOrIndexed call{std::move(prefix), {}};
-      call.parameters.items.push_back(std::move(first).value());
-      while (true) {
-        call.parameters.tokens.push_back(stream.get_current_token_id());
+      for (bool more = true; more;) {
+        call->parameters.tokens.push_back(stream.get_current_token_id());
         stream.skip();  // the comma
-        auto next = parse_association_element(ctx);
-        if (!next) return make_err(std::move(next).error());
-        call.parameters.items.push_back(std::move(next).value());
+        if (auto error = read_association_element(ctx, call->parameters.items.emplace_back())) return error;
 
         const Token* after = stream.peek();
-        if (after == nullptr) return make_err(stream.eof_error());
+        if (after == nullptr) return stream.eof_error();
         if (after->kind == Kind::Comma) continue;
-        if (after->kind == Kind::RightPar) {
-          const TokenSpan span(call.name.span.start_token, stream.get_current_token_id());
-          stream.skip();
-          trim_capacity(call.parameters.items);
-          trim_capacity(call.parameters.tokens);
-          return with_span(Name::call(std::move(call)), span);
+        if (after->kind != Kind::RightPar) {
+          return kinds_error(stream.pos_after_previous(*after), {Kind::Comma, Kind::RightPar});
         }
-        return make_err(kinds_error(stream.pos_after_previous(*after), {Kind::Comma, Kind::RightPar}));
+        whole = TokenSpan(span.start_token, stream.get_current_token_id());
+        stream.skip();
+        trim_capacity(call->parameters.items);
+        trim_capacity(call->parameters.tokens);
+        more = false;
       }
+      break;
     }
 
     default:
-      return make_err(kinds_error(stream.pos_after_previous(*token),
-                                  {Kind::Comma, Kind::To, Kind::Downto, Kind::RightPar}));
+      return kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::To, Kind::Downto, Kind::RightPar});
   }
+  call->name.item = std::move(name);
+  call->name.span = span;
+  name.value.emplace<std::unique_ptr<CallOrIndexed>>(std::move(call));
+  span = whole;
+  return std::nullopt;
 }
 
 /// << class path : subtype >>, from the "<<".
@@ -257,66 +276,83 @@ NameResult parse_name_prefix(ParsingContext& ctx) {
   return WithTokenSpan<Name>{Name(std::get<Designator>(prefix->item)), TokenSpan::single(prefix->token)};
 }
 
-/// The first part of a name, built in the result it is returned in: most names start with
-/// an identifier, which needs none of the designator readers' wrapping.
-NameResult start_name(ParsingContext& ctx) {
+/// The first part of a name, written into `name` and `span`: most names start with an
+/// identifier, which needs none of the designator readers' wrapping.
+std::optional<Diagnostic> start_name(ParsingContext& ctx, Name& name, TokenSpan& span) {
   TokenStream& stream = ctx.stream;
   if (const Token* token = stream.peek(); token != nullptr && token->kind == Kind::Identifier) {
     if (const Symbol* symbol = token->symbol()) {
       const TokenId t = stream.get_current_token_id();
       stream.skip();
-      return WithTokenSpan<Name>{Name(*symbol), TokenSpan::single(t)};
+      // A fresh slot already holds a simple name: only its designator is written.
+      if (WithRef<Designator>* simple = name.as_designator()) *simple = WithRef<Designator>{Designator(*symbol), Reference()};
+      else name = Name(*symbol);
+      span = TokenSpan::single(t);
+      return std::nullopt;
     }
   }
-  return stream.next_kind_is(Kind::LtLt) ? parse_external_name(ctx) : parse_name_prefix(ctx);
+  NameResult first = stream.next_kind_is(Kind::LtLt) ? parse_external_name(ctx) : parse_name_prefix(ctx);
+  if (!first) return std::move(first).error();
+  name = std::move(first->item);
+  span = first->span;
+  return std::nullopt;
 }
 
-/// `parse_name` without the restore of the cursor. With `stop_at_type_attribute` the name
-/// ends at its first 'subtype or 'element, leaving a parenthesis after it to the caller.
-/// The name grows in the one result that every path returns, so it is never moved out.
-NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute) {
+/// `parse_name` without the restore of the cursor, read into `name` and `span`. With
+/// `stop_at_type_attribute` the name ends at its first 'subtype or 'element, leaving a
+/// parenthesis after it to the caller. The name grows in the slots it ends up in, so it is
+/// never moved up through results.
+std::optional<Diagnostic> read_name(ParsingContext& ctx, Name& name, TokenSpan& span, bool stop_at_type_attribute) {
   TokenStream& stream = ctx.stream;
-  NameResult result = start_name(ctx);
-  if (!result) return result;
+  if (auto error = start_name(ctx, name, span)) return error;
+
+  // A suffix that failed with an error ends the name with it; one that only pushed a
+  // diagnostic leaves the name read so far.
+  auto take = [&](NameResult grown) -> std::optional<Diagnostic> {
+    if (!grown) return std::move(grown).error();
+    name = std::move(grown->item);
+    span = grown->span;
+    return std::nullopt;
+  };
 
   while (true) {
     const std::optional<Kind> kind = stream.peek_kind();
-    if (!kind) return result;
+    if (!kind) return std::nullopt;
     switch (*kind) {
       case Kind::Tick: {
         // name'(...) is a qualified expression; the expression parser reads it.
-        if (stream.nth_kind_is(1, Kind::LeftPar)) return result;
+        if (stream.nth_kind_is(1, Kind::LeftPar)) return std::nullopt;
         stream.skip();
         if (stop_at_type_attribute) {
           const std::size_t designator_start = stream.get_current_index();
           auto designator = stream.expect_attribute_designator();
           if (designator && designator->item.as_type() != nullptr) {
-            const TokenSpan span(result->span.start_token, designator->token);
-            *result = WithTokenSpan<Name>{
-                Name::attribute(AttributeName{std::move(*result), nullptr, std::move(designator).value(), nullptr}),
-                span};
-            return result;
+            const TokenSpan whole(span.start_token, designator->token);
+            name = Name::attribute(
+                AttributeName{WithTokenSpan<Name>{std::move(name), span}, nullptr, std::move(designator).value(), nullptr});
+            span = whole;
+            return std::nullopt;
           }
           stream.set_current_index(designator_start);
         }
-        result = parse_attribute_suffix(ctx, std::move(*result), std::nullopt);
-        if (!result) return result;
+        if (auto error = take(parse_attribute_suffix(ctx, WithTokenSpan<Name>{std::move(name), span}, std::nullopt))) {
+          return error;
+        }
         break;
       }
       case Kind::LeftSquare: {
         const std::size_t left_square = stream.get_current_index();
         auto signature = parse_signature(ctx);
-        if (!signature) {
-          result = make_err(std::move(signature).error());
-          return result;
-        }
+        if (!signature) return std::move(signature).error();
         if (!stream.skip_if_kind(Kind::Tick)) {
           // Not an attribute: the signature belongs to the caller (an alias, an instance).
           stream.set_current_index(left_square);
-          return result;
+          return std::nullopt;
         }
-        result = parse_attribute_suffix(ctx, std::move(*result), std::move(signature).value());
-        if (!result) return result;
+        if (auto error = take(parse_attribute_suffix(ctx, WithTokenSpan<Name>{std::move(name), span},
+                                                     std::move(signature).value()))) {
+          return error;
+        }
         break;
       }
       case Kind::Dot: {
@@ -326,57 +362,64 @@ NameResult parse_name_from_here(ParsingContext& ctx, bool stop_at_type_attribute
           if (const Symbol* symbol = token->symbol()) {
             const TokenId t = stream.get_current_token_id();
             stream.skip();
-            const TokenSpan span(result->span.start_token, t);
-            *result = WithTokenSpan<Name>{Name::selected(std::move(*result), WithToken<Designator>{Designator(*symbol), t}),
-                                          span};
+            select_in_place(name, span, WithToken<Designator>{Designator(*symbol), t});
             break;
           }
         }
         auto suffix = parse_suffix_designator(ctx);
         if (!suffix) {
           ctx.diagnostics.push(std::move(suffix).error());
-          return result;
+          return std::nullopt;
         }
-        const TokenSpan span(result->span.start_token, suffix->token);
+        const TokenSpan whole(span.start_token, suffix->token);
         if (std::holds_alternative<AllWord>(suffix->item)) {
-          *result = WithTokenSpan<Name>{Name::selected_all(std::move(*result)), span};
+          name = Name::selected_all(WithTokenSpan<Name>{std::move(name), span});
         } else {
           WithToken<Designator> designator{std::get<Designator>(suffix->item), suffix->token};
-          *result = WithTokenSpan<Name>{Name::selected(std::move(*result), designator), span};
+          name = Name::selected(WithTokenSpan<Name>{std::move(name), span}, designator);
         }
+        span = whole;
         break;
       }
       case Kind::LeftPar: {
         const TokenId left_par = stream.get_current_token_id();
         stream.skip();
-        result = parse_argument_part(ctx, std::move(*result), left_par);
-        if (!result) return result;
+        if (auto error = read_argument_part(ctx, name, span, left_par)) return error;
         break;
       }
       default:
-        return result;
+        return std::nullopt;
     }
   }
 }
 
-}  // namespace
-
-NameResult parse_name(ParsingContext& ctx) {
+/// A name read by `read_name` into a result of its own, the cursor back where it began on
+/// failure.
+NameResult parse_name_result(ParsingContext& ctx, bool stop_at_type_attribute) {
   NestingGuard guard(ctx);
   if (guard.exceeded()) return make_err(guard.error());
   const std::size_t start = ctx.stream.get_current_index();
-  auto result = parse_name_from_here(ctx, false);
-  if (!result) ctx.stream.set_current_index(start);
+  NameResult result(std::in_place);
+  if (auto error = read_name(ctx, result->item, result->span, stop_at_type_attribute)) {
+    ctx.stream.set_current_index(start);
+    result = make_err(std::move(*error));
+  }
   return result;
 }
 
-NameResult parse_name_to_type_attribute(ParsingContext& ctx) {
+}  // namespace
+
+NameResult parse_name(ParsingContext& ctx) { return parse_name_result(ctx, false); }
+
+NameResult parse_name_to_type_attribute(ParsingContext& ctx) { return parse_name_result(ctx, true); }
+
+std::optional<Diagnostic> parse_name_into(ParsingContext& ctx, Name& name, TokenSpan& span) {
   NestingGuard guard(ctx);
-  if (guard.exceeded()) return make_err(guard.error());
+  if (guard.exceeded()) return guard.error();
   const std::size_t start = ctx.stream.get_current_index();
-  auto result = parse_name_from_here(ctx, true);
-  if (!result) ctx.stream.set_current_index(start);
-  return result;
+  auto error = read_name(ctx, name, span, false);
+  if (error) ctx.stream.set_current_index(start);
+  return error;
 }
 
 ParseResult<WithToken<Designator>> parse_designator(ParsingContext& ctx) {
@@ -409,26 +452,32 @@ ParseResult<WithToken<Designator>> parse_designator(ParsingContext& ctx) {
   }
 }
 
-NameResult parse_selected_name(ParsingContext& ctx) {
+std::optional<Diagnostic> read_selected_name(ParsingContext& ctx, Name& name, TokenSpan& span) {
   TokenStream& stream = ctx.stream;
   auto first = parse_designator(ctx);
-  if (!first) return make_err(std::move(first).error());
-  // Every path returns this one result: the name grows in place, never moved out.
-  NameResult result = WithTokenSpan<Name>{Name(first->item), TokenSpan::single(first->token)};
+  if (!first) return std::move(first).error();
+  // The name grows in place, never moved out.
+  if (WithRef<Designator>* simple = name.as_designator()) *simple = WithRef<Designator>{first->item, Reference()};
+  else name = Name(first->item);
+  span = TokenSpan::single(first->token);
   while (stream.skip_if_kind(Kind::Dot)) {
     if (auto all = stream.pop_if_kind(Kind::All)) {
-      const TokenSpan span(result->span.start_token, *all);
-      *result = WithTokenSpan<Name>{Name::selected_all(std::move(*result)), span};
+      const TokenSpan whole(span.start_token, *all);
+      name = Name::selected_all(WithTokenSpan<Name>{std::move(name), span});
+      span = whole;
       continue;
     }
     auto suffix = parse_designator(ctx);
-    if (!suffix) {
-      result = make_err(std::move(suffix).error());
-      return result;
-    }
-    const TokenSpan span(result->span.start_token, suffix->token);
-    *result = WithTokenSpan<Name>{Name::selected(std::move(*result), *suffix), span};
+    if (!suffix) return std::move(suffix).error();
+    select_in_place(name, span, *suffix);
   }
+  return std::nullopt;
+}
+
+NameResult parse_selected_name(ParsingContext& ctx) {
+  // Every path returns this one result.
+  NameResult result(std::in_place);
+  if (auto error = read_selected_name(ctx, result->item, result->span)) result = make_err(std::move(*error));
   return result;
 }
 

@@ -17,6 +17,10 @@ namespace zevrik {
 /// after `.` or `'` is pushed and the name read so far is the result.
 ParseResult<WithTokenSpan<Name>> parse_name(ParsingContext& ctx);
 
+/// `parse_name` read into the slots of the node that keeps the name, so it is not moved up
+/// through results; the error when it fails (the slots then hold an unfinished name).
+std::optional<Diagnostic> parse_name_into(ParsingContext& ctx, Name& name, TokenSpan& span);
+
 /// As `parse_name`, but the name ends at its first type attribute ('subtype, 'element): a
 /// parenthesis after it is left to the caller (a subtype indication's constraint).
 ParseResult<WithTokenSpan<Name>> parse_name_to_type_attribute(ParsingContext& ctx);
@@ -27,6 +31,10 @@ ParseResult<WithToken<Designator>> parse_designator(ParsingContext& ctx);
 /// A designator followed by ".designator" and ".all" suffixes only; stops before `'`, `(`
 /// and `[`. The result is a `Designator`, `Selected` or `SelectedAll` name.
 ParseResult<WithTokenSpan<Name>> parse_selected_name(ParsingContext& ctx);
+
+/// `parse_selected_name` read into the slots of the node that keeps the name; the error when
+/// it fails.
+std::optional<Diagnostic> read_selected_name(ParsingContext& ctx, Name& name, TokenSpan& span);
 
 /// A selected name, optionally followed by `'subtype` or `'element`.
 ParseResult<WithTokenSpan<Name>> parse_type_mark(ParsingContext& ctx);

@@ -153,7 +153,7 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   // Every path returns this one result, and the parts are moved into it once: most subtype
   // indications are a bare type mark, which would otherwise pass through every level.
-  ParseResult<SubtypeIndication> result = SubtypeIndication{};
+  ParseResult<SubtypeIndication> result(std::in_place);
   SubtypeIndication& subtype = result.value();
   if (stream.next_kind_is(Kind::LeftPar)) {
     auto element_resolution = parse_element_resolution(ctx);
@@ -170,9 +170,9 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
     subtype.type_mark = std::move(mark).value();
   } else {
     const std::size_t start = stream.get_current_index();
-    auto selected = parse_selected_name(ctx);
-    if (!selected) {
-      result = make_err(std::move(selected).error());
+    // Read where it most often stays: the type mark.
+    if (auto error = read_selected_name(ctx, subtype.type_mark.item, subtype.type_mark.span)) {
+      result = make_err(std::move(*error));
       return result;
     }
     std::optional<WithTokenSpan<Name>> indexed_attribute;
@@ -184,24 +184,22 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
       subtype.type_mark = std::move(*indexed_attribute);
     } else if (stream.next_kind_is(Kind::Identifier)) {
       // resolved std_ulogic: the first name is the resolution function.
-      subtype.resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(selected).value()});
+      subtype.resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(subtype.type_mark)});
       auto mark = parse_type_mark(ctx);
       if (!mark) {
         result = make_err(std::move(mark).error());
         return result;
       }
       subtype.type_mark = std::move(mark).value();
-    } else if (!stream.next_kind_is(Kind::Tick)) {
-      // No attribute follows: the name is the type mark as it stands.
-      subtype.type_mark = std::move(selected).value();
-    } else {
-      auto mark = parse_type_mark_starting_with_name(ctx, std::move(selected).value());
+    } else if (stream.next_kind_is(Kind::Tick)) {
+      auto mark = parse_type_mark_starting_with_name(ctx, std::move(subtype.type_mark));
       if (!mark) {
         result = make_err(std::move(mark).error());
         return result;
       }
       subtype.type_mark = std::move(mark).value();
     }
+    // Else no attribute follows: the name is the type mark as it stands.
   }
   auto constraint = parse_optional_constraint(ctx);
   if (!constraint) {

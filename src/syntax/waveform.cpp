@@ -15,15 +15,13 @@ ParseResult<Waveform> parse_waveform(ParsingContext& ctx) {
 
   std::vector<WaveformElement> elements;
   do {
-    auto value = parse_expression(ctx);
-    if (!value) return make_err(std::move(value).error());
-    std::optional<WithTokenSpan<Expression>> after;
+    // Each element is read where it stays.
+    WaveformElement& element = elements.emplace_back();
+    if (auto error = parse_expression_into(ctx, element.value.item, element.value.span)) return make_err(std::move(*error));
     if (stream.skip_if_kind(Kind::After)) {
-      auto time = parse_expression(ctx);
-      if (!time) return make_err(std::move(time).error());
-      after = std::move(time).value();
+      WithTokenSpan<Expression>& after = element.after.emplace();
+      if (auto error = parse_expression_into(ctx, after.item, after.span)) return make_err(std::move(*error));
     }
-    elements.push_back(WaveformElement{std::move(value).value(), std::move(after)});
   } while (stream.skip_if_kind(Kind::Comma));
   return Waveform(std::move(elements));
 }
