@@ -73,6 +73,9 @@ ParseResult<ModeViewIndication> parse_mode_view_indication(ParsingContext& ctx) 
 ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, InterfaceListKind list) {
   TokenStream& stream = ctx.stream;
   const TokenId start = stream.get_current_token_id();
+  // Every path returns this one result: the declaration is built where it is returned, its
+  // subtype read in place (interface lists are long, and each move walks a subtype whole).
+  ParseResult<InterfaceDeclaration> result(std::in_place);
   std::optional<WithToken<ObjectClass>> written_class;
   if (auto token = stream.pop_if_kind(Kind::Signal))
     written_class = with_token(ObjectClass::Signal, *token);
@@ -82,17 +85,27 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
     written_class = with_token(ObjectClass::Variable, *token);
 
   auto idents = parse_identifier_list(ctx);
-  if (!idents) return make_err(std::move(idents).error());
+  if (!idents) {
+    result = make_err(std::move(idents).error());
+    return result;
+  }
   auto colon = stream.expect_kind(Kind::Colon);
-  if (!colon) return make_err(std::move(colon).error());
+  if (!colon) {
+    result = make_err(std::move(colon).error());
+    return result;
+  }
 
   if (stream.next_kind_is(Kind::View)) {
     // A view-mode object records no class, and none is checked.
     auto view = parse_mode_view_indication(ctx);
-    if (!view) return make_err(std::move(view).error());
-    return InterfaceDeclaration(InterfaceObjectDeclaration{
-        list, collect_declared_identifiers(std::move(idents).value()), *colon, ModeIndication(std::move(view).value()),
-        TokenSpan(start, stream.get_last_token_id())});
+    if (!view) {
+      result = make_err(std::move(view).error());
+      return result;
+    }
+    result->value = InterfaceObjectDeclaration{list, collect_declared_identifiers(std::move(idents).value()), *colon,
+                                               ModeIndication(std::move(view).value()),
+                                               TokenSpan(start, stream.get_last_token_id())};
+    return result;
   }
 
   std::optional<WithToken<Mode>> mode;
@@ -112,31 +125,42 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
     object_class = ObjectClass::Variable;
   }
 
-  auto subtype = parse_subtype_indication(ctx);
-  if (!subtype) return make_err(std::move(subtype).error());
-  const bool bus = stream.skip_if_kind(Kind::Bus);
-  std::unique_ptr<WithTokenSpan<Expression>> value;
+  InterfaceObjectDeclaration& object = std::get<InterfaceObjectDeclaration>(result->value);
+  SimpleModeIndication& simple = std::get<SimpleModeIndication>(object.mode.value);
+  if (auto error = read_subtype_indication(ctx, simple.subtype_indication)) {
+    result = make_err(std::move(*error));
+    return result;
+  }
+  simple.bus = stream.skip_if_kind(Kind::Bus);
   if (stream.skip_if_kind(Kind::ColonEq)) {
-    auto expr = parse_expression(ctx);
-    if (!expr) return make_err(std::move(expr).error());
-    value = std::make_unique<WithTokenSpan<Expression>>(std::move(expr).value());
+    simple.expression = std::make_unique<WithTokenSpan<Expression>>();
+    if (auto error = parse_expression_into(ctx, simple.expression->item, simple.expression->span)) {
+      result = make_err(std::move(*error));
+      return result;
+    }
   }
 
   // The class checks fire only for a written class: a missing one defaults to the allowed one.
   if (object_class == ObjectClass::Constant && mode && mode->item != Mode::In) {
-    return make_err(error_at(ctx, mode->token, "Interface constant declaration may only have mode=in"));
+    result = make_err(error_at(ctx, mode->token, "Interface constant declaration may only have mode=in"));
+    return result;
   }
   if (written_class && list == InterfaceListKind::Port && object_class != ObjectClass::Signal) {
-    return make_err(error_at(ctx, written_class->token, "Port list only allows signal object class"));
+    result = make_err(error_at(ctx, written_class->token, "Port list only allows signal object class"));
+    return result;
   }
   if (written_class && list == InterfaceListKind::Generic && object_class != ObjectClass::Constant) {
-    return make_err(error_at(ctx, written_class->token, "Generic list only allows constant object class"));
+    result = make_err(error_at(ctx, written_class->token, "Generic list only allows constant object class"));
+    return result;
   }
 
-  SimpleModeIndication simple{mode, object_class, bus, std::move(subtype).value(), std::move(value)};
-  return InterfaceDeclaration(InterfaceObjectDeclaration{list, collect_declared_identifiers(std::move(idents).value()),
-                                                         *colon, ModeIndication(std::move(simple)),
-                                                         TokenSpan(start, stream.get_last_token_id())});
+  simple.mode = mode;
+  simple.class_ = object_class;
+  object.list_type = list;
+  object.idents = collect_declared_identifiers(std::move(idents).value());
+  object.colon_token = *colon;
+  object.span = TokenSpan(start, stream.get_last_token_id());
+  return result;
 }
 
 ParseResult<InterfaceDeclaration> parse_interface_file(ParsingContext& ctx) {

@@ -149,32 +149,21 @@ std::optional<WithTokenSpan<Name>> parse_indexed_type_attribute(ParsingContext& 
 
 }  // namespace
 
-ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
+std::optional<Diagnostic> read_subtype_indication(ParsingContext& ctx, SubtypeIndication& subtype) {
   TokenStream& stream = ctx.stream;
-  // Every path returns this one result, and the parts are moved into it once: most subtype
-  // indications are a bare type mark, which would otherwise pass through every level.
-  ParseResult<SubtypeIndication> result(std::in_place);
-  SubtypeIndication& subtype = result.value();
+  // The parts are read into the node that keeps them: most subtype indications are a bare
+  // type mark, which would otherwise pass through every level.
   if (stream.next_kind_is(Kind::LeftPar)) {
     auto element_resolution = parse_element_resolution(ctx);
-    if (!element_resolution) {
-      result = make_err(std::move(element_resolution).error());
-      return result;
-    }
+    if (!element_resolution) return std::move(element_resolution).error();
     subtype.resolution = std::move(element_resolution).value();
     auto mark = parse_type_mark(ctx);
-    if (!mark) {
-      result = make_err(std::move(mark).error());
-      return result;
-    }
+    if (!mark) return std::move(mark).error();
     subtype.type_mark = std::move(mark).value();
   } else {
     const std::size_t start = stream.get_current_index();
     // Read where it most often stays: the type mark.
-    if (auto error = read_selected_name(ctx, subtype.type_mark.item, subtype.type_mark.span)) {
-      result = make_err(std::move(*error));
-      return result;
-    }
+    if (auto error = read_selected_name(ctx, subtype.type_mark.item, subtype.type_mark.span)) return error;
     std::optional<WithTokenSpan<Name>> indexed_attribute;
     if (stream.next_kind_is(Kind::LeftPar) && tick_after_parentheses(stream)) {
       indexed_attribute = parse_indexed_type_attribute(ctx, start);
@@ -186,27 +175,25 @@ ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
       // resolved std_ulogic: the first name is the resolution function.
       subtype.resolution = ResolutionIndication(ResolutionIndication::FunctionName{std::move(subtype.type_mark)});
       auto mark = parse_type_mark(ctx);
-      if (!mark) {
-        result = make_err(std::move(mark).error());
-        return result;
-      }
+      if (!mark) return std::move(mark).error();
       subtype.type_mark = std::move(mark).value();
     } else if (stream.next_kind_is(Kind::Tick)) {
       auto mark = parse_type_mark_starting_with_name(ctx, std::move(subtype.type_mark));
-      if (!mark) {
-        result = make_err(std::move(mark).error());
-        return result;
-      }
+      if (!mark) return std::move(mark).error();
       subtype.type_mark = std::move(mark).value();
     }
     // Else no attribute follows: the name is the type mark as it stands.
   }
   auto constraint = parse_optional_constraint(ctx);
-  if (!constraint) {
-    result = make_err(std::move(constraint).error());
-    return result;
-  }
+  if (!constraint) return std::move(constraint).error();
   subtype.constraint = box_optional(std::move(constraint).value());
+  return std::nullopt;
+}
+
+ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx) {
+  // Every path returns this one result.
+  ParseResult<SubtypeIndication> result(std::in_place);
+  if (auto error = read_subtype_indication(ctx, result.value())) result = make_err(std::move(*error));
   return result;
 }
 

@@ -19,6 +19,10 @@ using NameOrRange = std::variant<Name, RangeExpression>;
 /// [resolution] type_mark [constraint].
 ParseResult<SubtypeIndication> parse_subtype_indication(ParsingContext& ctx);
 
+/// `parse_subtype_indication` read into the node that keeps it (a fresh one); the error when
+/// it fails.
+std::optional<Diagnostic> read_subtype_indication(ParsingContext& ctx, SubtypeIndication& subtype);
+
 /// A resolution indication written in parentheses: an element resolution "(f)" or a record
 /// resolution "(a f, b (g))".
 ParseResult<ResolutionIndication> parse_element_resolution(ParsingContext& ctx);
