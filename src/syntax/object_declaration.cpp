@@ -113,50 +113,67 @@ std::vector<WithDecl<Ident>> collect_declared_identifiers(std::vector<Ident> ide
 ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingContext& ctx, ObjectClass object_class) {
   TokenStream& stream = ctx.stream;
   const TokenId start = stream.get_current_token_id();
+  // Every path returns this one result: the declaration is built where it is returned, its
+  // subtype and value read in place.
+  ParseResult<WithTokenSpan<ObjectDeclaration>> result(std::in_place);
+  auto fail = [&](Diagnostic&& error) {
+    result = make_err(std::move(error));
+    return false;
+  };
+  auto expect = [&](Kind kind) {
+    auto word = stream.expect_kind(kind);
+    return word ? true : fail(std::move(word).error());
+  };
+  bool ok = true;
   switch (object_class) {
-    case ObjectClass::SharedVariable:
-      if (auto shared = stream.expect_kind(Kind::Shared); !shared) return make_err(std::move(shared).error());
-      if (auto variable = stream.expect_kind(Kind::Variable); !variable) return make_err(std::move(variable).error());
-      break;
-    case ObjectClass::Signal:
-      if (auto word = stream.expect_kind(Kind::Signal); !word) return make_err(std::move(word).error());
-      break;
-    case ObjectClass::Constant:
-      if (auto word = stream.expect_kind(Kind::Constant); !word) return make_err(std::move(word).error());
-      break;
-    case ObjectClass::Variable:
-      if (auto word = stream.expect_kind(Kind::Variable); !word) return make_err(std::move(word).error());
-      break;
+    case ObjectClass::SharedVariable: ok = expect(Kind::Shared) && expect(Kind::Variable); break;
+    case ObjectClass::Signal: ok = expect(Kind::Signal); break;
+    case ObjectClass::Constant: ok = expect(Kind::Constant); break;
+    case ObjectClass::Variable: ok = expect(Kind::Variable); break;
   }
+  if (!ok) return result;
+  ObjectDeclaration& declaration = result->item;
   auto idents = parse_identifier_list(ctx);
-  if (!idents) return make_err(std::move(idents).error());
-  auto colon = stream.expect_kind(Kind::Colon);
-  if (!colon) return make_err(std::move(colon).error());
-  auto subtype = parse_subtype_indication(ctx);
-  if (!subtype) return make_err(std::move(subtype).error());
-  // A guarded signal: signal s : resolved_t register;
-  std::optional<WithToken<SignalKind>> signal_kind;
-  if (object_class == ObjectClass::Signal) {
-    if (auto word = stream.pop_if_kind(Kind::Register)) signal_kind = WithToken<SignalKind>{SignalKind::Register, *word};
-    else if (auto bus = stream.pop_if_kind(Kind::Bus)) signal_kind = WithToken<SignalKind>{SignalKind::Bus, *bus};
+  if (!idents) {
+    fail(std::move(idents).error());
+    return result;
   }
-  std::optional<WithTokenSpan<Expression>> value;
-  std::vector<ConditionalElse> else_values;
-  if (stream.skip_if_kind(Kind::ColonEq)) {
-    auto expr = parse_expression(ctx);
-    if (!expr) return make_err(std::move(expr).error());
-    value = std::move(expr).value();
-    if (auto rest = parse_conditional_else(ctx); !rest) {
-      return make_err(std::move(rest).error());
-    } else {
-      else_values = std::move(rest).value();
+  auto colon = stream.expect_kind(Kind::Colon);
+  if (!colon) {
+    fail(std::move(colon).error());
+    return result;
+  }
+  if (auto error = read_subtype_indication(ctx, declaration.subtype_indication)) {
+    fail(std::move(*error));
+    return result;
+  }
+  // A guarded signal: signal s : resolved_t register;
+  if (object_class == ObjectClass::Signal) {
+    if (auto word = stream.pop_if_kind(Kind::Register)) {
+      declaration.signal_kind = WithToken<SignalKind>{SignalKind::Register, *word};
+    } else if (auto bus = stream.pop_if_kind(Kind::Bus)) {
+      declaration.signal_kind = WithToken<SignalKind>{SignalKind::Bus, *bus};
     }
   }
+  if (stream.skip_if_kind(Kind::ColonEq)) {
+    WithTokenSpan<Expression>& value = declaration.expression.emplace();
+    if (auto error = parse_expression_into(ctx, value.item, value.span)) {
+      fail(std::move(*error));
+      return result;
+    }
+    auto rest = parse_conditional_else(ctx);
+    if (!rest) {
+      fail(std::move(rest).error());
+      return result;
+    }
+    declaration.else_values = std::move(rest).value();
+  }
   ctx.expect_semicolon();
-  return with_span(ObjectDeclaration{object_class, collect_declared_identifiers(std::move(idents).value()), *colon,
-                                     std::move(subtype).value(), std::move(value), signal_kind,
-                                     std::move(else_values)},
-                   TokenSpan(start, stream.get_last_token_id()));
+  declaration.class_ = object_class;
+  declaration.idents = collect_declared_identifiers(std::move(idents).value());
+  declaration.colon_token = *colon;
+  result->span = TokenSpan(start, stream.get_last_token_id());
+  return result;
 }
 
 ParseResult<WithTokenSpan<AliasDeclaration>> parse_alias_declaration(ParsingContext& ctx) {
