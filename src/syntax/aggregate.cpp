@@ -16,12 +16,6 @@ bool is_single_expression(const std::vector<WithTokenSpan<Choice>>& choices) {
   return choices.size() == 1 && std::holds_alternative<Expression>(choices.front().item.value);
 }
 
-/// The expression of a choice list that `is_single_expression`, with its span.
-WithTokenSpan<Expression> take_single_expression(std::vector<WithTokenSpan<Choice>>& choices) {
-  WithTokenSpan<Choice>& choice = choices.front();
-  return WithTokenSpan<Expression>{std::get<Expression>(std::move(choice.item.value)), choice.span};
-}
-
 }  // namespace
 
 ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ctx) {
@@ -67,28 +61,43 @@ ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingConte
   return with_span(DiscreteRange(RangeConstraint::create(direction, std::move(left), std::move(right).value())), span);
 }
 
-ParseResult<WithTokenSpan<Expression>> parse_parenthesized(ParsingContext& ctx, TokenId left_par) {
+std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_par, Expression& item, TokenSpan& span) {
   TokenStream& stream = ctx.stream;
   auto choices = parse_choices(ctx);
-  if (!choices) return make_err(std::move(choices).error());
+  if (!choices) return std::move(choices).error();
 
   if (is_single_expression(*choices)) {
     const Token* token = stream.peek();
-    if (token == nullptr) return make_err(stream.eof_error());
+    if (token == nullptr) return stream.eof_error();
     if (token->kind == Kind::RightPar) {
       const TokenId right_par = stream.get_current_token_id();
       stream.skip();
-      return with_span(Expression::parenthesized(take_single_expression(*choices)), TokenSpan(left_par, right_par));
+      // The choice's expression moves once, straight into the box of the parentheses.
+      auto inner = std::make_unique<WithTokenSpan<Expression>>();
+      WithTokenSpan<Choice>& choice = choices->front();
+      inner->item = std::get<Expression>(std::move(choice.item.value));
+      inner->span = choice.span;
+      item.value.emplace<ParenthesizedExpression>(ParenthesizedExpression{std::move(inner)});
+      span = TokenSpan(left_par, right_par);
+      return std::nullopt;
     }
     if (token->kind != Kind::Comma && token->kind != Kind::RightArrow) {
-      return make_err(kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::RightArrow, Kind::RightPar}));
+      return kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::RightArrow, Kind::RightPar});
     }
   }
 
   auto aggregate = parse_aggregate_rest(ctx, left_par, std::move(choices).value());
-  if (!aggregate) return make_err(std::move(aggregate).error());
-  const TokenSpan span = aggregate->span;
-  return with_span(Expression(std::move(aggregate->item)), span);
+  if (!aggregate) return std::move(aggregate).error();
+  item.value.emplace<Aggregate>(std::move(aggregate->item));
+  span = aggregate->span;
+  return std::nullopt;
+}
+
+ParseResult<WithTokenSpan<Expression>> parse_parenthesized(ParsingContext& ctx, TokenId left_par) {
+  // Every path returns this one result.
+  ParseResult<WithTokenSpan<Expression>> result(std::in_place);
+  if (auto error = read_parenthesized(ctx, left_par, result->item, result->span)) result = make_err(std::move(*error));
+  return result;
 }
 
 ParseResult<AggregateElements> parse_aggregate(ParsingContext& ctx) {

@@ -2,6 +2,7 @@
 /// @brief Parenthesised expressions, aggregates, element associations and choices.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ast/expression.h"
@@ -15,6 +16,10 @@ using AggregateElements = WithTokenSpan<std::vector<WithTokenSpan<ElementAssocia
 /// What follows a "(" already consumed (its token is `left_par`) in an expression: a
 /// `Parenthesized` expression or an `Aggregate`, up to and including the ")".
 ParseResult<WithTokenSpan<Expression>> parse_parenthesized(ParsingContext& ctx, TokenId left_par);
+
+/// `parse_parenthesized` read into the slots of the node that keeps the expression; the
+/// error when it fails.
+std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_par, Expression& item, TokenSpan& span);
 
 /// An aggregate from its "(" (consumed here); "( )" is the empty aggregate and "(a)" one
 /// positional element. For aggregate targets of assignments.

@@ -214,7 +214,7 @@ std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& it
 
     case Kind::LeftPar:
       stream.skip();
-      return take_into(parse_parenthesized(ctx, t), item, span);
+      return read_parenthesized(ctx, t, item, span);
 
     case Kind::New:
       return take_into(parse_allocator(ctx), item, span);
