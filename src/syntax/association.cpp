@@ -33,7 +33,10 @@ std::optional<Diagnostic> read_actual_part(ParsingContext& ctx, WithTokenSpan<Ac
     actual = WithTokenSpan<ActualPart>{ActualPart::inertial(std::move(expr->item)), expr->span};
     return std::nullopt;
   }
-  return parse_expression_into(ctx, actual.item.value.emplace<Expression>(), actual.span);
+  // A fresh actual holds an expression already (after "=>", the one moved to the formal):
+  // it is read into that slot.
+  Expression* slot = std::get_if<Expression>(&actual.item.value);
+  return parse_expression_into(ctx, slot != nullptr ? *slot : actual.item.value.emplace<Expression>(), actual.span);
 }
 
 }  // namespace
@@ -84,7 +87,7 @@ ParseResult<AssociationList> parse_association_list(ParsingContext& ctx, TokenId
     return AssociationList{{}, *right_par};
   }
   auto list = parse_separated_list<AssociationElement>(ctx, Kind::Comma, Kind::RightPar, Kind::Identifier,
-                                                       parse_association_element);
+                                                       read_association_element);
   if (!list) return make_err(std::move(list).error());
   auto right_par = stream.expect_kind(Kind::RightPar);
   if (!right_par) return make_err(std::move(right_par).error());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "ast/separated_list.h"
@@ -17,7 +18,8 @@ namespace zevrik {
 /// kind and pushes "Extraneous '{kind}'" over them; otherwise does nothing.
 void report_extraneous(ParsingContext& ctx, Kind kind);
 
-/// Elements read by `element` (a callable `ParseResult<T>(ParsingContext&)`) between
+/// Elements read by `element` (a callable `ParseResult<T>(ParsingContext&)`, or one
+/// `std::optional<Diagnostic>(ParsingContext&, T&)` that reads into a fresh element) between
 /// `separator` tokens. With a `terminator`, a failing element is pushed and skipped up to
 /// the next separator or terminator (end of tokens: "Unexpected EOF" is returned); without
 /// one its error is returned. A token of kind `next_element` where a separator belongs is
@@ -38,18 +40,26 @@ ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind sep
   SeparatedList<T> list;
   while (true) {
     const std::size_t element_start = stream.get_current_index();
-    ParseResult<T> item = element(ctx);
-    if (item.ok()) {
+    std::optional<Diagnostic> error;
+    if constexpr (std::is_invocable_r_v<std::optional<Diagnostic>, F&, ParsingContext&, T&>) {
+      // An element reader that fills a fresh element: it is read where it stays.
+      error = element(ctx, list.items.emplace_back());
+      if (error) list.items.pop_back();
+    } else {
+      ParseResult<T> item = element(ctx);
+      if (item.ok()) list.items.push_back(std::move(item).value());
+      else error = std::move(item).error();
+    }
+    if (!error) {
       // An element that consumed nothing could make the missing-separator branch spin.
       check(stream.get_current_index() > element_start, "list element parsed from no tokens");
-      list.items.push_back(std::move(item).value());
     } else {
-      if (!terminator) return make_err(std::move(item).error());
+      if (!terminator) return make_err(std::move(*error));
       while (!stream.at_end() && !stream.next_kind_is(separator) && !stream.next_kind_is(*terminator)) {
         stream.skip();
       }
       if (stream.at_end()) return make_err(stream.eof_error());
-      ctx.diagnostics.push(std::move(item).error());
+      ctx.diagnostics.push(std::move(*error));
     }
 
     const Token* token = stream.peek();
