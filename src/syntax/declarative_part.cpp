@@ -159,7 +159,8 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   DeclarativePart declarations;
   while (const Token* token = stream.peek()) {
-    ParseResult<WithTokenSpan<Declaration>> entry = make_err(stream.eof_error());
+    // Set by each case that breaks; no placeholder error is built for the many that go on.
+    std::optional<ParseResult<WithTokenSpan<Declaration>>> entry;
     switch (token->kind) {
       case Kind::Begin:
       case Kind::End:
@@ -233,8 +234,9 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
         continue;
       }
     }
-    if (!entry) return make_err(std::move(entry).error());
-    declarations.push_back(std::move(entry).value());
+    if (!entry) return make_err(stream.eof_error());
+    if (!*entry) return make_err(std::move(*entry).error());
+    declarations.push_back(std::move(*entry).value());
   }
   trim_capacity(declarations);
   return declarations;

@@ -165,28 +165,22 @@ ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ct
 
     TokenId start = stream.get_current_token_id();
     std::optional<Ident> label;
-    ParseResult<SequentialStatement> statement = make_err(stream.eof_error());
-    if (token->kind == Kind::Identifier) {
+    // Built by the one call that reads it, with no placeholder made first and replaced.
+    ParseResult<SequentialStatement> statement = [&]() -> ParseResult<SequentialStatement> {
+      if (token->kind != Kind::Identifier) return parse_sequential_statement(ctx, label);
       // A leading name is either a label (followed by ":") or the statement's target.
       auto name = parse_name(ctx);
-      if (!name) {
-        statement = make_err(std::move(name).error());
-      } else if (stream.skip_if_kind(Kind::Colon)) {
+      if (!name) return make_err(std::move(name).error());
+      if (stream.skip_if_kind(Kind::Colon)) {
         auto ident = expect_simple_name(ctx, std::move(name).value());
-        if (!ident) {
-          statement = make_err(std::move(ident).error());
-        } else {
-          label = std::move(ident).value();
-          start = stream.get_current_token_id();
-          statement = parse_sequential_statement(ctx, label);
-        }
-      } else {
-        const TokenSpan span = name->span;
-        statement = parse_target_led_sequential_statement(ctx, with_span(Target(std::move(name->item)), span));
+        if (!ident) return make_err(std::move(ident).error());
+        label = std::move(ident).value();
+        start = stream.get_current_token_id();
+        return parse_sequential_statement(ctx, label);
       }
-    } else {
-      statement = parse_sequential_statement(ctx, label);
-    }
+      const TokenSpan span = name->span;
+      return parse_target_led_sequential_statement(ctx, with_span(Target(std::move(name->item)), span));
+    }();
 
     if (statement) {
       statements.push_back(LabeledSequentialStatement{
