@@ -26,23 +26,24 @@ namespace {
 /// another scope shares it, so every scope sees exactly the answers it would have copied.
 class LookupCache {
  public:
-  using Map = std::unordered_map<Designator, NamedEntities, FnvHash>;
+  using Map = std::unordered_map<HashedDesignator, NamedEntities, CarriedHash>;
 
-  const NamedEntities* find(const Designator& designator) const {
-    if (auto it = own_.find(designator); it != own_.end()) return &it->second;
+  const NamedEntities* find(const HashedDesignator& designator) const {
+    if (!own_.empty()) {
+      if (auto it = own_.find(designator); it != own_.end()) return &it->second;
+    }
     if (!shared_ || (!dropped_.empty() && dropped_.contains(designator))) return nullptr;
     auto it = shared_->find(designator);
     return it == shared_->end() ? nullptr : &it->second;
   }
 
-  /// Stores an answer for a designator that has none; false when one is present.
-  bool insert(const Designator& designator, const NamedEntities& answer) {
-    if (find(designator)) return false;
-    own_.insert_or_assign(designator, answer);
-    return true;
+  /// Stores an answer for a designator that `find` just missed; false when this scope's own
+  /// answers hold one after all.
+  bool insert(const HashedDesignator& designator, const NamedEntities& answer) {
+    return own_.try_emplace(designator, answer).second;
   }
 
-  void erase(const Designator& designator) {
+  void erase(const HashedDesignator& designator) {
     own_.erase(designator);
     if (shared_ && shared_->contains(designator)) dropped_.insert(designator);
   }
@@ -62,7 +63,7 @@ class LookupCache {
       } else if (shared_.use_count() > 1) {
         shared_ = std::make_shared<Map>(*shared_);
       }
-      for (const Designator& designator : dropped_) shared_->erase(designator);
+      for (const HashedDesignator& designator : dropped_) shared_->erase(designator);
       for (auto& [designator, answer] : own_) shared_->insert_or_assign(designator, std::move(answer));
       own_.clear();
       dropped_.clear();
@@ -76,7 +77,7 @@ class LookupCache {
   // Shared with nested scopes once `share` handed it out; never changed while shared.
   std::shared_ptr<Map> shared_;
   Map own_;
-  std::unordered_set<Designator, FnvHash> dropped_;
+  std::unordered_set<HashedDesignator, CarriedHash> dropped_;
 };
 
 }  // namespace
@@ -92,7 +93,7 @@ struct Scope::Cell {
   // for every scope nested in it that has none: the subprograms of a package body each ask
   // for the same operators, and gathering them from every used package is the costly part
   // of a lookup. Mutable for the same reason as `cache`.
-  mutable std::unordered_map<Designator, VisibleAnswer, FnvHash> visible_answers;
+  mutable std::unordered_map<HashedDesignator, VisibleAnswer, CarriedHash> visible_answers;
   std::optional<Scope> parent;
   // The answers shared across units, handed down to nested scopes.
   SharedAnswers* shared = nullptr;
@@ -140,7 +141,7 @@ class WriteAccess {
 struct ScopeWalk {
   /// The declared-names walk: an inner single entity hides everything further out; an
   /// inner overloaded set merges with outer sets up to the first single entity outward.
-  static std::optional<NamedEntities> declared(const Scope::Cell& cell, const Designator& designator,
+  static std::optional<NamedEntities> declared(const Scope::Cell& cell, const HashedDesignator& designator,
                                                const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     const NamedEntities* own = cell.region.lookup_immediate(designator);
     if (own && own->is_single()) return *own;
@@ -159,7 +160,7 @@ struct ScopeWalk {
   /// What the use clauses of this scope and the enclosing ones make visible: the answer of
   /// the nearest scope outward that has use clauses of its own (or of the outermost), which
   /// keeps it. The scopes in between add no candidate, so their answer is the same.
-  static VisibleAnswer visible(const Scope::Cell& cell, const Designator& designator,
+  static VisibleAnswer visible(const Scope::Cell& cell, const HashedDesignator& designator,
                                const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     const Scope::Cell* owner = &cell;
     while (owner->region.visibility().empty()) {
@@ -173,7 +174,7 @@ struct ScopeWalk {
     const auto gather = [&]() {
       VisibilityCandidates candidates;
       collect(*owner, designator, candidates, parent_of);
-      return Visibility::resolve(std::move(candidates), designator);
+      return Visibility::resolve(std::move(candidates), designator.designator);
     };
     std::optional<VisibleAnswer> made;
     {
@@ -204,7 +205,7 @@ struct ScopeWalk {
   /// Whether all that the use clauses of this scope and the enclosing ones offer under
   /// `designator` are overloaded sets of whole visible regions (at least one), found in
   /// `sources` in offer order. A single entity or one made visible by name is not.
-  static bool shared_sources(const Scope::Cell& cell, const Designator& designator,
+  static bool shared_sources(const Scope::Cell& cell, const HashedDesignator& designator,
                              std::vector<const OverloadedName*>& sources,
                              const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     const Visibility& visibility = cell.region.visibility();
@@ -215,7 +216,7 @@ struct ScopeWalk {
       if (set == nullptr) return false;
       sources.push_back(set);
     }
-    if (visibility.visible().contains(designator)) return false;
+    if (visibility.makes_visible(designator)) return false;
     if (const Scope::Cell* parent = parent_of(cell)) {
       ReadAccess access(*parent);
       return shared_sources(*parent, designator, sources, parent_of);
@@ -225,7 +226,7 @@ struct ScopeWalk {
 
   /// Offers the potentially visible entities of this scope, then of each enclosing scope,
   /// so the innermost use clause that reaches an entity is the one remembered.
-  static void collect(const Scope::Cell& cell, const Designator& designator, VisibilityCandidates& candidates,
+  static void collect(const Scope::Cell& cell, const HashedDesignator& designator, VisibilityCandidates& candidates,
                       const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     cell.region.visibility().lookup_into(designator, candidates);
     if (const Scope::Cell* parent = parent_of(cell)) {
@@ -274,13 +275,13 @@ Visibility Scope::into_visibility(Scope scope) { return std::move(take_unique(st
 
 void Scope::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   WriteAccess access(*cell_);
-  cell_->cache.erase(ent.designator);
+  cell_->cache.erase(HashedDesignator(ent.designator));
   cell_->region.add(ent, diagnostics);
 }
 
 void Scope::forget(const Designator& designator) {
   WriteAccess access(*cell_);
-  cell_->cache.erase(designator);
+  cell_->cache.erase(HashedDesignator(designator));
 }
 
 namespace {
@@ -288,7 +289,7 @@ namespace {
 /// Drops the answers that making `ent` visible can change: its own designator and those of
 /// the implicit declarations that come along with it (a type's operators).
 void drop_visible_answers(LookupCache& cache, const Designator& designator, const AnyEnt& ent) {
-  cache.erase(designator);
+  cache.erase(HashedDesignator(designator));
   for (const AnyEnt* implicit : ent.unaliased().implicits) drop_visible_answers(cache, implicit->designator, *implicit);
 }
 
@@ -353,6 +354,10 @@ Designator Scope::anonymous_designator() {
 }
 
 Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
+  return lookup(HashedDesignator(designator));
+}
+
+Result<NamedEntities, LookupError> Scope::lookup(const HashedDesignator& designator) {
   WriteAccess access(*cell_);
   Cell& cell = *cell_;
   if (const NamedEntities* cached = cell.cache.find(designator)) return *cached;
@@ -384,7 +389,7 @@ Result<NamedEntities, LookupError> Scope::lookup(const Designator& designator) {
     auto seen = visible();
     // Failures are not cached: they are computed again at the next lookup.
     if (!seen.ok()) return make_err(LookupError{LookupError::Conflict{std::move(seen).error()}});
-    if (!seen.value()) return make_err(LookupError{LookupError::NotFound{designator}});
+    if (!seen.value()) return make_err(LookupError{LookupError::NotFound{designator.designator}});
     result = std::move(*seen.value());
   }
 

@@ -114,6 +114,8 @@ class Scope {
 
  private:
   explicit Scope(std::shared_ptr<Cell> cell) : cell_(std::move(cell)) {}
+  // The lookup itself, with the designator hashed once for every scope it asks.
+  Result<NamedEntities, LookupError> lookup(const HashedDesignator& designator);
   static std::shared_ptr<Cell> take_unique(Scope scope);
 
   std::shared_ptr<Cell> cell_;

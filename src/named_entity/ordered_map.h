@@ -61,6 +61,11 @@ class OrderedMap {
     return n == kNone ? nullptr : &entries_[n].second;
   }
   bool contains(const K& key) const { return position(key, hash_if_indexed(key)) != kNone; }
+  /// `find` with the key's hash (`Hash{}(key)`) made by the caller, who asks several maps.
+  const V* find_hashed(const K& key, std::size_t hash) const {
+    std::size_t n = position(key, indexed() ? hash : 0);
+    return n == kNone ? nullptr : &entries_[n].second;
+  }
 
   /// Inserts `value` under `key` when the key is absent. Returns the stored value and
   /// whether it was inserted; a present value stays unchanged.

@@ -55,6 +55,11 @@ class Region {
     const Data* data = data_.get();
     return data ? data->entities.find(designator) : nullptr;
   }
+  /// The same with the designator's hash made by the caller.
+  const NamedEntities* lookup_immediate(const HashedDesignator& designator) const {
+    const Data* data = data_.get();
+    return data ? data->entities.find_hashed(designator.designator, designator.hash) : nullptr;
+  }
 
   /// The interface elements of an entity's or component's region: (generics, ports), each
   /// in declaration order. Interface signals are ports; every other element is a generic.

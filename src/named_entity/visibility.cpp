@@ -107,7 +107,7 @@ void Visibility::add_context_visibility(std::optional<SrcPos> visible_pos, const
   }
 }
 
-void Visibility::lookup_into(const Designator& designator, VisibilityCandidates& candidates) const {
+void Visibility::lookup_into(const HashedDesignator& designator, VisibilityCandidates& candidates) const {
   for (const VisibleRegion& visible : all_in_regions()) {
     const NamedEntities* named = visible.region->lookup_immediate(designator);
     if (!named) continue;
@@ -119,7 +119,7 @@ void Visibility::lookup_into(const Designator& designator, VisibilityCandidates&
       }
     }
   }
-  if (const DeclarationMap* declarations = visible().find(designator)) {
+  if (const DeclarationMap* declarations = visible().find_hashed(designator.designator, designator.hash)) {
     for (const auto& [id, declaration] : *declarations) {
       offer(candidates, *declaration.entity, declaration.visible_pos);
     }

@@ -23,6 +23,24 @@ class AnyEnt;
 class Region;
 class TokenAccess;
 
+/// A designator with its hash, made once by a lookup for all the maps it probes on its way
+/// out through the enclosing scopes, regions and use clauses.
+struct HashedDesignator {
+  explicit HashedDesignator(const Designator& d) : designator(d), hash(static_cast<std::size_t>(fnv_hash(d))) {}
+
+  Designator designator;
+  std::size_t hash;
+
+  friend bool operator==(const HashedDesignator& a, const HashedDesignator& b) {
+    return a.hash == b.hash && a.designator == b.designator;
+  }
+};
+
+/// The `Hash` of maps keyed by a `HashedDesignator`: the hash it carries.
+struct CarriedHash {
+  std::size_t operator()(const HashedDesignator& key) const noexcept { return key.hash; }
+};
+
 /// The positions through which something became visible: first the use clause (none for
 /// implicit visibility), then each context reference that carried it further.
 using VisiblePos = std::vector<std::optional<SrcPos>>;
@@ -82,7 +100,10 @@ class Visibility {
 
   /// Offers every entity potentially visible here by `designator` to `candidates`: first
   /// the .all regions in order, then the single entities.
-  void lookup_into(const Designator& designator, VisibilityCandidates& candidates) const;
+  void lookup_into(const HashedDesignator& designator, VisibilityCandidates& candidates) const;
+  void lookup_into(const Designator& designator, VisibilityCandidates& candidates) const {
+    lookup_into(HashedDesignator(designator), candidates);
+  }
 
   /// No candidate: none. All overloaded: their set. One: it. Otherwise a conflict with its
   /// notes ordered by the line of each candidate's outermost visibility position.
@@ -103,6 +124,10 @@ class Visibility {
   /// Nothing was made visible here.
   bool empty() const { return data_.get() == nullptr; }
   const OrderedMap<Designator, DeclarationMap>& visible() const { return data().visible; }
+  /// Whether a single entity was made visible under the designator.
+  bool makes_visible(const HashedDesignator& designator) const {
+    return data_.get() != nullptr && data_.get()->visible.find_hashed(designator.designator, designator.hash);
+  }
 
  private:
   void insert(const Designator& designator, VisibleDeclaration declaration);

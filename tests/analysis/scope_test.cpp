@@ -216,6 +216,54 @@ TEST_F(ScopeTest, NestedScopesKeepTheirOwnAnswersWhileTheParentChanges) {
   EXPECT_TRUE(diagnostics.empty());
 }
 
+// Regions of more than a few names are searched by hash: every map on the way out (the
+// enclosing regions, a used package, names used one by one) must be probed with the hash it
+// files the designator under, for each kind of designator.
+TEST_F(ScopeTest, LargeRegionsAreFoundOnEveryWayOut) {
+  std::vector<Designator> declared;
+  std::vector<Designator> used;
+  std::vector<Designator> named;
+  for (int i = 0; i < 12; ++i) {
+    declared.push_back(f.id("d" + std::to_string(i)));
+    used.push_back(f.id("u" + std::to_string(i)));
+    named.push_back(f.id("n" + std::to_string(i)));
+  }
+  declared.push_back(Designator::character('x'));
+  used.push_back(Designator::character('y'));
+  used.push_back(Designator::operator_symbol(Operator::Plus));
+
+  Scope outer;
+  std::vector<const AnyEnt*> outer_ents;
+  for (const Designator& d : declared) outer_ents.push_back(&f.literal(d, bit, 1));
+  for (const AnyEnt* e : outer_ents) outer.add(*e, diagnostics);
+  std::vector<const AnyEnt*> used_ents;
+  for (const Designator& d : used) used_ents.push_back(&f.literal(d, bit, 2));
+  Region pkg = package_region({});
+  for (const AnyEnt* e : used_ents) pkg.add(*e, diagnostics);
+  outer.make_all_potentially_visible(f.pos(3), pkg);
+  std::vector<const AnyEnt*> named_ents;
+  for (const Designator& d : named) {
+    named_ents.push_back(&f.literal(d, bit, 4));
+    outer.make_potentially_visible(f.pos(5), *named_ents.back());
+  }
+
+  // The middle scope declares a name, so it walks the regions itself; the inner one asks it.
+  Scope middle = outer.nested();
+  middle.add(f.signal("m", integer, 6), diagnostics);
+  Scope inner = middle.nested();
+  const auto unique = [](Scope& scope, const Designator& d) -> const AnyEnt* {
+    auto result = scope.lookup(d);
+    return result.ok() ? result.value().as_unique() : nullptr;
+  };
+  for (Scope* scope : {&inner, &middle, &outer}) {
+    for (std::size_t i = 0; i < declared.size(); ++i) EXPECT_EQ(unique(*scope, declared[i]), outer_ents[i]);
+    for (std::size_t i = 0; i < used.size(); ++i) EXPECT_EQ(unique(*scope, used[i]), used_ents[i]);
+    for (std::size_t i = 0; i < named.size(); ++i) EXPECT_EQ(unique(*scope, named[i]), named_ents[i]);
+    EXPECT_FALSE(scope->lookup(f.id("absent")).ok());
+  }
+  EXPECT_TRUE(diagnostics.empty());
+}
+
 TEST_F(ScopeTest, InnermostUseClauseIsTheOneRemembered) {
   const AnyEnt& c1 = f.constant("c", integer, 1);
   const AnyEnt& c2 = f.constant("c", integer, 2);
