@@ -66,8 +66,11 @@ struct Operands {
   }
 };
 
-bool fits_operands(const TypeMatcher& matcher, const OperatorCandidate& candidate, const Operands& operands) {
+// `known` names an operand already known to fit its formal, which is not tested again.
+bool fits_operands(const TypeMatcher& matcher, const OperatorCandidate& candidate, const Operands& operands,
+                   std::size_t known = static_cast<std::size_t>(-1)) {
   for (std::size_t i = 0; i < operands.types.size(); ++i) {
+    if (i == known) continue;
     const std::optional<TypeEnt>& formal = i < candidate.formal_bases.size() ? candidate.formal_bases[i] : std::nullopt;
     if (!formal || !operands.fits(matcher, i, *formal)) return false;
   }
@@ -134,8 +137,9 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
     }
     // Back into the order of the set, which the choice keeps.
     if (bases->size() > 1) std::sort(indexes.begin(), indexes.end());
+    // Filed under one of the operand's base types, each candidate's formal takes the operand.
     for (std::uint32_t index : indexes) {
-      if (fits_operands(kWithUniversal, candidates[index], operands)) left.push_back(&candidates[index]);
+      if (fits_operands(kWithUniversal, candidates[index], operands, i)) left.push_back(&candidates[index]);
     }
     return left;
   }
