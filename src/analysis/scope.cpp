@@ -24,17 +24,22 @@ namespace {
 /// nested in it sit in an immutable snapshot, and changes after the snapshot go to a small
 /// map of its own and a set of dropped designators. A snapshot is never changed while
 /// another scope shares it, so every scope sees exactly the answers it would have copied.
+///
+/// A scope whose snapshot is still shared when it nests again (a subprogram body of a large
+/// package body nesting a loop) lays its changes over that snapshot as a new layer instead of
+/// copying it, so a snapshot is a short chain of layers, each holding what changed since the
+/// one below.
 class LookupCache {
  public:
   using Map = std::unordered_map<HashedDesignator, NamedEntities, CarriedHash>;
+  using Set = std::unordered_set<HashedDesignator, CarriedHash>;
 
   const NamedEntities* find(const HashedDesignator& designator) const {
     if (!own_.empty()) {
       if (auto it = own_.find(designator); it != own_.end()) return &it->second;
     }
     if (!shared_ || (!dropped_.empty() && dropped_.contains(designator))) return nullptr;
-    auto it = shared_->find(designator);
-    return it == shared_->end() ? nullptr : &it->second;
+    return shared_->find(designator);
   }
 
   /// Stores an answer for a designator that `find` just missed; false when this scope's own
@@ -45,7 +50,7 @@ class LookupCache {
 
   void erase(const HashedDesignator& designator) {
     own_.erase(designator);
-    if (shared_ && shared_->contains(designator)) dropped_.insert(designator);
+    if (shared_ && shared_->find(designator)) dropped_.insert(designator);
   }
 
   void clear() {
@@ -59,12 +64,20 @@ class LookupCache {
     if (!own_.empty() || !dropped_.empty()) {
       // Fold the changes into the snapshot; in place when no other scope shares it.
       if (!shared_) {
-        shared_ = std::make_shared<Map>();
+        shared_ = std::make_shared<Layer>();
       } else if (shared_.use_count() > 1) {
-        shared_ = std::make_shared<Map>(*shared_);
+        shared_ = shared_->depth + 1 < kMaxDepth ? std::make_shared<Layer>(shared_) : shared_->flattened();
       }
-      for (const HashedDesignator& designator : dropped_) shared_->erase(designator);
-      for (auto& [designator, answer] : own_) shared_->insert_or_assign(designator, std::move(answer));
+      Layer& top = *shared_;
+      for (const HashedDesignator& designator : dropped_) {
+        top.answers.erase(designator);
+        if (top.base && !own_.contains(designator) && top.base->find(designator)) top.dropped.insert(designator);
+      }
+      // An own answer was found nowhere in the snapshot or dropped from it, so the top layer
+      // holds none of these keys any more: their nodes move over as they are (and a key left
+      // behind would still take its own answer).
+      top.answers.merge(own_);
+      for (auto& [designator, answer] : own_) top.answers.insert_or_assign(designator, std::move(answer));
       own_.clear();
       dropped_.clear();
     }
@@ -74,10 +87,46 @@ class LookupCache {
   }
 
  private:
+  // Deeper chains are folded into one layer, so a lookup probes a bounded number of maps.
+  static constexpr std::size_t kMaxDepth = 8;
+
+  // One layer of a snapshot: its answers, the answers of the layers below that it drops, and
+  // those layers.
+  struct Layer {
+    Layer() = default;
+    explicit Layer(std::shared_ptr<const Layer> below) : base(std::move(below)), depth(base->depth + 1) {}
+
+    const NamedEntities* find(const HashedDesignator& designator) const {
+      for (const Layer* layer = this; layer != nullptr; layer = layer->base.get()) {
+        if (auto it = layer->answers.find(designator); it != layer->answers.end()) return &it->second;
+        if (!layer->dropped.empty() && layer->dropped.contains(designator)) return nullptr;
+      }
+      return nullptr;
+    }
+
+    /// One layer with the answers of the whole chain.
+    std::shared_ptr<Layer> flattened() const {
+      auto flat = std::make_shared<Layer>();
+      Set hidden;
+      for (const Layer* layer = this; layer != nullptr; layer = layer->base.get()) {
+        for (const auto& [designator, answer] : layer->answers) {
+          if (!hidden.contains(designator)) flat->answers.try_emplace(designator, answer);
+        }
+        hidden.insert(layer->dropped.begin(), layer->dropped.end());
+      }
+      return flat;
+    }
+
+    Map answers;
+    Set dropped;
+    std::shared_ptr<const Layer> base;
+    std::size_t depth = 0;
+  };
+
   // Shared with nested scopes once `share` handed it out; never changed while shared.
-  std::shared_ptr<Map> shared_;
+  std::shared_ptr<Layer> shared_;
   Map own_;
-  std::unordered_set<HashedDesignator, CarriedHash> dropped_;
+  Set dropped_;
 };
 
 }  // namespace

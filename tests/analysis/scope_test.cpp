@@ -216,6 +216,37 @@ TEST_F(ScopeTest, NestedScopesKeepTheirOwnAnswersWhileTheParentChanges) {
   EXPECT_TRUE(diagnostics.empty());
 }
 
+// A parent that changes answers while the children it nested before are alive: each child
+// keeps the answers of its own moment, however many such children are alive at once.
+TEST_F(ScopeTest, LiveChildrenKeepTheAnswersOfTheMomentTheyWereNested) {
+  constexpr int kCount = 12;
+  std::vector<const AnyEnt*> visible;
+  std::vector<const AnyEnt*> declared;
+  Region pkg = package_region({});
+  for (int i = 0; i < kCount; ++i) {
+    visible.push_back(&f.constant("c" + std::to_string(i), integer, 1));
+    declared.push_back(&f.signal("c" + std::to_string(i), integer, 2));
+    pkg.add(*visible.back(), diagnostics);
+  }
+  Scope parent;
+  parent.make_all_potentially_visible(f.pos(3), pkg);
+  std::vector<Scope> children;
+  for (int i = 0; i < kCount; ++i) {
+    // The names declared so far are not looked for again: their answers stay dropped.
+    for (int j = i; j < kCount; ++j) ASSERT_EQ(found(parent, "c" + std::to_string(j)), visible[j]);
+    children.push_back(parent.nested());
+    parent.add(*declared[i], diagnostics);
+  }
+  for (int i = 0; i < kCount; ++i) {
+    for (int j = 0; j < kCount; ++j) {
+      EXPECT_EQ(found(children[i], "c" + std::to_string(j)), j < i ? declared[j] : visible[j]) << i << " " << j;
+    }
+  }
+  Scope last = parent.nested();
+  for (int j = 0; j < kCount; ++j) EXPECT_EQ(found(last, "c" + std::to_string(j)), declared[j]);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
 // Regions of more than a few names are searched by hash: every map on the way out (the
 // enclosing regions, a used package, names used one by one) must be probed with the hash it
 // files the designator under, for each kind of designator.
