@@ -9,6 +9,7 @@
 #include "analysis/overload.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
+#include "named_entity/types.h"
 
 namespace zevrik {
 
@@ -49,6 +50,20 @@ AnalyzeContext::~AnalyzeContext() = default;
 OperatorCandidateCache& AnalyzeContext::operator_candidates() {
   if (!operator_candidates_) operator_candidates_ = std::make_unique<OperatorCandidateCache>();
   return *operator_candidates_;
+}
+
+std::bitset<256> AnalyzeContext::enum_characters(TypeEnt base) {
+  for (const auto& [type, characters] : enum_characters_) {
+    if (type == &base.ent()) return characters;
+  }
+  std::bitset<256> characters;
+  if (const auto* literals = base.kind().as<Type::Enum>()) {
+    for (const Designator& literal : literals->literals) {
+      if (const Designator::Character* character = literal.as_character()) characters.set(character->byte);
+    }
+  }
+  enum_characters_.emplace_back(&base.ent(), characters);
+  return characters;
 }
 
 CallCandidateCache& AnalyzeContext::call_candidate_cache() {

@@ -3,6 +3,7 @@
 /// tokens, and the uses of other units it has recorded; the ways to reach other units.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -82,6 +83,9 @@ class AnalyzeContext {
   OperatorCandidateCache& operator_candidates();
   /// The call candidates of the overload sets this analysis has called.
   CallCandidateCache& call_candidate_cache();
+  /// The bytes of the character literals of base type `base` (none unless an enumeration),
+  /// read once per analysis: every string literal checks its characters against them.
+  std::bitset<256> enum_characters(TypeEnt base);
 
   /// The position of one token of the unit.
   SrcPos pos(TokenId token) const { return token_access.get_pos(token); }
@@ -96,6 +100,8 @@ class AnalyzeContext {
   std::vector<std::pair<EntityId, AttributeEnt>> foreign_attributes_;
   std::unique_ptr<OperatorCandidateCache> operator_candidates_;
   std::unique_ptr<CallCandidateCache> call_candidates_;
+  // A unit's strings are of a few character types: a list serves.
+  std::vector<std::pair<const AnyEnt*, std::bitset<256>>> enum_characters_;
 };
 
 }  // namespace zevrik

@@ -78,15 +78,9 @@ void analyze_string_literal(AnalyzeContext& ctx, TokenSpan span, const Latin1Str
 
 void check_string_characters(AnalyzeContext& ctx, TokenSpan span, const Latin1String& bytes, TypeEnt element,
                              DiagnosticHandler& diagnostics) {
-  const TypeEnt element_base = element.base_type();
-  // Messages repeat their letters: each byte value is looked up once.
-  std::bitset<256> defined;
+  const std::bitset<256> defined = ctx.enum_characters(element.base_type());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (defined[bytes[i]]) continue;
-    if (enum_has_character(element_base, bytes[i])) {
-      defined.set(bytes[i]);
-      continue;
-    }
     diagnostics.push(Diagnostic(ctx.pos(span),
                                 capitalize(fmt::format("{} does not define character {}", element.describe(),
                                                        Designator::character(bytes[i]).to_string())),

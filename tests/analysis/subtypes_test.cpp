@@ -206,6 +206,26 @@ TEST(InitialValues, MustFitTheTypeOfTheObject) {
   });
 }
 
+// The characters a string may hold are read per element type: strings of two character
+// types in one unit are each checked against their own.
+TEST(InitialValues, StringsOfSeveralCharacterTypesInOneUnit) {
+  AnalysisFixture fixture;
+  fixture.add("work", "chars.vhd", R"(package chars is
+  type ab is ('a', 'b');
+  type xy is ('x', 'y');
+  type ab_vector is array (natural range <>) of ab;
+  type xy_vector is array (natural range <>) of xy;
+  constant good_ab : ab_vector := "abba";
+  constant good_xy : xy_vector := "xyyx";
+  constant bad_xy : xy_vector := "xa";
+  constant bad_ab : ab_vector := "ax";
+end package;
+)");
+  EXPECT_EQ(fixture.analyze(),
+            (Strings{diag(fixture.at("chars.vhd", "\"xa\""), "Type 'xy' does not define character 'a'", "InvalidLiteral"),
+                     diag(fixture.at("chars.vhd", "\"ax\""), "Type 'ab' does not define character 'x'", "InvalidLiteral")}));
+}
+
 TEST(InitialValues, NamesOfObjectsMustHaveTheTypeOfTheObject) {
   AnalysisFixture fixture;
   fixture.add("work", "types.vhd", kTypes);
