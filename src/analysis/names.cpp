@@ -60,14 +60,13 @@ Diagnostic procedure_in_expression(const SrcPos& pos) {
 
 ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
                                              WithRef<Designator>& simple, DiagnosticHandler& diagnostics) {
-  const std::optional<NamedEntities> found = lookup_or_report(ctx, scope, simple.item, span, diagnostics);
+  std::optional<NamedEntities> found = lookup_or_report(ctx, scope, simple.item, span, diagnostics);
   if (!found) return reported();
-  const NamedEntities& entities = *found;
-  if (const AnyEnt* single = entities.as_single()) {
+  if (const AnyEnt* single = found->as_single()) {
     simple.reference.set(single->id);
     return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(span), diagnostics);
   }
-  return ResolvedName(ResolvedName::Overloaded{simple.item, ctx.pos(span), *entities.as_overloaded()});
+  return ResolvedName(ResolvedName::Overloaded{simple.item, ctx.pos(span), std::move(*found->as_overloaded())});
 }
 
 // A selection in a library or a design unit; none when the prefix is of another kind.
