@@ -97,6 +97,7 @@ LibraryUnit::LibraryUnit(UnitHeader header, ArenaId arena_id)
       deferred_(std::move(header.parse)),
       deferred_index_(header.index),
       from_scan_(true),
+      parse_pending_(deferred_ != nullptr),
       lock_(AnyDesignUnit()) {}
 
 std::vector<NameAfterKeyword> LibraryUnit::names_after_package() const {
@@ -106,6 +107,7 @@ std::vector<NameAfterKeyword> LibraryUnit::names_after_package() const {
 
 bool LibraryUnit::take_parse(UnitWriteGuard& guard) const {
   if (!deferred_) return true;
+  parse_pending_.store(false, std::memory_order_relaxed);
   std::optional<ParsedUnit> parsed = deferred_->take_unit(deferred_index_);
   // The file stays parsed while another of its units has not taken its tree.
   deferred_.reset();
@@ -304,12 +306,15 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
   messages_.clear();
   collect_unanalysed_names();
 
-  analyze_standard_package();
-  if (standard_arena) arenas.link(*standard_arena);
-  analyze_std_logic_1164();
   std::vector<UnitId> eager = to_analyze;
   std::erase_if(eager, [&](const UnitId& id) { return analysed_on_use(id.library_name); });
-  analyze_units_in_parallel(eager, *this);
+  // The standard packages come before every other unit's analysis, whose parses need
+  // nothing and may run meanwhile.
+  analyze_units_in_parallel(eager, *this, [&] {
+    analyze_standard_package();
+    if (standard_arena) arenas.link(*standard_arena);
+    analyze_std_logic_1164();
+  });
 
   gather_arenas();
   report_unit_diagnostics(diagnostics);
@@ -463,6 +468,22 @@ void DesignRoot::run_unit_analysed(const AnalysedUnit& analysed) const {
   }
 }
 
+std::vector<const LibraryUnit*> DesignRoot::parse_for_analysis(const LibraryUnit& unit) {
+  // A unit parsed up front had its needs read from its tree; one whose parse is taken was
+  // taken by its analysis, which is under way or done.
+  if (!unit.parse_pending()) return {};
+  UnitEntry entry = unit.lock().entry();
+  if (std::holds_alternative<UnitReadGuard>(entry)) return {};
+  UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
+  if (filing_disagreed() || !unit.take_parse(guard)) {
+    filing_disagreed_.store(true, std::memory_order_relaxed);
+    guard.result() = AnalysisResult{};
+    return {};
+  }
+  // Let go without a result: whichever thread analyses the unit finds its tree parsed.
+  return known_dependencies(*this, unit, guard.unit());
+}
+
 UnitReadGuard DesignRoot::analyze_unit(const LibraryUnit& unit, std::optional<AnalysedUnit>& analysed) {
   UnitEntry entry = unit.lock().entry();
   if (auto* analyzed = std::get_if<UnitReadGuard>(&entry)) return std::move(*analyzed);
@@ -570,24 +591,34 @@ std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const
   return found;
 }
 
-void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
-  std::vector<const LibraryUnit*> units(ids.size());
-  std::vector<std::size_t> sizes(ids.size());
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, const std::function<void()>& first) {
+  const std::size_t count = ids.size();
+  // The task of `first`, when given, comes after the units' own.
+  const std::size_t first_task = count;
+  const std::size_t tasks = first ? count + 1 : count;
+  std::vector<const LibraryUnit*> units(count);
+  std::vector<std::size_t> sizes(tasks, 0);
   std::unordered_map<const LibraryUnit*, std::size_t> index_of;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     units[i] = root.get_unit(ids[i]);
     check(units[i] != nullptr, "A unit listed for analysis is not filed");
     sizes[i] = units[i]->weight();
     index_of.emplace(units[i], i);
   }
-  // What each unit is known to need before its analysis begins; what only its analysis
-  // finds (instantiated entities, use clauses in declarative parts) waits on unit locks.
-  std::vector<std::vector<std::size_t>> needs(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const UnitReadGuard guard = units[i]->lock().read();
-    for (const LibraryUnit* used : known_dependencies(root, *units[i], guard.unit())) {
-      if (auto found = index_of.find(used); found != index_of.end()) needs[i].push_back(found->second);
+  const auto indices_of = [&](const std::vector<const LibraryUnit*>& used, std::vector<std::size_t>& out) {
+    for (const LibraryUnit* unit : used) {
+      if (auto found = index_of.find(unit); found != index_of.end()) out.push_back(found->second);
     }
+  };
+  // What each unit is known to need before its analysis begins: from its tree, or for a unit
+  // filed from a scan, from its tree once its preparation has parsed it. What only its
+  // analysis finds (instantiated entities, use clauses in declarative parts) waits on unit
+  // locks.
+  std::vector<std::vector<std::size_t>> needs(tasks);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (first) needs[i].push_back(first_task);
+    const UnitReadGuard guard = units[i]->lock().read();
+    indices_of(known_dependencies(root, *units[i], guard.unit()), needs[i]);
   }
   // Units differ in size by orders of magnitude and form chains through the packages they
   // use: the longest chain begun last would run on alone while the other threads idle, and
@@ -595,19 +626,26 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root) {
   // after its users are handed out: nothing waits for them. The tree of the unit that ends
   // last is not freed: nothing is left to make room for, and the analysis would wait.
   // Boxed: a slot per unit of a large project would otherwise weigh as much as a tree node.
-  std::vector<std::unique_ptr<DesignRoot::AnalysedUnit>> analysed(ids.size());
+  std::vector<std::unique_ptr<DesignRoot::AnalysedUnit>> analysed(count);
   run_critical_path_first(
       sizes, needs,
       [&](std::size_t i) {
+        if (i == first_task) return first();
         if (auto done = root.analyze_unit_hook_later(*units[i])) {
           analysed[i] = std::make_unique<DesignRoot::AnalysedUnit>(std::move(*done));
         }
       },
       [&](std::size_t i, bool last) {
+        if (i == first_task) return;
         const std::unique_ptr<DesignRoot::AnalysedUnit> done = std::move(analysed[i]);
         if (!done) return;
         root.run_unit_analysed(*done);
         if (last) root.keep_until_next_analysis(std::move(*done));
+      },
+      [&](std::size_t i) {
+        std::vector<std::size_t> found;
+        if (i != first_task) indices_of(root.parse_for_analysis(*units[i]), found);
+        return found;
       });
 }
 

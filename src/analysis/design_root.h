@@ -110,6 +110,8 @@ class LibraryUnit {
   /// Holding the unit exclusively: gives a unit filed before its parse its tree, tokens and
   /// identifier; false when its file's parse did not give it.
   bool take_parse(UnitWriteGuard& guard) const;
+  /// Whether the unit was filed before its parse and its parse is still to be taken.
+  bool parse_pending() const { return parse_pending_.load(std::memory_order_relaxed); }
   /// Holding the unit exclusively, once nothing will read its tree again: takes its tokens
   /// out (its identifier's position stays), so that only the units in use keep theirs.
   UnitTokens take_tokens() const;
@@ -126,6 +128,8 @@ class LibraryUnit {
   mutable std::shared_ptr<DeferredParse> deferred_;
   std::size_t deferred_index_ = 0;
   bool from_scan_ = false;
+  // Read without the lock, by a thread deciding whether to parse the unit ahead of its analysis.
+  mutable std::atomic<bool> parse_pending_{false};
   mutable UnitAnalysisLock lock_;
 };
 
@@ -251,6 +255,11 @@ class DesignRoot {
   /// analyses it), and returns shared access with the result present. The unit-analysed hook
   /// of a unit analysed here has run by then.
   UnitReadGuard analyze_locked_unit(const LibraryUnit& unit);
+
+  /// Parses a unit filed before its parse, unless its analysis has begun, and returns the
+  /// units it is then known to use (`known_dependencies`); nothing for any other unit. Its
+  /// analysis is left to come, on any thread.
+  std::vector<const LibraryUnit*> parse_for_analysis(const LibraryUnit& unit);
 
   /// What a unit's analysis leaves for the unit-analysed hook when the hook runs after the
   /// unit is let go: the tree and tokens when the root frees them once seen.
@@ -380,7 +389,9 @@ std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const
 /// Analyses every listed unit on the worker pool, one task per unit, and returns when each
 /// has a result. Units start once the units they are known to use are done, those with the
 /// longest chain of known users first.
-void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root);
+/// `first`, when given, runs before the analysis of any listed unit; the parses of units
+/// filed before their parse may run meanwhile.
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, const std::function<void()>& first = {});
 
 /// The diagnostic of a unit filed twice under one key, with "Previously defined here" at the
 /// unit that holds the key.

@@ -2,9 +2,11 @@
 /// @brief Longest-chain-first scheduling of tasks that need one another.
 #include "data/critical_path.h"
 
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace zevrik {
@@ -79,81 +81,158 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
-                             const std::function<void(std::size_t, bool last)>& after) {
+                             const std::function<void(std::size_t, bool last)>& after,
+                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare) {
   const std::size_t count = costs.size();
   if (count == 0) return;
-  const TaskGraph graph = clean_graph(count, needs);
+  TaskGraph graph = clean_graph(count, needs);
   const std::vector<std::size_t> length = chain_lengths(costs, graph);
   // Heap order: the longest chain on top, then the lowest index.
   const auto lower = [&](std::size_t a, std::size_t b) { return length[a] < length[b] || (length[a] == length[b] && a > b); };
 
+  // Preparing: waiting, and being prepared ahead by a thread that found nothing ready.
+  enum class State : std::uint8_t { Waiting, Preparing, Ready, Running, Done };
   std::mutex mutex;
+  std::vector<State> state(count, State::Waiting);
   std::vector<std::size_t> needs_left(count);
-  std::vector<char> queued(count, 0);
+  // Whether the task's own needs are known: set once `prepare` has run (or when there is none).
+  std::vector<char> prepared(count, prepare ? 0 : 1);
+  // A task let go while its needs are not done, to break a cycle: it runs whatever its needs.
+  std::vector<char> forced(count, 0);
   std::vector<std::size_t> ready;
-  std::size_t never_queued = count;
-  // Workers that have been asked for and have not yet finished their task; each takes the
-  // best ready task when it starts, so `ready` holds as many tasks as there are workers
-  // not yet started.
-  std::size_t in_flight = 0;
-  const auto enqueue = [&](std::size_t i) {
-    queued[i] = 1;
-    --never_queued;
+  // Waiting tasks not yet prepared, for threads that find nothing ready.
+  std::vector<std::size_t> lookahead;
+  std::size_t finished = 0;
+  // Threads inside a task or a preparation: while any is, a waiting task may still be let go.
+  std::size_t busy = 0;
+  std::size_t loops = 0;
+  const auto max_loops = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  const auto make_ready = [&](std::size_t i) {
+    state[i] = State::Ready;
     ready.push_back(i);
     std::push_heap(ready.begin(), ready.end(), lower);
   };
-  // No task ready and none running, yet some wait: their needs form a cycle, which the tasks
-  // themselves resolve once one of them starts.
+  for (std::size_t i = 0; i < count; ++i) {
+    needs_left[i] = graph.needs[i].size();
+    if (needs_left[i] == 0) {
+      make_ready(i);
+    } else if (!prepared[i]) {
+      lookahead.push_back(i);
+    }
+  }
+  std::make_heap(lookahead.begin(), lookahead.end(), lower);
+
+  // Under the mutex: files the needs a preparation of `i` found (its own needs, counted
+  // already, and needs done are left out); returns how many it must still wait for.
+  const auto add_needs = [&](std::size_t i, std::vector<std::size_t>& found) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const std::vector<std::size_t>& own = graph.needs[i];
+    std::size_t added = 0;
+    for (std::size_t d : found) {
+      if (d >= count || d == i || state[d] == State::Done) continue;
+      if (std::binary_search(own.begin(), own.end(), d)) continue;
+      graph.needed_by[d].push_back(i);
+      ++added;
+    }
+    return added;
+  };
+  // Under the mutex. No task ready, none running and none being prepared, yet some wait:
+  // their needs form a cycle, which the tasks themselves resolve once one of them starts.
   const auto release_one_waiting = [&] {
     std::size_t best = count;
     for (std::size_t i = 0; i < count; ++i) {
-      if (!queued[i] && (best == count || lower(best, i))) best = i;
+      if (state[i] == State::Waiting && (best == count || lower(best, i))) best = i;
     }
-    enqueue(best);
+    if (best == count) return false;
+    forced[best] = 1;
+    make_ready(best);
+    return true;
   };
-
-  for (std::size_t i = 0; i < count; ++i) {
-    needs_left[i] = graph.needs[i].size();
-    if (needs_left[i] == 0) enqueue(i);
-  }
-  if (ready.empty()) release_one_waiting();
-  const std::size_t first_workers = ready.size();
-  in_flight = first_workers;
+  // Under the mutex: how many more threads the work now on offer can keep busy.
+  const auto loops_wanted = [&] {
+    const std::size_t work = ready.size() + lookahead.size();
+    const std::size_t idle = max_loops > loops ? max_loops - loops : 0;
+    return std::min(work, idle);
+  };
 
   tbb::task_group group;
-  std::function<void()> worker;
-  worker = [&] {
-    std::size_t i = 0;
-    {
-      std::lock_guard hold(mutex);
-      std::pop_heap(ready.begin(), ready.end(), lower);
-      i = ready.back();
-      ready.pop_back();
-    }
-    task(i);
-    std::size_t more = 0;
-    bool last = false;
-    {
-      std::lock_guard hold(mutex);
-      for (std::size_t user : graph.needed_by[i]) {
-        if (--needs_left[user] == 0 && !queued[user]) {
-          enqueue(user);
-          ++more;
-        }
-      }
-      --in_flight;
-      if (in_flight == 0 && more == 0 && never_queued > 0) {
-        release_one_waiting();
-        more = 1;
-      }
-      in_flight += more;
-      last = in_flight == 0 && never_queued == 0;
-    }
-    for (std::size_t k = 0; k < more; ++k) group.run(worker);
-    // The workers just asked for are free for idle threads to take while this one goes on.
-    if (after) after(i, last);
+  std::function<void()> loop;
+  const auto spawn = [&](std::size_t more) {
+    for (std::size_t k = 0; k < more; ++k) group.run(loop);
   };
-  for (std::size_t k = 0; k < first_workers; ++k) group.run(worker);
+  loop = [&] {
+    std::unique_lock hold(mutex);
+    while (true) {
+      if (ready.empty() && lookahead.empty() && busy == 0 && finished < count) release_one_waiting();
+      if (!ready.empty()) {
+        std::pop_heap(ready.begin(), ready.end(), lower);
+        const std::size_t i = ready.back();
+        ready.pop_back();
+        state[i] = State::Running;
+        ++busy;
+        if (!prepared[i]) {
+          prepared[i] = 1;
+          hold.unlock();
+          std::vector<std::size_t> found = prepare(i);
+          hold.lock();
+          // What the preparation found it needs that is not done holds it back again.
+          const std::size_t more_needs = forced[i] ? 0 : add_needs(i, found);
+          if (more_needs > 0) {
+            needs_left[i] += more_needs;
+            state[i] = State::Waiting;
+            --busy;
+            continue;
+          }
+        }
+        hold.unlock();
+        task(i);
+        hold.lock();
+        state[i] = State::Done;
+        ++finished;
+        --busy;
+        for (std::size_t user : graph.needed_by[i]) {
+          if (--needs_left[user] == 0 && state[user] == State::Waiting) make_ready(user);
+        }
+        const bool last = finished == count;
+        const std::size_t more = loops_wanted();
+        loops += more;
+        hold.unlock();
+        // The threads just asked for are free to take the tasks that waited for this one
+        // while this thread goes on with the work after it.
+        spawn(more);
+        if (after) after(i, last);
+        hold.lock();
+        continue;
+      }
+      if (!lookahead.empty()) {
+        std::pop_heap(lookahead.begin(), lookahead.end(), lower);
+        const std::size_t i = lookahead.back();
+        lookahead.pop_back();
+        if (prepared[i] || state[i] != State::Waiting) continue;
+        prepared[i] = 1;
+        state[i] = State::Preparing;
+        ++busy;
+        hold.unlock();
+        std::vector<std::size_t> found = prepare(i);
+        hold.lock();
+        --busy;
+        // Its needs may have been done meanwhile; it waits only for what is still to do.
+        needs_left[i] += add_needs(i, found);
+        state[i] = State::Waiting;
+        if (needs_left[i] == 0) make_ready(i);
+        continue;
+      }
+      --loops;
+      return;
+    }
+  };
+  {
+    std::lock_guard hold(mutex);
+    if (ready.empty() && lookahead.empty()) release_one_waiting();
+    loops = loops_wanted();
+  }
+  spawn(loops);
   group.wait();
 }
 

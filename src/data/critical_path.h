@@ -27,8 +27,14 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 /// waiting only for `i` have been handed to the pool: work that nothing else needs does not
 /// hold them up. `last` is set when `task(i)` ended after every other task: all that is left
 /// to do is the `after` work of the tasks that ended last.
+/// `prepare(i)`, when given, runs once for every task before `task(i)`: work that needs
+/// nothing done first (reading what the task is) and that tells further tasks `i` needs.
+/// A thread that finds no task ready prepares the waiting task with the longest chain, so
+/// that what can be done early is; a task found to need a task not done waits for it.
+/// Found needs that close a cycle are broken like the others.
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
-                             const std::function<void(std::size_t, bool last)>& after = {});
+                             const std::function<void(std::size_t, bool last)>& after = {},
+                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare = {});
 
 }  // namespace zevrik

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,76 @@ TEST(CriticalPath, CyclesOfNeedsStillRunEveryTaskOnce) {
       std::vector<std::atomic<int>> runs(costs.size());
       tbb::task_arena(threads).execute([&] { run_critical_path_first(costs, needs, [&](std::size_t i) { ++runs[i]; }); });
       for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
+    }
+  }
+}
+
+// A thread that finds nothing ready prepares a waiting task early: task 1 waits for task 0,
+// which does not end before task 1 has been prepared on the other thread.
+TEST(CriticalPath, WaitingTasksArePreparedWhileNothingIsReady) {
+  std::atomic<bool> prepared_early{false};
+  std::vector<int> prepares(2, 0);
+  tbb::task_arena(2).execute([&] {
+    run_critical_path_first(
+        std::vector<std::size_t>{5, 1}, Needs{{}, {0}},
+        [&](std::size_t i) {
+          if (i != 0) return;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (prepares[1] == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          prepared_early = prepares[1] == 1;
+        },
+        {},
+        [&](std::size_t i) {
+          ++prepares[i];
+          return std::vector<std::size_t>{};
+        });
+  });
+  EXPECT_TRUE(prepared_early);
+  EXPECT_EQ(prepares, (std::vector<int>{1, 1}));
+}
+
+// What a preparation finds a task needs holds it back like its own needs; needs found that
+// are done, repeated or out of range change nothing, and found needs that close a cycle
+// still let every task run once.
+TEST(CriticalPath, NeedsFoundByPreparingHoldTheTaskBack) {
+  struct Case {
+    const char* name;
+    Needs found;
+    std::vector<std::size_t> one_thread_order;
+  };
+  const std::vector<std::size_t> costs{9, 5, 1, 3};
+  const Case cases[] = {
+      // 0 and 1 would come first by their chains; 0 is found to need 2, which it would pass.
+      {"a found need", {{2, 2, 7}, {}, {}, {}}, {1, 3, 2, 0}},
+      {"needs found that are done", {{}, {}, {}, {0, 1, 3}}, {0, 1, 3, 2}},
+      // Both held back; once nothing else is left, the longer chain is let go first.
+      {"a cycle found", {{1}, {0}, {}, {}}, {3, 2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 8}) {
+      std::vector<std::atomic<int>> runs(costs.size());
+      std::vector<std::size_t> order;
+      std::mutex order_lock;
+      std::atomic<bool> early{false};
+      tbb::task_arena(threads).execute([&] {
+        run_critical_path_first(
+            costs, Needs(costs.size()),
+            [&](std::size_t i) {
+              // Outside a cycle, what was found is done before the task runs.
+              if (std::string(c.name) != "a cycle found") {
+                for (std::size_t d : c.found[i]) {
+                  if (d < costs.size() && d != i && runs[d].load() == 0) early = true;
+                }
+              }
+              ++runs[i];
+              std::lock_guard hold(order_lock);
+              order.push_back(i);
+            },
+            {}, [&](std::size_t i) { return c.found[i]; });
+      });
+      for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << c.name << ", task " << i;
+      EXPECT_FALSE(early) << c.name << ": a task ran before a need its preparation found";
+      if (threads == 1) EXPECT_EQ(order, c.one_thread_order) << c.name;
     }
   }
 }
