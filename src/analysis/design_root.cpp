@@ -94,7 +94,8 @@ LibraryUnit::LibraryUnit(UnitHeader header, ArenaId arena_id)
       arena_id_(arena_id),
       weight_(header.weight),
       scanned_names_(std::move(header.names_after_package)),
-      deferred_(std::move(header.parse)),
+      deferred_(header.parse),
+      parsed_file_(std::move(header.parse)),
       deferred_index_(header.index),
       from_scan_(true),
       parse_pending_(deferred_ != nullptr),
@@ -117,6 +118,11 @@ bool LibraryUnit::take_parse(UnitWriteGuard& guard) const {
   ident_ = std::move(parsed->ident);
   guard.unit() = std::move(parsed->tree);
   return true;
+}
+
+bool LibraryUnit::file_being_parsed() const {
+  // Fixed while the parse is pending: only taking the parse resets it, under the unit's lock.
+  return parse_pending() && parsed_file_->being_parsed();
 }
 
 UnitTokens LibraryUnit::take_tokens() const {
@@ -306,11 +312,12 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
   messages_.clear();
   collect_unanalysed_names();
 
-  std::vector<UnitId> eager = to_analyze;
-  std::erase_if(eager, [&](const UnitId& id) { return analysed_on_use(id.library_name); });
+  std::vector<UnitId> eager;
+  std::vector<UnitId> on_use;
+  for (const UnitId& id : to_analyze) (analysed_on_use(id.library_name) ? on_use : eager).push_back(id);
   // The standard packages come before every other unit's analysis, whose parses need
   // nothing and may run meanwhile.
-  analyze_units_in_parallel(eager, *this, [&] {
+  analyze_units_in_parallel(eager, *this, on_use, [&] {
     analyze_standard_package();
     if (standard_arena) arenas.link(*standard_arena);
     analyze_std_logic_1164();
@@ -471,7 +478,9 @@ void DesignRoot::run_unit_analysed(const AnalysedUnit& analysed) const {
 std::vector<const LibraryUnit*> DesignRoot::parse_for_analysis(const LibraryUnit& unit) {
   // A unit parsed up front had its needs read from its tree; one whose parse is taken was
   // taken by its analysis, which is under way or done.
-  if (!unit.parse_pending()) return {};
+  // Nor one whose file another thread is parsing: waiting for that parse would find no more
+  // than the analysis will, and the thread can prepare another unit meanwhile.
+  if (!unit.parse_pending() || unit.file_being_parsed()) return {};
   UnitEntry entry = unit.lock().entry();
   if (std::holds_alternative<UnitReadGuard>(entry)) return {};
   UnitWriteGuard guard = std::get<UnitWriteGuard>(std::move(entry));
@@ -574,7 +583,8 @@ std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const
     }
   };
   if (const ContextClause* clause = tree.context_clause()) add_context_items(*clause);
-  if (!tree.is_primary()) {
+  // By the unit's key, not its tree: a unit filed before its parse has none yet.
+  if (!unit.unit_id().key.is_primary()) {
     // An architecture needs its entity, a package body its package.
     add_primary(own_library, unit.unit_id().key.primary_name());
   } else if (const AnyPrimaryUnit* primary = tree.as_primary()) {
@@ -591,16 +601,29 @@ std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const
   return found;
 }
 
-void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, const std::function<void()>& first) {
-  const std::size_t count = ids.size();
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, std::span<const UnitId> on_use,
+                               const std::function<void()>& first) {
+  const std::size_t eager = ids.size();
+  const std::size_t count = eager + on_use.size();
   // The task of `first`, when given, comes after the units' own.
   const std::size_t first_task = count;
   const std::size_t tasks = first ? count + 1 : count;
   std::vector<const LibraryUnit*> units(count);
   std::vector<std::size_t> sizes(tasks, 0);
   std::unordered_map<const LibraryUnit*, std::size_t> index_of;
+  // A unit of `on_use` runs only once a unit's preparation finds it among the units it uses.
+  std::vector<char> found_only(tasks, 0);
+  // Packages are parsed ahead first: their parses tell the chains of packages that others
+  // wait for, an architecture's or a body's tell nothing another unit waits for.
+  std::vector<std::uint8_t> prepare_rank(tasks, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    units[i] = root.get_unit(ids[i]);
+    units[i] = root.get_unit(i < eager ? ids[i] : on_use[i - eager]);
+    found_only[i] = i >= eager;
+    const AnyKind kind = units[i]->unit_id().kind;
+    prepare_rank[i] = kind == AnyKind(PrimaryKind::Package) || kind == AnyKind(PrimaryKind::PackageInstance) ||
+                              kind == AnyKind(PrimaryKind::Context)
+                          ? 0
+                          : 1;
     check(units[i] != nullptr, "A unit listed for analysis is not filed");
     sizes[i] = units[i]->weight();
     index_of.emplace(units[i], i);
@@ -646,7 +669,8 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, co
         std::vector<std::size_t> found;
         if (i != first_task) indices_of(root.parse_for_analysis(*units[i]), found);
         return found;
-      });
+      },
+      found_only, prepare_rank);
 }
 
 namespace {

@@ -59,6 +59,9 @@ class DeferredParse {
   /// The unit at `index` in file order, the file parsed first if it was not; none when the
   /// parse did not give the units that were filed for the file. Safe to call from any thread.
   virtual std::optional<ParsedUnit> take_unit(std::size_t index) = 0;
+  /// Whether some thread is parsing the file now: a unit's tree then comes with no further
+  /// work, and its wait is best left to its analysis.
+  virtual bool being_parsed() const = 0;
 };
 
 /// What filing a unit before its file is parsed needs to know of it.
@@ -112,6 +115,8 @@ class LibraryUnit {
   bool take_parse(UnitWriteGuard& guard) const;
   /// Whether the unit was filed before its parse and its parse is still to be taken.
   bool parse_pending() const { return parse_pending_.load(std::memory_order_relaxed); }
+  /// Whether its file, its parse still to be taken, is being parsed on some thread.
+  bool file_being_parsed() const;
   /// Holding the unit exclusively, once nothing will read its tree again: takes its tokens
   /// out (its identifier's position stays), so that only the units in use keep theirs.
   UnitTokens take_tokens() const;
@@ -126,6 +131,9 @@ class LibraryUnit {
   std::size_t weight_ = 0;
   std::vector<NameAfterKeyword> scanned_names_;
   mutable std::shared_ptr<DeferredParse> deferred_;
+  // The same file, kept once its parse is taken: read without the lock, it must not go
+  // away under a reader. Its trees are gone with `take_unit`.
+  std::shared_ptr<const DeferredParse> parsed_file_;
   std::size_t deferred_index_ = 0;
   bool from_scan_ = false;
   // Read without the lock, by a thread deciding whether to parse the unit ahead of its analysis.
@@ -390,8 +398,10 @@ std::vector<const LibraryUnit*> known_dependencies(const DesignRoot& root, const
 /// has a result. Units start once the units they are known to use are done, those with the
 /// longest chain of known users first.
 /// `first`, when given, runs before the analysis of any listed unit; the parses of units
-/// filed before their parse may run meanwhile.
-void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, const std::function<void()>& first = {});
+/// filed before their parse may run meanwhile. A unit of `on_use` is analysed there only
+/// once a listed unit is known to use it (the analysis of its users may analyse it still).
+void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, std::span<const UnitId> on_use = {},
+                               const std::function<void()>& first = {});
 
 /// The diagnostic of a unit filed twice under one key, with "Previously defined here" at the
 /// unit that holds the key.

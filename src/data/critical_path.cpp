@@ -82,16 +82,24 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
                              const std::function<void(std::size_t, bool last)>& after,
-                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare) {
+                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare,
+                             std::span<const char> found_only, std::span<const std::uint8_t> prepare_rank) {
   const std::size_t count = costs.size();
   if (count == 0) return;
   TaskGraph graph = clean_graph(count, needs);
-  const std::vector<std::size_t> length = chain_lengths(costs, graph);
+  // Not const: a task found needed gets the chain of the task that found it.
+  std::vector<std::size_t> length = chain_lengths(costs, graph);
   // Heap order: the longest chain on top, then the lowest index.
   const auto lower = [&](std::size_t a, std::size_t b) { return length[a] < length[b] || (length[a] == length[b] && a > b); };
+  // For preparing ahead: the lowest rank first, then as `lower`.
+  const auto rank = [&](std::size_t i) { return i < prepare_rank.size() ? prepare_rank[i] : std::uint8_t{0}; };
+  const auto prepare_later = [&](std::size_t a, std::size_t b) {
+    return rank(a) > rank(b) || (rank(a) == rank(b) && lower(a, b));
+  };
 
   // Preparing: waiting, and being prepared ahead by a thread that found nothing ready.
-  enum class State : std::uint8_t { Waiting, Preparing, Ready, Running, Done };
+  // Dormant: runs only once a preparation finds it needed.
+  enum class State : std::uint8_t { Dormant, Waiting, Preparing, Ready, Running, Done };
   std::mutex mutex;
   std::vector<State> state(count, State::Waiting);
   std::vector<std::size_t> needs_left(count);
@@ -100,9 +108,13 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   // A task let go while its needs are not done, to break a cycle: it runs whatever its needs.
   std::vector<char> forced(count, 0);
   std::vector<std::size_t> ready;
-  // Waiting tasks not yet prepared, for threads that find nothing ready.
+  // Waiting tasks not yet prepared, for threads that find nothing ready; those found needed
+  // by a preparation first, as what they need holds up a chain already known.
   std::vector<std::size_t> lookahead;
+  std::vector<std::size_t> urgent;
   std::size_t finished = 0;
+  // The tasks that are to run: all but the dormant ones.
+  std::size_t active = count;
   // Threads inside a task or a preparation: while any is, a waiting task may still be let go.
   std::size_t busy = 0;
   std::size_t loops = 0;
@@ -114,14 +126,36 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   };
   for (std::size_t i = 0; i < count; ++i) {
     needs_left[i] = graph.needs[i].size();
-    if (needs_left[i] == 0) {
+    if (i < found_only.size() && found_only[i]) {
+      state[i] = State::Dormant;
+      --active;
+    } else if (needs_left[i] == 0) {
       make_ready(i);
     } else if (!prepared[i]) {
       lookahead.push_back(i);
     }
   }
-  std::make_heap(lookahead.begin(), lookahead.end(), lower);
+  std::make_heap(lookahead.begin(), lookahead.end(), prepare_later);
 
+  // Under the mutex: a dormant task is to run, with every dormant task it needs; its chain
+  // is now at least as long as that of the task that needs it.
+  const auto activate = [&](std::size_t first, std::size_t user_length) {
+    std::vector<std::pair<std::size_t, std::size_t>> pending{{first, user_length}};
+    while (!pending.empty()) {
+      const auto [d, longest_user] = pending.back();
+      pending.pop_back();
+      if (state[d] != State::Dormant) continue;
+      length[d] = std::max(length[d], costs[d] + longest_user);
+      state[d] = State::Waiting;
+      ++active;
+      if (needs_left[d] == 0) {
+        make_ready(d);
+      } else if (!prepared[d]) {
+        urgent.push_back(d);
+      }
+      for (std::size_t need : graph.needs[d]) pending.emplace_back(need, length[d]);
+    }
+  };
   // Under the mutex: files the needs a preparation of `i` found (its own needs, counted
   // already, and needs done are left out); returns how many it must still wait for.
   const auto add_needs = [&](std::size_t i, std::vector<std::size_t>& found) {
@@ -131,6 +165,11 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
     std::size_t added = 0;
     for (std::size_t d : found) {
       if (d >= count || d == i || state[d] == State::Done) continue;
+      if (state[d] == State::Dormant) {
+        activate(d, length[i]);
+      } else if (state[d] == State::Waiting && !prepared[d]) {
+        urgent.push_back(d);
+      }
       if (std::binary_search(own.begin(), own.end(), d)) continue;
       graph.needed_by[d].push_back(i);
       ++added;
@@ -151,7 +190,7 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   };
   // Under the mutex: how many more threads the work now on offer can keep busy.
   const auto loops_wanted = [&] {
-    const std::size_t work = ready.size() + lookahead.size();
+    const std::size_t work = ready.size() + urgent.size() + lookahead.size();
     const std::size_t idle = max_loops > loops ? max_loops - loops : 0;
     return std::min(work, idle);
   };
@@ -164,7 +203,9 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   loop = [&] {
     std::unique_lock hold(mutex);
     while (true) {
-      if (ready.empty() && lookahead.empty() && busy == 0 && finished < count) release_one_waiting();
+      if (ready.empty() && urgent.empty() && lookahead.empty() && busy == 0 && finished < active) {
+        release_one_waiting();
+      }
       if (!ready.empty()) {
         std::pop_heap(ready.begin(), ready.end(), lower);
         const std::size_t i = ready.back();
@@ -194,7 +235,7 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
         for (std::size_t user : graph.needed_by[i]) {
           if (--needs_left[user] == 0 && state[user] == State::Waiting) make_ready(user);
         }
-        const bool last = finished == count;
+        const bool last = finished == active;
         const std::size_t more = loops_wanted();
         loops += more;
         hold.unlock();
@@ -205,10 +246,16 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
         hold.lock();
         continue;
       }
-      if (!lookahead.empty()) {
-        std::pop_heap(lookahead.begin(), lookahead.end(), lower);
-        const std::size_t i = lookahead.back();
-        lookahead.pop_back();
+      if (!urgent.empty() || !lookahead.empty()) {
+        std::size_t i = 0;
+        if (!urgent.empty()) {
+          i = urgent.back();
+          urgent.pop_back();
+        } else {
+          std::pop_heap(lookahead.begin(), lookahead.end(), prepare_later);
+          i = lookahead.back();
+          lookahead.pop_back();
+        }
         if (prepared[i] || state[i] != State::Waiting) continue;
         prepared[i] = 1;
         state[i] = State::Preparing;
@@ -229,7 +276,14 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   };
   {
     std::lock_guard hold(mutex);
-    if (ready.empty() && lookahead.empty()) release_one_waiting();
+    // What the tasks to run are known to need runs too.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (state[i] == State::Dormant) continue;
+      for (std::size_t d : graph.needs[i]) {
+        if (state[d] == State::Dormant) activate(d, length[i]);
+      }
+    }
+    if (ready.empty() && urgent.empty() && lookahead.empty()) release_one_waiting();
     loops = loops_wanted();
   }
   spawn(loops);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
@@ -32,9 +33,14 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 /// A thread that finds no task ready prepares the waiting task with the longest chain, so
 /// that what can be done early is; a task found to need a task not done waits for it.
 /// Found needs that close a cycle are broken like the others.
+/// A task marked in `found_only` runs only once the preparation of another finds it needed,
+/// as early as its needs allow; one never found is not run. Tasks are prepared ahead by
+/// `prepare_rank` (the lowest first; 0 for a task not in it), then by their chains: the
+/// preparations that can find the longest chains first.
 void run_critical_path_first(std::span<const std::size_t> costs, std::span<const std::vector<std::size_t>> needs,
                              const std::function<void(std::size_t)>& task,
                              const std::function<void(std::size_t, bool last)>& after = {},
-                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare = {});
+                             const std::function<std::vector<std::size_t>(std::size_t)>& prepare = {},
+                             std::span<const char> found_only = {}, std::span<const std::uint8_t> prepare_rank = {});
 
 }  // namespace zevrik

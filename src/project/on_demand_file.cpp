@@ -120,10 +120,12 @@ std::vector<UnitHeader> OnDemandFile::headers(const std::shared_ptr<OnDemandFile
 void OnDemandFile::parse_locked() {
   if (parsed_) return;
   parsed_ = true;
+  parsing_.store(true, std::memory_order_relaxed);
   DiagnosticList diagnostics;
   // A checking run never writes the file back: its comments would only take memory.
   DesignFile file = keep_token_places(parser_.parse_design_source(source_, diagnostics, KeepComments::No));
   diagnostics_ = diagnostics.take();
+  parsing_.store(false, std::memory_order_relaxed);
   agrees_ = file.design_units.size() == expected_.size();
   for (std::size_t k = 0; agrees_ && k < expected_.size(); ++k) {
     const auto& [tokens, unit] = file.design_units[k];

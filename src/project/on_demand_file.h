@@ -3,6 +3,7 @@
 /// needs one of its units, so that only the syntax trees in use exist together.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,7 @@ class OnDemandFile final : public DeferredParse {
   std::vector<UnitHeader> headers(const std::shared_ptr<OnDemandFile>& self) const;
 
   std::optional<ParsedUnit> take_unit(std::size_t index) override;
+  bool being_parsed() const override { return parsing_.load(std::memory_order_relaxed); }
 
   /// Parses the file if no unit of it did: its parse diagnostics.
   std::vector<Diagnostic> finish();
@@ -52,6 +54,7 @@ class OnDemandFile final : public DeferredParse {
   Source source_;
   std::vector<Expected> expected_;
   std::mutex mutex_;
+  std::atomic<bool> parsing_{false};
   bool parsed_ = false;
   bool agrees_ = true;
   std::vector<std::optional<ParsedUnit>> units_;

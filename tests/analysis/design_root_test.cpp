@@ -282,6 +282,53 @@ TEST_F(DesignRootTest, KnownDependenciesAreTheUnitsNamedByContextClausesAndHeade
   EXPECT_TRUE(names(primary("other", PrimaryKind::Package, "r")).empty());
 }
 
+// A file whose units are filed from headers and parsed only when a unit asks.
+class ParsedOnAsk final : public DeferredParse {
+ public:
+  ParsedOnAsk(const VhdlParser& parser, Source source) : parser_(parser), source_(std::move(source)) {}
+  std::optional<ParsedUnit> take_unit(std::size_t index) override {
+    if (!file_) {
+      ++parses;
+      DiagnosticList diagnostics;
+      file_ = parser_.parse_design_source(source_, diagnostics);
+    }
+    if (index >= file_->design_units.size()) return std::nullopt;
+    auto& [tokens, unit] = file_->design_units[index];
+    Ident ident = unit.ident().tree;
+    return ParsedUnit{std::move(tokens), std::move(ident), std::move(unit)};
+  }
+  bool being_parsed() const override { return false; }
+  int parses = 0;
+
+ private:
+  const VhdlParser& parser_;
+  Source source_;
+  std::optional<DesignFile> file_;
+};
+
+// Before their parse, units are known to need what their keys name; parsing one ahead of its
+// analysis tells what its context clause names too, once.
+TEST_F(DesignRootTest, UnitsFiledBeforeTheirParseTellTheirNeedsWhenParsedAhead) {
+  file("lib", "p.vhd", "package p is end;\nentity e is end;");
+  const Source source = Source::inline_source("u.vhd", "use work.p.all;\narchitecture a of e is begin end;");
+  auto parse = std::make_shared<ParsedOnAsk>(parser, source);
+  const UnitId arch = secondary("lib", SecondaryKind::Architecture, "e", "a");
+  root.add_unit_header(UnitHeader{arch, SrcPos(source, Range{{1, 18}, {1, 19}}), 10, {}, parse, 0});
+  const LibraryUnit& u = unit(arch);
+  const auto names = [](const std::vector<const LibraryUnit*>& units) {
+    std::vector<std::string> found;
+    for (const LibraryUnit* used : units) found.push_back(describe_design_unit(used->unit_id()));
+    return found;
+  };
+  EXPECT_TRUE(u.parse_pending());
+  EXPECT_EQ(names(known_dependencies(root, u, u.lock().read().unit())), (std::vector<std::string>{"entity 'e'"}));
+  EXPECT_EQ(names(root.parse_for_analysis(u)), (std::vector<std::string>{"package 'p'", "entity 'e'"}));
+  EXPECT_FALSE(u.parse_pending());
+  EXPECT_FALSE(u.lock().read().result().has_value());
+  EXPECT_TRUE(names(root.parse_for_analysis(u)).empty());
+  EXPECT_EQ(parse->parses, 1);
+}
+
 TEST_F(DesignRootTest, UnitsMustHaveTheirIdentifierTokenInTheirOwnTokens) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LibraryUnit({}, primary("lib", PrimaryKind::Entity, "e"), Ident{sym("e"), 0}, AnyDesignUnit(),

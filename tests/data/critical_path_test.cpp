@@ -208,7 +208,54 @@ TEST(CriticalPath, NeedsFoundByPreparingHoldTheTaskBack) {
       });
       for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << c.name << ", task " << i;
       EXPECT_FALSE(early) << c.name << ": a task ran before a need its preparation found";
-      if (threads == 1) EXPECT_EQ(order, c.one_thread_order) << c.name;
+      if (threads == 1) {
+        EXPECT_EQ(order, c.one_thread_order) << c.name;
+      }
+    }
+  }
+}
+
+// Tasks that run only when found needed: never found, they never run; found by a
+// preparation or needed by a task that runs, they run before it, with what they need.
+TEST(CriticalPath, TasksRunOnlyWhenFoundRunBeforeWhatFindsThem) {
+  // 3 and 4 run only when found; 4 needs 3.
+  const std::vector<std::size_t> costs{1, 2, 3, 4, 5};
+  const std::vector<char> found_only{0, 0, 0, 1, 1};
+  struct Case {
+    const char* name;
+    Needs needs;
+    Needs found;
+    std::vector<int> runs;
+  };
+  const Case cases[] = {
+      {"never found", {{}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 0, 0}},
+      {"found by a preparation", {{}, {}, {}, {}, {3}}, {{}, {4}, {}, {}, {}}, {1, 1, 1, 1, 1}},
+      {"needed by a task that runs", {{3}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 8}) {
+      std::vector<std::atomic<int>> runs(costs.size());
+      std::atomic<bool> early{false};
+      std::atomic<int> lasts{0};
+      tbb::task_arena(threads).execute([&] {
+        run_critical_path_first(
+            costs, c.needs,
+            [&](std::size_t i) {
+              for (const Needs* needs : {&c.needs, &c.found}) {
+                for (std::size_t d : (*needs)[i]) {
+                  if (runs[d].load() == 0) early = true;
+                }
+              }
+              ++runs[i];
+            },
+            [&](std::size_t, bool last) { lasts += last ? 1 : 0; }, [&](std::size_t i) { return c.found[i]; },
+            found_only);
+      });
+      for (std::size_t i = 0; i < costs.size(); ++i) {
+        EXPECT_EQ(runs[i].load(), c.runs[i]) << c.name << ", " << threads << " threads, task " << i;
+      }
+      EXPECT_FALSE(early) << c.name << ": a task ran before what it needs";
+      EXPECT_EQ(lasts.load(), 1) << c.name << ": the task that ends last is told so once";
     }
   }
 }
