@@ -322,6 +322,7 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
     if (standard_arena) arenas.link(*standard_arena);
     analyze_std_logic_1164();
   });
+  drop_results_used_by_none(eager, on_use);
 
   gather_arenas();
   report_unit_diagnostics(diagnostics);
@@ -331,6 +332,36 @@ std::vector<UnitId> DesignRoot::analyze(DiagnosticHandler& diagnostics) {
     return analysed_on_use(id.library_name) && !get_unit(id)->lock().read().result();
   });
   return to_analyze;
+}
+
+void DesignRoot::drop_results_used_by_none(std::span<const UnitId> eager, std::span<const UnitId> on_use) {
+  // An installed unit may be analysed ahead because a unit names it, and that unit's analysis
+  // then stop (on a cycle) before it uses it. Only what the analyses used keeps its result, so
+  // which installed units have one does not depend on which ran ahead.
+  std::shared_lock hold(unit_users_lock_);
+  // The root analyses the standard packages whoever uses them.
+  std::vector<UnitId> pending(eager.begin(), eager.end());
+  pending.push_back(UnitId{symbols_->insert("std"), PrimaryKind::Package, UnitKey::primary(symbols_->insert("standard"))});
+  pending.push_back(
+      UnitId{symbols_->insert("ieee"), PrimaryKind::Package, UnitKey::primary(symbols_->insert("std_logic_1164"))});
+  UnitIdSet reached(pending.begin(), pending.end());
+  while (!pending.empty()) {
+    const UnitId id = std::move(pending.back());
+    pending.pop_back();
+    const auto uses = unit_uses_.find(id);
+    if (uses == unit_uses_.end()) continue;
+    for (const UnitId& used : uses->second) {
+      if (reached.insert(used).second) pending.push_back(used);
+    }
+  }
+  for (const UnitId& id : on_use) {
+    if (reached.contains(id)) continue;
+    const LibraryUnit* unit = get_unit(id);
+    UnitWriteGuard guard = unit->lock().write();
+    if (!guard.result()) continue;
+    guard.result().reset();
+    clear_references(guard.unit(), unit->token_access());
+  }
 }
 
 bool DesignRoot::analysed_on_use(const Symbol& library) const {

@@ -343,6 +343,9 @@ class DesignRoot {
   /// The units without a result, in library and filing order.
   std::vector<UnitId> units_without_result() const;
   bool analysed_on_use(const Symbol& library) const;
+  /// Removes the results of the units of `on_use` that no analysis of `eager` used, directly
+  /// or through other units.
+  void drop_results_used_by_none(std::span<const UnitId> eager, std::span<const UnitId> on_use);
   void report_duplicates(DiagnosticHandler& diagnostics) const;
   /// Gathers the names of nested packages.
   void collect_unanalysed_names();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"Ring", 2000, false, true, 1},
                       ChainCase{"RingOnEightThreads", 500, true, true, 8}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// A unit that names an installed package after a use that closes a cycle stops before it
+// uses it: the package may be analysed ahead all the same, and still ends without a result,
+// on one thread as on eight.
+TEST(InstalledUnitsOnUse, APackageNamedAfterAUseThatClosesACycleKeepsNoResult) {
+  for (const int threads : {1, 8}) {
+    VhdlParser parser(VhdlStandard::VHDL2008);
+    DesignRoot root(parser.symbols);
+    DiagnosticList parse_diagnostics;
+    const auto add = [&](std::string_view library, std::string_view path, std::string_view text) {
+      root.add_design_file(parser.symbols->insert(library),
+                           parser.parse_design_source(Source::inline_source(path, text), parse_diagnostics));
+    };
+    add("std", "standard.vhd", kFixtureStandard);
+    add("inst", "x.vhd", "package x is end package;");
+    add("lib", "ab.vhd",
+        "use work.b.all;\nlibrary inst;\nuse inst.x.all;\npackage a is end package;\n"
+        "use work.a.all;\npackage b is end package;");
+    ASSERT_TRUE(parse_diagnostics.empty()) << parse_diagnostics[0].message;
+    root.set_libraries_analysed_on_use({parser.symbols->insert("std"), parser.symbols->insert("inst")});
+
+    const tbb::global_control stack(tbb::global_control::thread_stack_size, kLargeStackBytes);
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    DiagnosticList diagnostics;
+    std::vector<UnitId> analysed;
+    run_with_large_stack([&] { analysed = root.analyze(diagnostics); });
+
+    std::vector<std::string> names;
+    for (const UnitId& id : analysed) names.push_back(describe_design_unit(id));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"package 'STANDARD'", "package 'a'", "package 'b'"})) << threads;
+    const Symbol x = parser.symbols->insert("x");
+    EXPECT_FALSE(root.get_library(parser.symbols->insert("inst"))->get_primary_unit(x)->lock().read().result())
+        << threads << " threads";
+  }
+}
 
 }  // namespace
 }  // namespace zevrik
