@@ -668,9 +668,15 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, st
   // filed from a scan, from its tree once its preparation has parsed it. What only its
   // analysis finds (instantiated entities, use clauses in declarative parts) waits on unit
   // locks.
+  // On one thread no thread is ever idle or waits for another: a unit filed before its parse
+  // is neither held back nor parsed ahead. Begun first, a body or an architecture analyses
+  // its package or entity itself, and the trees its file's parse gave both go soon after,
+  // where its package begun first would leave the body's tree waiting in memory.
+  const bool one_thread = worker_threads() == 1;
   std::vector<std::vector<std::size_t>> needs(tasks);
   for (std::size_t i = 0; i < count; ++i) {
     if (first) needs[i].push_back(first_task);
+    if (one_thread && units[i]->parse_pending()) continue;
     const UnitReadGuard guard = units[i]->lock().read();
     indices_of(known_dependencies(root, *units[i], guard.unit()), needs[i]);
   }
@@ -696,11 +702,12 @@ void analyze_units_in_parallel(std::span<const UnitId> ids, DesignRoot& root, st
         root.run_unit_analysed(*done);
         if (last) root.keep_until_next_analysis(std::move(*done));
       },
-      [&](std::size_t i) {
-        std::vector<std::size_t> found;
-        if (i != first_task) indices_of(root.parse_for_analysis(*units[i]), found);
-        return found;
-      },
+      one_thread ? std::function<std::vector<std::size_t>(std::size_t)>()
+                 : [&](std::size_t i) {
+                     std::vector<std::size_t> found;
+                     if (i != first_task) indices_of(root.parse_for_analysis(*units[i]), found);
+                     return found;
+                   },
       found_only, prepare_rank);
 }
 

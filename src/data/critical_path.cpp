@@ -2,6 +2,7 @@
 /// @brief Longest-chain-first scheduling of tasks that need one another.
 #include "data/critical_path.h"
 
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -74,6 +75,14 @@ std::vector<std::size_t> chain_lengths(std::span<const std::size_t> costs, const
 
 }  // namespace
 
+std::size_t worker_threads() {
+  // The caller may run outside the pool's arena (on a thread of its own, for its stack), where
+  // the arena's size is the machine's; the limit on parallelism is the pool's size then.
+  const auto arena = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  const std::size_t limit = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  return std::max<std::size_t>(1, std::min(arena, limit));
+}
+
 std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> costs,
                                                std::span<const std::vector<std::size_t>> needs) {
   return chain_lengths(costs, clean_graph(costs.size(), needs));
@@ -118,7 +127,7 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
   // Threads inside a task or a preparation: while any is, a waiting task may still be let go.
   std::size_t busy = 0;
   std::size_t loops = 0;
-  const auto max_loops = static_cast<std::size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+  const std::size_t max_loops = worker_threads();
   const auto make_ready = [&](std::size_t i) {
     state[i] = State::Ready;
     ready.push_back(i);
@@ -217,8 +226,13 @@ void run_critical_path_first(std::span<const std::size_t> costs, std::span<const
           hold.unlock();
           std::vector<std::size_t> found = prepare(i);
           hold.lock();
-          // What the preparation found it needs that is not done holds it back again.
-          const std::size_t more_needs = forced[i] ? 0 : add_needs(i, found);
+          // A task found to need one that another thread is working on would wait for it, and
+          // is held back again until it is done. One that needs only tasks not begun does them
+          // itself, at once: held back, its prepared work would wait in memory meanwhile.
+          const bool would_wait = std::any_of(found.begin(), found.end(), [&](std::size_t d) {
+            return d < count && d != i && (state[d] == State::Running || state[d] == State::Preparing);
+          });
+          const std::size_t more_needs = forced[i] || !would_wait ? 0 : add_needs(i, found);
           if (more_needs > 0) {
             needs_left[i] += more_needs;
             state[i] = State::Waiting;

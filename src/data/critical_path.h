@@ -11,6 +11,9 @@
 
 namespace zevrik {
 
+/// How many threads the worker pool can run tasks on from here.
+std::size_t worker_threads();
+
 /// For each task, its cost plus the largest such sum among the tasks that need it: the length
 /// of the longest chain of work that cannot begin before the task is done. Edges of a cycle
 /// that would close the chain are left out. `needs[i]` lists the tasks `i` needs; indices out
@@ -31,7 +34,9 @@ std::vector<std::size_t> critical_path_lengths(std::span<const std::size_t> cost
 /// `prepare(i)`, when given, runs once for every task before `task(i)`: work that needs
 /// nothing done first (reading what the task is) and that tells further tasks `i` needs.
 /// A thread that finds no task ready prepares the waiting task with the longest chain, so
-/// that what can be done early is; a task found to need a task not done waits for it.
+/// that what can be done early is; a task found to need a task not done waits for it,
+/// unless it is about to run and none of what it needs is under way (it then does that work
+/// itself, as it would without `prepare`).
 /// Found needs that close a cycle are broken like the others.
 /// A task marked in `found_only` runs only once the preparation of another finds it needed,
 /// as early as its needs allow; one never found is not run. Tasks are prepared ahead by

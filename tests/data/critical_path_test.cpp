@@ -167,96 +167,111 @@ TEST(CriticalPath, WaitingTasksArePreparedWhileNothingIsReady) {
   EXPECT_EQ(prepares, (std::vector<int>{1, 1}));
 }
 
-// What a preparation finds a task needs holds it back like its own needs; needs found that
-// are done, repeated or out of range change nothing, and found needs that close a cycle
-// still let every task run once.
-TEST(CriticalPath, NeedsFoundByPreparingHoldTheTaskBack) {
-  struct Case {
-    const char* name;
-    Needs found;
-    std::vector<std::size_t> one_thread_order;
-  };
-  const std::vector<std::size_t> costs{9, 5, 1, 3};
-  const Case cases[] = {
-      // 0 and 1 would come first by their chains; 0 is found to need 2, which it would pass.
-      {"a found need", {{2, 2, 7}, {}, {}, {}}, {1, 3, 2, 0}},
-      {"needs found that are done", {{}, {}, {}, {0, 1, 3}}, {0, 1, 3, 2}},
-      // Both held back; once nothing else is left, the longer chain is let go first.
-      {"a cycle found", {{1}, {0}, {}, {}}, {3, 2, 0, 1}},
-  };
-  for (const Case& c : cases) {
-    for (const int threads : {1, 8}) {
-      std::vector<std::atomic<int>> runs(costs.size());
-      std::vector<std::size_t> order;
-      std::mutex order_lock;
-      std::atomic<bool> early{false};
-      tbb::task_arena(threads).execute([&] {
-        run_critical_path_first(
-            costs, Needs(costs.size()),
-            [&](std::size_t i) {
-              // Outside a cycle, what was found is done before the task runs.
-              if (std::string(c.name) != "a cycle found") {
-                for (std::size_t d : c.found[i]) {
-                  if (d < costs.size() && d != i && runs[d].load() == 0) early = true;
-                }
-              }
-              ++runs[i];
-              std::lock_guard hold(order_lock);
-              order.push_back(i);
-            },
-            {}, [&](std::size_t i) { return c.found[i]; });
-      });
-      for (std::size_t i = 0; i < costs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << c.name << ", task " << i;
-      EXPECT_FALSE(early) << c.name << ": a task ran before a need its preparation found";
-      if (threads == 1) {
-        EXPECT_EQ(order, c.one_thread_order) << c.name;
-      }
-    }
+// A task found to need one under way on another thread is held back until that one ends;
+// one found to need only tasks not begun runs at once (it does that work itself), and found
+// needs that are done, repeated or out of range change nothing.
+TEST(CriticalPath, NeedsFoundByPreparingHoldTheTaskBackOnlyFromWorkUnderWay) {
+  std::atomic<bool> first_ended{false};
+  std::atomic<bool> user_early{false};
+  std::atomic<bool> user_prepared{false};
+  tbb::task_arena(2).execute([&] {
+    run_critical_path_first(
+        std::vector<std::size_t>{9, 1}, Needs(2),
+        [&](std::size_t i) {
+          if (i == 1) {
+            user_early = !first_ended.load();
+            return;
+          }
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!user_prepared && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+          first_ended = true;
+        },
+        {},
+        [&](std::size_t i) {
+          if (i == 1) user_prepared = true;
+          return i == 1 ? std::vector<std::size_t>{0, 0, 7} : std::vector<std::size_t>{};
+        });
+  });
+  EXPECT_TRUE(user_prepared);
+  EXPECT_FALSE(user_early) << "a task ran while one it was found to need was under way";
+
+  // On one thread nothing is ever under way elsewhere: the order is that of the chains.
+  std::vector<std::size_t> order;
+  tbb::task_arena(1).execute([&] {
+    run_critical_path_first(
+        std::vector<std::size_t>{9, 5, 1, 3}, Needs(4), [&](std::size_t i) { order.push_back(i); }, {},
+        [&](std::size_t i) { return i == 0 ? std::vector<std::size_t>{2, 3} : std::vector<std::size_t>{}; });
+  });
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 3, 2}));
+}
+
+// Found needs that close a cycle still let every task run once.
+TEST(CriticalPath, CyclesOfFoundNeedsStillRunEveryTaskOnce) {
+  const Needs found{{1}, {0}, {}, {}};
+  for (const int threads : {1, 8}) {
+    std::vector<std::atomic<int>> runs(found.size());
+    tbb::task_arena(threads).execute([&] {
+      run_critical_path_first(
+          std::vector<std::size_t>{9, 5, 1, 3}, Needs(found.size()), [&](std::size_t i) { ++runs[i]; }, {},
+          [&](std::size_t i) { return found[i]; });
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << threads << " threads, task " << i;
   }
 }
 
-// Tasks that run only when found needed: never found, they never run; found by a
-// preparation or needed by a task that runs, they run before it, with what they need.
+// Tasks that run only when found: never found, they never run; needed by a task that runs,
+// or found by preparing a task ahead, they run before it, with what they need.
 TEST(CriticalPath, TasksRunOnlyWhenFoundRunBeforeWhatFindsThem) {
   // 3 and 4 run only when found; 4 needs 3.
-  const std::vector<std::size_t> costs{1, 2, 3, 4, 5};
+  const std::vector<std::size_t> costs{9, 2, 3, 4, 5};
   const std::vector<char> found_only{0, 0, 0, 1, 1};
   struct Case {
     const char* name;
     Needs needs;
     Needs found;
     std::vector<int> runs;
+    int threads;
   };
   const Case cases[] = {
-      {"never found", {{}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 0, 0}},
-      {"found by a preparation", {{}, {}, {}, {}, {3}}, {{}, {4}, {}, {}, {}}, {1, 1, 1, 1, 1}},
-      {"needed by a task that runs", {{3}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 1, 0}},
+      {"never found", {{}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 0, 0}, 1},
+      {"never found", {{}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 0, 0}, 8},
+      {"needed by a task that runs", {{3}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 1, 0}, 1},
+      {"needed by a task that runs", {{3}, {}, {}, {}, {3}}, {{}, {}, {}, {}, {}}, {1, 1, 1, 1, 0}, 8},
+      // 1 waits for 0, which runs until 1 has been prepared ahead on the other thread.
+      {"found by preparing ahead", {{}, {0}, {}, {}, {3}}, {{}, {4}, {}, {}, {}}, {1, 1, 1, 1, 1}, 2},
   };
   for (const Case& c : cases) {
-    for (const int threads : {1, 8}) {
-      std::vector<std::atomic<int>> runs(costs.size());
-      std::atomic<bool> early{false};
-      std::atomic<int> lasts{0};
-      tbb::task_arena(threads).execute([&] {
-        run_critical_path_first(
-            costs, c.needs,
-            [&](std::size_t i) {
-              for (const Needs* needs : {&c.needs, &c.found}) {
-                for (std::size_t d : (*needs)[i]) {
-                  if (runs[d].load() == 0) early = true;
-                }
+    std::vector<std::atomic<int>> runs(costs.size());
+    std::atomic<bool> early{false};
+    std::atomic<bool> prepared_ahead{false};
+    std::atomic<int> lasts{0};
+    tbb::task_arena(c.threads).execute([&] {
+      run_critical_path_first(
+          costs, c.needs,
+          [&](std::size_t i) {
+            if (i == 0 && c.threads == 2) {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              while (!prepared_ahead && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            }
+            for (const Needs* needs : {&c.needs, &c.found}) {
+              for (std::size_t d : (*needs)[i]) {
+                if (runs[d].load() == 0) early = true;
               }
-              ++runs[i];
-            },
-            [&](std::size_t, bool last) { lasts += last ? 1 : 0; }, [&](std::size_t i) { return c.found[i]; },
-            found_only);
-      });
-      for (std::size_t i = 0; i < costs.size(); ++i) {
-        EXPECT_EQ(runs[i].load(), c.runs[i]) << c.name << ", " << threads << " threads, task " << i;
-      }
-      EXPECT_FALSE(early) << c.name << ": a task ran before what it needs";
-      EXPECT_EQ(lasts.load(), 1) << c.name << ": the task that ends last is told so once";
+            }
+            ++runs[i];
+          },
+          [&](std::size_t, bool last) { lasts += last ? 1 : 0; },
+          [&](std::size_t i) {
+            if (i == 1) prepared_ahead = true;
+            return c.found[i];
+          },
+          found_only);
+    });
+    for (std::size_t i = 0; i < costs.size(); ++i) {
+      EXPECT_EQ(runs[i].load(), c.runs[i]) << c.name << ", " << c.threads << " threads, task " << i;
     }
+    EXPECT_FALSE(early) << c.name << ": a task ran before what it needs";
+    EXPECT_EQ(lasts.load(), 1) << c.name << ": the task that ends last is told so once";
   }
 }
 
