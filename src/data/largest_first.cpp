@@ -2,9 +2,10 @@
 /// @brief Largest-first scheduling of independent tasks on the worker pool.
 #include "data/largest_first.h"
 
+#include "data/critical_path.h"
+
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +26,7 @@ void run_largest_first(std::span<const std::size_t> sizes, const std::function<v
   // half, the large tasks, to one thread; a shared counter gives every free worker the
   // largest task not yet begun.
   std::atomic<std::size_t> next{0};
-  const auto workers = std::min<std::size_t>(order.size(), static_cast<std::size_t>(tbb::this_task_arena::max_concurrency()));
+  const auto workers = std::min(order.size(), worker_threads());
   tbb::parallel_for(
       std::size_t{0}, workers,
       [&](std::size_t) {
