@@ -232,7 +232,13 @@ struct ScopeWalk {
       // Units with the same use clauses ask for the same operators, and merging the sets of
       // every used package anew in each unit was most of the cost of a lookup.
       std::vector<const OverloadedName*> sources;
-      if (cell.shared != nullptr && shared_sources(*owner, designator, sources, parent_of)) {
+      const Offered offered =
+          cell.shared != nullptr ? shared_sources(*owner, designator, sources, parent_of) : Offered::Other;
+      if (offered == Offered::Nothing) {
+        // The walk asked every used region and found the name nowhere: gathering would ask
+        // them all again for the same empty answer.
+        made.emplace(std::optional<NamedEntities>());
+      } else if (offered == Offered::WholeRegionSets) {
         OverloadedName set = cell.shared->visible_set(sources, [&]() {
           VisibleAnswer merged = gather();
           if (!merged.ok() || !merged.value() || !merged.value()->as_overloaded()) {
@@ -251,26 +257,35 @@ struct ScopeWalk {
     return answer;
   }
 
-  /// Whether all that the use clauses of this scope and the enclosing ones offer under
-  /// `designator` are overloaded sets of whole visible regions (at least one), found in
-  /// `sources` in offer order. A single entity or one made visible by name is not.
-  static bool shared_sources(const Scope::Cell& cell, const HashedDesignator& designator,
-                             std::vector<const OverloadedName*>& sources,
-                             const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
+  /// What the use clauses of this scope and the enclosing ones offer under a designator.
+  enum class Offered : std::uint8_t {
+    /// Nothing at all: no used region declares it and no use clause names it.
+    Nothing,
+    /// Only overloaded sets of whole visible regions (at least one).
+    WholeRegionSets,
+    /// A single entity, or something made visible by name.
+    Other,
+  };
+
+  /// What the use clauses of this scope and the enclosing ones offer under `designator`;
+  /// for WholeRegionSets the sets are in `sources` in offer order.
+  static Offered shared_sources(const Scope::Cell& cell, const HashedDesignator& designator,
+                                std::vector<const OverloadedName*>& sources,
+                                const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     const Visibility& visibility = cell.region.visibility();
     for (const VisibleRegion& visible : visibility.all_in_regions()) {
       const NamedEntities* named = visible.region->lookup_immediate(designator);
       if (named == nullptr) continue;
       const OverloadedName* set = named->as_overloaded();
-      if (set == nullptr) return false;
+      if (set == nullptr) return Offered::Other;
       sources.push_back(set);
     }
-    if (visibility.makes_visible(designator)) return false;
+    if (visibility.makes_visible(designator)) return Offered::Other;
     if (const Scope::Cell* parent = parent_of(cell)) {
       ReadAccess access(*parent);
       return shared_sources(*parent, designator, sources, parent_of);
     }
-    return !sources.empty();
+    return sources.empty() ? Offered::Nothing : Offered::WholeRegionSets;
   }
 
   /// Offers the potentially visible entities of this scope, then of each enclosing scope,
@@ -324,8 +339,9 @@ Visibility Scope::into_visibility(Scope scope) { return std::move(take_unique(st
 
 void Scope::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   WriteAccess access(*cell_);
-  cell_->cache.erase(HashedDesignator(ent.designator));
-  cell_->region.add(ent, diagnostics);
+  const HashedDesignator designator(ent.designator);
+  cell_->cache.erase(designator);
+  cell_->region.add(ent, designator, diagnostics);
 }
 
 void Scope::forget(const Designator& designator) {

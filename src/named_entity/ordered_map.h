@@ -67,6 +67,16 @@ class OrderedMap {
     return n == kNone ? nullptr : &entries_[n].second;
   }
 
+  V* find_hashed(const K& key, std::size_t hash) {
+    std::size_t n = position(key, indexed() ? hash : 0);
+    return n == kNone ? nullptr : &entries_[n].second;
+  }
+  /// Appends `value` under `key`, which `find_hashed` with the same `hash` just missed.
+  V& append_absent(const K& key, V value, std::size_t hash) {
+    append(key, std::move(value), hash);
+    return entries_.back().second;
+  }
+
   /// Inserts `value` under `key` when the key is absent. Returns the stored value and
   /// whether it was inserted; a present value stays unchanged.
   std::pair<V*, bool> try_emplace(const K& key, V value) {

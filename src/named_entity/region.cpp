@@ -53,6 +53,10 @@ const Region::Data& Region::empty_data() {
 }
 
 void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
+  add(ent, HashedDesignator(ent.designator), diagnostics);
+}
+
+void Region::add(const AnyEnt& ent, const HashedDesignator& designator, DiagnosticHandler& diagnostics) {
   if (ent.kind.is<AnyEntKind::DeferredConstant>() && kind_ != RegionKind::PackageDeclaration) {
     if (ent.decl_pos) {
       diagnostics.push(Diagnostic(*ent.decl_pos,
@@ -63,9 +67,9 @@ void Region::add(const AnyEnt& ent, DiagnosticHandler& diagnostics) {
   }
 
   EntityMap& entities = data_.ensure().entities;
-  NamedEntities* existing = entities.find(ent.designator);
+  NamedEntities* existing = entities.find_hashed(designator.designator, designator.hash);
   if (!existing) {
-    entities.insert_or_assign(ent.designator, NamedEntities::create(ent));
+    entities.append_absent(designator.designator, NamedEntities::create(ent), designator.hash);
     return;
   }
 

@@ -47,6 +47,8 @@ class Region {
   /// Files `ent` under its designator by the homograph rules; a rejected entity is left out
   /// and, when it has a declaration position, reported.
   void add(const AnyEnt& ent, DiagnosticHandler& diagnostics);
+  /// The same with the entity's designator hashed by the caller.
+  void add(const AnyEnt& ent, const HashedDesignator& designator, DiagnosticHandler& diagnostics);
   /// Reports deferred constants without a full declaration (package regions) and protected
   /// types without a body, in declaration order.
   void close(DiagnosticHandler& diagnostics) const;
