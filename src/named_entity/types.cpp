@@ -54,6 +54,21 @@ std::string_view Type::describe() const {
   return "type";
 }
 
+namespace {
+
+// The base type a subtype or type alias of `type` keeps, so that asking for it costs no walk
+// of the chain: none when the chain ends in an incomplete type, whose entity its full
+// declaration takes over later (a standard type made before its declaration is one).
+const AnyEnt* kept_base(TypeEnt type) {
+  const TypeEnt base = type.base_type();
+  return base.kind().is<Type::Incomplete>() ? nullptr : &base.ent();
+}
+
+}  // namespace
+
+Type::Subtype::Subtype(TypeEnt mark) : type_mark(mark), base(kept_base(mark)) {}
+Type::Alias::Alias(TypeEnt type) : aliased(type), base(kept_base(type)) {}
+
 // ---------------------------------------------------------------------------------------
 // TypeEnt
 
@@ -79,6 +94,15 @@ const Type& TypeEnt::kind() const {
 void hash_append(FnvHasher& hasher, TypeEnt type) { hasher.write_u64(type.id().value); }
 
 TypeEnt TypeEnt::base_type() const {
+  // Nearly every call asks a type that is its own base: two compares decide it.
+  const Type& own = kind();
+  if (const auto* sub = own.as<Type::Subtype>()) {
+    if (sub->base != nullptr) return TypeEnt(sub->base);
+  } else if (const auto* alias = own.as<Type::Alias>()) {
+    if (alias->base != nullptr) return TypeEnt(alias->base);
+  } else if (!own.is<Type::Protected>()) {
+    return *this;
+  }
   TypeEnt t = *this;
   for (;;) {
     const Type& kind = t.kind();

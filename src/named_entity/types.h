@@ -52,7 +52,10 @@ struct Type {
   struct Incomplete {};
   /// A subtype of the type mark it constrains.
   struct Subtype {
+    explicit Subtype(TypeEnt mark);
     TypeEnt type_mark;
+    /// The base type, found once when the subtype is made (see `kept_base`).
+    const AnyEnt* base;
   };
   /// A protected type declaration (is_body false) or body, with its declarations.
   struct Protected {
@@ -68,7 +71,10 @@ struct Type {
   };
   /// An alias of a type.
   struct Alias {
+    explicit Alias(TypeEnt type);
     TypeEnt aliased;
+    /// The base type, found once when the alias is made (see `kept_base`).
+    const AnyEnt* base;
   };
   struct Universal {
     UniversalType type;
