@@ -87,36 +87,33 @@ bool returns(const TypeMatcher& matcher, const OperatorCandidate& candidate, Typ
   return matcher.can_be_target(ExpressionType::unambiguous(candidate.return_base), target_base);
 }
 
-// The base types of the candidates' return types, in order.
-TypeSet return_bases(const std::vector<const OperatorCandidate*>& candidates) {
-  TypeSet types;
-  for (const OperatorCandidate* candidate : candidates) types.insert(candidate->return_base);
-  return types;
-}
-
-std::optional<TypeEnt> universal_counterpart(AnalyzeContext& ctx, TypeEnt base) {
-  if (base.kind().is<Type::Integer>()) return universal_integer_type(ctx);
-  if (base.kind().is<Type::Real>()) return universal_real_type(ctx);
-  return std::nullopt;
-}
-
-// Narrows the candidates down by the operand types and the target; a list of one is taken
-// as it is.
-// The base types an operand may have when none of them is universal: one type fits only a
-// formal of its base type, a set of types only a formal of one of them. None otherwise.
-std::optional<std::vector<TypeEnt>> operand_bases(const ExpressionType& type) {
-  std::vector<TypeEnt> bases;
-  if (const TypeEnt* one = type.as_unambiguous()) {
-    bases.push_back(one->base_type());
-  } else if (const TypeSet* several = type.as_ambiguous()) {
-    bases.assign(several->begin(), several->end());
-  } else {
-    return std::nullopt;
+// The candidates filed under the base types an operand may have, when those are known and
+// none is universal: such an operand fits only a formal of one of them. Null otherwise; an
+// operand of one type gives its bucket as it is, several types their buckets merged into
+// `merged` in the order of the set.
+const std::vector<std::uint32_t>* filed_under_bases(const OperatorFunctions& functions, const Operands& operands,
+                                                    std::size_t i, std::vector<std::uint32_t>& merged) {
+  static const std::vector<std::uint32_t> kNone;
+  const auto& by_formal = functions.by_formal[i];
+  const ExpressionType& type = operands.types[i];
+  if (type.as_unambiguous() != nullptr) {
+    // `exact` is the operand's base type unless that is universal.
+    if (!operands.exact[i]) return nullptr;
+    const auto found = by_formal.find(&operands.exact[i]->ent());
+    return found != by_formal.end() ? &found->second : &kNone;
   }
-  for (TypeEnt base : bases) {
-    if (base.kind().is<Type::Universal>()) return std::nullopt;
+  const TypeSet* several = type.as_ambiguous();
+  if (several == nullptr) return nullptr;
+  for (TypeEnt base : *several) {
+    if (base.kind().is<Type::Universal>()) return nullptr;
   }
-  return bases;
+  for (TypeEnt base : *several) {
+    const auto found = by_formal.find(&base.ent());
+    if (found != by_formal.end()) merged.insert(merged.end(), found->second.begin(), found->second.end());
+  }
+  // Back into the order of the set, which the choice keeps.
+  std::sort(merged.begin(), merged.end());
+  return &merged;
 }
 
 // The candidates whose formals the operands fit, universal actuals allowed, in order. An
@@ -128,17 +125,11 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
   const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::vector<const OperatorCandidate*> left;
   for (std::size_t i = 0; i < types.size() && i < functions.by_formal.size(); ++i) {
-    const std::optional<std::vector<TypeEnt>> bases = operand_bases(types[i]);
-    if (!bases) continue;
-    std::vector<std::uint32_t> indexes;
-    for (TypeEnt base : *bases) {
-      const auto found = functions.by_formal[i].find(&base.ent());
-      if (found != functions.by_formal[i].end()) indexes.insert(indexes.end(), found->second.begin(), found->second.end());
-    }
-    // Back into the order of the set, which the choice keeps.
-    if (bases->size() > 1) std::sort(indexes.begin(), indexes.end());
+    std::vector<std::uint32_t> merged;
+    const std::vector<std::uint32_t>* indexes = filed_under_bases(functions, operands, i, merged);
+    if (indexes == nullptr) continue;
     // Filed under one of the operand's base types, each candidate's formal takes the operand.
-    for (std::uint32_t index : indexes) {
+    for (std::uint32_t index : *indexes) {
       if (fits_operands(kWithUniversal, candidates[index], operands, i)) left.push_back(&candidates[index]);
     }
     return left;
@@ -150,6 +141,19 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
   return left;
 }
 
+// Whether every candidate returns the same base type.
+bool one_return_base(const std::vector<const OperatorCandidate*>& candidates) {
+  return std::all_of(candidates.begin(), candidates.end(),
+                     [&](const OperatorCandidate* c) { return c->return_base == candidates.front()->return_base; });
+}
+
+bool returns_base(const std::vector<const OperatorCandidate*>& candidates, TypeEnt base) {
+  return std::any_of(candidates.begin(), candidates.end(),
+                     [&](const OperatorCandidate* c) { return c->return_base == base; });
+}
+
+// Narrows the candidates down by the operand types and the target; a list of one is taken
+// as it is.
 ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optional<TypeEnt> target,
                                                const OperatorRef& op, const OperatorFunctions& functions,
                                                const std::vector<ExpressionType>& types,
@@ -169,7 +173,7 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
   if (left.size() >= 2 && target_base) {
     keep_if(left, [&](const OperatorCandidate& c) { return returns(kWithUniversal, c, *target_base); });
   }
-  if (left.size() >= 2 && return_bases(left).size() == 1) {
+  if (left.size() >= 2 && one_return_base(left)) {
     keep_if(left, [&](const OperatorCandidate& c) { return fits_operands(kExact, c, operands); });
   }
   if (left.size() >= 2) {
@@ -177,10 +181,17 @@ ExprResult<OverloadResolution> choose_operator(AnalyzeContext& ctx, std::optiona
       keep_if(left, [&](const OperatorCandidate& c) { return returns(kExact, c, *target_base); });
     } else {
       // An operator on universal operands wins over the same operator on an integer or real type.
-      const TypeSet returned = return_bases(left);
+      bool integer = false;
+      bool real = false;
+      for (const OperatorCandidate* c : left) {
+        integer = integer || c->return_base.kind().is<Type::Integer>();
+        real = real || c->return_base.kind().is<Type::Real>();
+      }
+      const bool universal_integer = integer && returns_base(left, universal_integer_type(ctx));
+      const bool universal_real = real && returns_base(left, universal_real_type(ctx));
       keep_if(left, [&](const OperatorCandidate& c) {
-        const std::optional<TypeEnt> universal = universal_counterpart(ctx, c.return_base);
-        return !universal || !returned.contains(*universal);
+        const Type& kind = c.return_base.kind();
+        return !(kind.is<Type::Integer>() && universal_integer) && !(kind.is<Type::Real>() && universal_real);
       });
     }
   }
@@ -261,6 +272,12 @@ struct OperandTypes {
     types.clear();
     settled.clear();
   }
+  // Room for both operands at once: growing one by one would allocate twice per list.
+  void make_room() {
+    if (types.capacity() >= 2) return;
+    types.reserve(2);
+    settled.reserve(2);
+  }
   // Types one operand without target; false, with the error in `error`, when that fails.
   bool add(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Expression>& operand, DiagnosticHandler& diagnostics,
            std::optional<AnalysisError>& error) {
@@ -270,12 +287,14 @@ struct OperandTypes {
       error = std::move(type).error();
       return false;
     }
+    make_room();
     settled.push_back(settled_type(type.value(), operand.item, counted.count()));
     types.push_back(std::move(type).value());
     return true;
   }
   // A left operand typed before, by the node below it.
   void add_carried(ExpressionType type) {
+    make_room();
     settled.emplace_back();
     types.push_back(std::move(type));
   }
