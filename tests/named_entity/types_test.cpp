@@ -34,6 +34,20 @@ TEST_F(TypesTest, BaseTypeFollowsSubtypesAndAliases) {
   EXPECT_EQ(integer.base_type(), integer);
 }
 
+// A full declaration takes over its incomplete type's entity in place, after subtypes and
+// aliases of it were made: they must answer for what it became.
+TEST_F(TypesTest, BaseTypeFollowsAnIncompleteTypeCompletedLater) {
+  const TypeEnt incomplete = f.type("t", Type{Type::Incomplete{}});
+  const TypeEnt sub = f.subtype("s", incomplete);
+  const TypeEnt alias = f.alias_type("a", sub);
+  EXPECT_EQ(sub.base_type(), incomplete);
+  const AnyEnt& completed = f.arena.update(incomplete.id(), incomplete->designator, nullptr, Relation::none(),
+                                           Type{Type::Subtype{natural}}, std::nullopt, TokenSpan(), f.source());
+  ASSERT_EQ(&completed, &incomplete.ent());
+  EXPECT_EQ(sub.base_type(), integer);
+  EXPECT_EQ(alias.base_type(), integer);
+}
+
 TEST_F(TypesTest, ProtectedBodyLeadsToItsDeclaration) {
   TypeEnt decl = f.type("prot_t", Type{Type::Protected{Region(), false}}, 1);
   TypeEnt body = f.type("prot_t", Type{Type::Protected{Region(), true}}, 5, Relation::declared_by(decl.ent()));
