@@ -91,6 +91,29 @@ TEST_F(SharedAnswersTest, ARegionChangedLaterIsSeenByLaterUnits) {
   EXPECT_TRUE(diagnostics.empty());
 }
 
+TEST_F(SharedAnswersTest, ANameNoUseClauseOffersIsFoundOnceOneDoes) {
+  Scope unit = unit_using({&first, &second});
+  auto missing = unit.lookup(f.id("g"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().as_not_found(), nullptr);
+  // A miss is not kept: a used region that declares the name later answers.
+  const AnyEnt& g = f.function("g", {}, integer, 3);
+  second.add(g, diagnostics);
+  EXPECT_EQ(ids(set_of(unit, "g")), std::vector<EntityId>{g.id});
+
+  // A name an outer scope makes visible by name is found from a nested scope whose own use
+  // clause offers nothing under it.
+  const AnyEnt& h = f.constant("h", integer, 4);
+  Scope outer = unit_using({&first});
+  outer.make_potentially_visible(f.pos(20), h);
+  Scope inner = outer.nested();
+  inner.make_all_potentially_visible(f.pos(21), second);
+  auto found = inner.lookup(f.id("h"));
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found.value().as_single(), &h);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
 TEST_F(SharedAnswersTest, EveryThreadGetsTheSameAnswer) {
   constexpr int kThreads = 8;
   const std::vector<EntityId> expected{f_bit.id, f_int.id};
