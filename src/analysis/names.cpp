@@ -49,7 +49,7 @@ WithTokenSpan<Name>* prefix_of(Name& name) {
 
 ExprResult<ResolvedName> from_entity_or_report(Result<ResolvedName, ResolvedNameError> converted, const SrcPos& pos,
                                                DiagnosticHandler& diagnostics) {
-  if (converted.ok()) return std::move(converted).value();
+  if (converted.ok()) return ExprResult<ResolvedName>(std::in_place, std::move(converted).value());
   diagnostics.push(Diagnostic(pos, converted.error().message, converted.error().code));
   return reported();
 }
@@ -66,7 +66,8 @@ ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, 
     simple.reference.set(single->id);
     return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(span), diagnostics);
   }
-  return ResolvedName(ResolvedName::Overloaded{simple.item, ctx.pos(span), std::move(*found->as_overloaded())});
+  return ExprResult<ResolvedName>(std::in_place, ResolvedName::Overloaded{simple.item, ctx.pos(span),
+                                                                          std::move(*found->as_overloaded())});
 }
 
 // A selection in a library or a design unit; none when the prefix is of another kind.

@@ -113,28 +113,16 @@ ResolvedNameError error_of(const AnyEnt& ent, std::string_view what, ErrorCode c
 }
 
 /// The kinds that denote the same thing wherever they were found: objects, types, units,
-/// and entities that can only be referred to. None for the kinds where scope and design
-/// unit differ.
-std::optional<ResolvedName> common_denotation(const AnyEnt& ent) {
+/// and entities that can only be referred to. The kinds where scope and design unit differ
+/// have none.
+bool has_common_denotation(const AnyEnt& ent) {
   switch (ent.kind.variant()) {
-    case AnyEntKind::Variant::ExternalAlias: {
-      const auto& alias = *ent.kind.as<AnyEntKind::ExternalAlias>();
-      return ResolvedName(
-          ObjectName{ObjectBase{ObjectBase::ExternalName{external_object_class(alias.object_class)}}, alias.type_mark});
-    }
-    case AnyEntKind::Variant::ObjectAlias: {
-      const auto& alias = *ent.kind.as<AnyEntKind::ObjectAlias>();
-      return ResolvedName(ObjectName{ObjectBase{ObjectBase::ObjectAlias{alias.base_object, &ent}}, alias.type_mark});
-    }
+    case AnyEntKind::Variant::ExternalAlias:
+    case AnyEntKind::Variant::ObjectAlias:
     case AnyEntKind::Variant::Object:
-      return ResolvedName(ObjectName{ObjectBase{ObjectBase::Object{ObjectEnt::create(ent)}}, std::nullopt});
     case AnyEntKind::Variant::DeferredConstant:
-      return ResolvedName(ObjectName{ObjectBase{ObjectBase::DeferredConstant{&ent}},
-                                     ent.kind.as<AnyEntKind::DeferredConstant>()->subtype});
     case AnyEntKind::Variant::Type:
-      return ResolvedName(ResolvedName::Type{TypeEnt::create(ent)});
     case AnyEntKind::Variant::Design:
-      return ResolvedName(ResolvedName::Design{DesignEnt::from_any(ent)});
     case AnyEntKind::Variant::File:
     case AnyEntKind::Variant::InterfaceFile:
     case AnyEntKind::Variant::Component:
@@ -142,16 +130,46 @@ std::optional<ResolvedName> common_denotation(const AnyEnt& ent) {
     case AnyEntKind::Variant::View:
     case AnyEntKind::Variant::GroupTemplate:
     case AnyEntKind::Variant::Group:
-      return ResolvedName(ResolvedName::OtherEntity{&ent});
+      return true;
     default:
-      return std::nullopt;
+      return false;
+  }
+}
+
+/// That denotation, built where the result is kept: nearly every name comes this way, and
+/// moving a denotation from one result into the next costs more than making it.
+using Denotation = Result<ResolvedName, ResolvedNameError>;
+Denotation common_denotation(const AnyEnt& ent) {
+  switch (ent.kind.variant()) {
+    case AnyEntKind::Variant::ExternalAlias: {
+      const auto& alias = *ent.kind.as<AnyEntKind::ExternalAlias>();
+      return Denotation(std::in_place, ObjectName{ObjectBase{ObjectBase::ExternalName{external_object_class(
+                                                                alias.object_class)}},
+                                                            alias.type_mark});
+    }
+    case AnyEntKind::Variant::ObjectAlias: {
+      const auto& alias = *ent.kind.as<AnyEntKind::ObjectAlias>();
+      return Denotation(std::in_place,
+                        ObjectName{ObjectBase{ObjectBase::ObjectAlias{alias.base_object, &ent}}, alias.type_mark});
+    }
+    case AnyEntKind::Variant::Object:
+      return Denotation(std::in_place, ObjectName{ObjectBase{ObjectBase::Object{ObjectEnt::create(ent)}}, std::nullopt});
+    case AnyEntKind::Variant::DeferredConstant:
+      return Denotation(std::in_place, ObjectName{ObjectBase{ObjectBase::DeferredConstant{&ent}},
+                                                  ent.kind.as<AnyEntKind::DeferredConstant>()->subtype});
+    case AnyEntKind::Variant::Type:
+      return Denotation(std::in_place, ResolvedName::Type{TypeEnt::create(ent)});
+    case AnyEntKind::Variant::Design:
+      return Denotation(std::in_place, ResolvedName::Design{DesignEnt::from_any(ent)});
+    default:
+      return Denotation(std::in_place, ResolvedName::OtherEntity{&ent});
   }
 }
 
 }  // namespace
 
 Result<ResolvedName, ResolvedNameError> ResolvedName::from_scope_entity(const AnyEnt& ent) {
-  if (std::optional<ResolvedName> name = common_denotation(ent)) return std::move(*name);
+  if (has_common_denotation(ent)) return common_denotation(ent);
   switch (ent.kind.variant()) {
     case AnyEntKind::Variant::Library: {
       const Symbol* name = ent.designator.as_identifier();
@@ -175,7 +193,7 @@ Result<ResolvedName, ResolvedNameError> ResolvedName::from_scope_entity(const An
 }
 
 Result<ResolvedName, ResolvedNameError> ResolvedName::from_design_entity(const AnyEnt& ent) {
-  if (std::optional<ResolvedName> name = common_denotation(ent)) return std::move(*name);
+  if (has_common_denotation(ent)) return common_denotation(ent);
   if (ent.kind.is<zevrik::Overloaded>()) {
     return make_err(
         ResolvedNameError{"Internal error. Unreachable as overloaded is handled outside", ErrorCode::Internal});
