@@ -94,31 +94,23 @@ const Type& TypeEnt::kind() const {
 void hash_append(FnvHasher& hasher, TypeEnt type) { hasher.write_u64(type.id().value); }
 
 TypeEnt TypeEnt::base_type() const {
-  // Nearly every call asks a type that is its own base: two compares decide it.
-  const Type& own = kind();
-  if (const auto* sub = own.as<Type::Subtype>()) {
-    if (sub->base != nullptr) return TypeEnt(sub->base);
-  } else if (const auto* alias = own.as<Type::Alias>()) {
-    if (alias->base != nullptr) return TypeEnt(alias->base);
-  } else if (!own.is<Type::Protected>()) {
-    return *this;
-  }
   TypeEnt t = *this;
   for (;;) {
     const Type& kind = t.kind();
     if (const auto* sub = kind.as<Type::Subtype>()) {
+      if (sub->base != nullptr) return TypeEnt(sub->base);
       t = sub->type_mark;
     } else if (const auto* alias = kind.as<Type::Alias>()) {
+      if (alias->base != nullptr) return TypeEnt(alias->base);
       t = alias->aliased;
     } else {
-      break;
+      if (const auto* prot = kind.as<Type::Protected>(); prot && prot->is_body) {
+        const Relation rel = t->related();
+        if (rel.kind == Relation::Kind::DeclaredBy && rel.entity->kind.is<Type>()) return TypeEnt(rel.entity);
+      }
+      return t;
     }
   }
-  if (const auto* prot = t.kind().as<Type::Protected>(); prot && prot->is_body) {
-    const Relation rel = t->related();
-    if (rel.kind == Relation::Kind::DeclaredBy && rel.entity->kind.is<Type>()) return TypeEnt(rel.entity);
-  }
-  return t;
 }
 
 std::optional<TypeEnt> TypeEnt::accessed_type() const {
