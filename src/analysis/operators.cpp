@@ -88,32 +88,31 @@ bool returns(const TypeMatcher& matcher, const OperatorCandidate& candidate, Typ
 }
 
 // The candidates filed under the base types an operand may have, when those are known and
-// none is universal: such an operand fits only a formal of one of them. Null otherwise; an
-// operand of one type gives its bucket as it is, several types their buckets merged into
+// none is universal: such an operand fits only a formal of one of them. None otherwise; an
+// operand of one type gives its block as it is, several types their blocks merged into
 // `merged` in the order of the set.
-const std::vector<std::uint32_t>* filed_under_bases(const OperatorFunctions& functions, const Operands& operands,
-                                                    std::size_t i, std::vector<std::uint32_t>& merged) {
-  static const std::vector<std::uint32_t> kNone;
-  const auto& by_formal = functions.by_formal[i];
+std::optional<std::span<const FiledOperator>> filed_under_bases(const OperatorFunctions& functions,
+                                                                const Operands& operands, std::size_t i,
+                                                                std::vector<FiledOperator>& merged) {
   const ExpressionType& type = operands.types[i];
   if (type.as_unambiguous() != nullptr) {
     // `exact` is the operand's base type unless that is universal.
-    if (!operands.exact[i]) return nullptr;
-    const auto found = by_formal.find(&operands.exact[i]->ent());
-    return found != by_formal.end() ? &found->second : &kNone;
+    if (!operands.exact[i]) return std::nullopt;
+    return functions.filed_under(i, operands.exact[i]->ent());
   }
   const TypeSet* several = type.as_ambiguous();
-  if (several == nullptr) return nullptr;
+  if (several == nullptr) return std::nullopt;
   for (TypeEnt base : *several) {
-    if (base.kind().is<Type::Universal>()) return nullptr;
+    if (base.kind().is<Type::Universal>()) return std::nullopt;
   }
   for (TypeEnt base : *several) {
-    const auto found = by_formal.find(&base.ent());
-    if (found != by_formal.end()) merged.insert(merged.end(), found->second.begin(), found->second.end());
+    const std::span<const FiledOperator> filed = functions.filed_under(i, base.ent());
+    merged.insert(merged.end(), filed.begin(), filed.end());
   }
   // Back into the order of the set, which the choice keeps.
-  std::sort(merged.begin(), merged.end());
-  return &merged;
+  std::sort(merged.begin(), merged.end(),
+            [](const FiledOperator& a, const FiledOperator& b) { return a.index < b.index; });
+  return merged;
 }
 
 // The candidates whose formals the operands fit, universal actuals allowed, in order. An
@@ -125,12 +124,14 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
   const std::vector<OperatorCandidate>& candidates = functions.candidates;
   std::vector<const OperatorCandidate*> left;
   for (std::size_t i = 0; i < types.size() && i < functions.by_formal.size(); ++i) {
-    std::vector<std::uint32_t> merged;
-    const std::vector<std::uint32_t>* indexes = filed_under_bases(functions, operands, i, merged);
-    if (indexes == nullptr) continue;
+    std::vector<FiledOperator> merged;
+    const std::optional<std::span<const FiledOperator>> filed = filed_under_bases(functions, operands, i, merged);
+    if (!filed) continue;
+    left.reserve(filed->size());
     // Filed under one of the operand's base types, each candidate's formal takes the operand.
-    for (std::uint32_t index : *indexes) {
-      if (fits_operands(kWithUniversal, candidates[index], operands, i)) left.push_back(&candidates[index]);
+    for (const FiledOperator& entry : *filed) {
+      const OperatorCandidate& candidate = candidates[entry.index];
+      if (fits_operands(kWithUniversal, candidate, operands, i)) left.push_back(&candidate);
     }
     return left;
   }
@@ -377,9 +378,10 @@ ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, Diagno
             functions.candidates.emplace_back(OperatorCandidate{candidate, {}, signature.return_type->base_type()});
         for (std::size_t i = 0; i < arity; ++i) {
           c.formal_bases[i] = formal_base_type(signature.formals[i]);
-          functions.by_formal[i][&c.formal_bases[i]->ent()].push_back(index);
+          functions.by_formal[i].push_back(FiledOperator{&c.formal_bases[i]->ent(), index});
         }
       }
+      for (std::vector<FiledOperator>& filed : functions.by_formal) std::sort(filed.begin(), filed.end());
       return functions;
     };
     kept = ctx.root.shared_answers().operator_functions(set, arity, make);

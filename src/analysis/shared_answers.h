@@ -4,6 +4,7 @@
 /// candidates of an overload set.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -30,11 +32,31 @@ struct OperatorCandidate {
   TypeEnt return_base;
 };
 
+/// One candidate filed under the base type of its formal at one operand position.
+struct FiledOperator {
+  const AnyEnt* formal_base;
+  std::uint32_t index;
+
+  friend bool operator<(const FiledOperator& a, const FiledOperator& b) {
+    return a.formal_base != b.formal_base ? std::less<>()(a.formal_base, b.formal_base) : a.index < b.index;
+  }
+};
+
 /// The functions of an operator set with one arity, in the set's order, and for each operand
-/// position the candidates (by ascending index) whose formal there has a given base type.
+/// position the candidates sorted by the base type of their formal there, then by index: one
+/// block per set instead of a map node and a list per base type.
 struct OperatorFunctions {
   std::vector<OperatorCandidate> candidates;
-  std::array<std::unordered_map<const AnyEnt*, std::vector<std::uint32_t>>, 2> by_formal;
+  std::array<std::vector<FiledOperator>, 2> by_formal;
+
+  /// The candidates (by ascending index) whose formal at `position` has base type `base`.
+  std::span<const FiledOperator> filed_under(std::size_t position, const AnyEnt& base) const {
+    const std::vector<FiledOperator>& filed = by_formal[position];
+    const auto first = std::lower_bound(filed.begin(), filed.end(), FiledOperator{&base, 0});
+    auto last = first;
+    while (last != filed.end() && last->formal_base == &base) ++last;
+    return {first, last};
+  }
 };
 
 /// What the choice among the overloads of a call reads of one candidate.
