@@ -263,12 +263,17 @@ std::optional<TypeEnt> exact_base(const ExpressionType& type) {
 bool TypeMatcher::can_be_target(const ExpressionType& type, TypeEnt base) const {
   if (type.matches(base)) return true;
   if (!universal_actual) return false;
-  if (base.kind().is<Type::Real>()) return matches_universal(type, UniversalType::Real);
-  if (base.kind().is<Type::Integer>()) return matches_universal(type, UniversalType::Integer);
-  if (!universal_formal) return false;
-  if (is_universal(base, UniversalType::Integer)) return matches_universal_or_kind(type, UniversalType::Integer);
-  if (is_universal(base, UniversalType::Real)) return matches_universal_or_kind(type, UniversalType::Real);
-  return false;
+  const Type& kind = base.kind();
+  switch (kind.variant()) {
+    case Type::Variant::Real:
+      return matches_universal(type, UniversalType::Real);
+    case Type::Variant::Integer:
+      return matches_universal(type, UniversalType::Integer);
+    case Type::Variant::Universal:
+      return universal_formal && matches_universal_or_kind(type, kind.as<Type::Universal>()->type);
+    default:
+      return false;
+  }
 }
 
 Diagnostic type_mismatch(const SrcPos& pos, std::string_view found, TypeEnt target) {
