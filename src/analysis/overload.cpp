@@ -168,13 +168,6 @@ std::optional<bool> positional_fit(const CallCandidate& candidate, std::size_t a
   return actuals >= candidate.required;
 }
 
-std::vector<OverloadedEnt> candidates_of(const std::vector<const CallCandidate*>& candidates) {
-  std::vector<OverloadedEnt> entities;
-  entities.reserve(candidates.size());
-  for (const CallCandidate* c : candidates) entities.push_back(c->ent);
-  return entities;
-}
-
 std::vector<OverloadedEnt> candidates_of(const std::vector<const Viable*>& viable) {
   std::vector<OverloadedEnt> candidates;
   candidates.reserve(viable.size());
@@ -265,35 +258,46 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
                                                        DiagnosticHandler& diagnostics) {
   const std::vector<CallCandidate>& all = candidates.candidates();
   if (all.size() == 1) return associate_candidate(ctx, scope, call_pos, all.front().ent, elements, diagnostics);
-  std::vector<const CallCandidate*> kind_fits;
-  kind_fits.reserve(all.size());
+  // Only candidates of the call's kind are tried, and of those only instantiated ones; a
+  // filter that leaves one candidate chooses it. Counted in one pass, without a list.
+  const auto callable = [&](const CallCandidate& c) { return c.procedure == procedure_call && !c.uninstantiated; };
+  std::size_t of_kind = 0;
+  std::size_t instantiated = 0;
+  const CallCandidate* last_of_kind = nullptr;
+  const CallCandidate* last_instantiated = nullptr;
   for (const CallCandidate& candidate : all) {
-    if (candidate.procedure == procedure_call) kind_fits.push_back(&candidate);
+    if (candidate.procedure != procedure_call) continue;
+    ++of_kind;
+    last_of_kind = &candidate;
+    if (candidate.uninstantiated) continue;
+    ++instantiated;
+    last_instantiated = &candidate;
   }
-  if (kind_fits.empty()) {
+  if (of_kind == 0) {
     diagnostics.push(unresolved_call(designator_pos, designator, candidates.entities()));
     return reported();
   }
-  if (kind_fits.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, kind_fits.front()->ent, elements, diagnostics);
-  std::erase_if(kind_fits, [](const CallCandidate* candidate) { return candidate->uninstantiated; });
-  if (kind_fits.empty()) {
+  if (of_kind == 1) return associate_candidate(ctx, scope, call_pos, last_of_kind->ent, elements, diagnostics);
+  if (instantiated == 0) {
     diagnostics.push(Diagnostic(designator_pos,
                                 fmt::format("uninstantiated subprogram {} cannot be called", designator.to_string()),
                                 ErrorCode::InvalidCall));
     return reported();
   }
-  if (kind_fits.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, kind_fits.front()->ent, elements, diagnostics);
+  if (instantiated == 1) {
+    return associate_candidate(ctx, scope, call_pos, last_instantiated->ent, elements, diagnostics);
+  }
 
   // Trial associations report nothing: only the chosen candidate's problems are the user's.
   // With positional actuals only, most candidates are decided without a trial's lists.
   const bool positional = std::none_of(elements.begin(), elements.end(),
                                        [](const AssociationElement& element) { return element.formal != nullptr; });
   std::vector<Viable> viable;
-  viable.reserve(kind_fits.size());
+  viable.reserve(instantiated);
   std::vector<std::vector<TypeEnt>> trials;
-  for (const CallCandidate* candidate : kind_fits) {
+  for (const CallCandidate& each : all) {
+    if (!callable(each)) continue;
+    const CallCandidate* candidate = &each;
     if (positional) {
       // A formal that is no object or file takes the full trial.
       if (const std::optional<bool> fits = positional_fit(*candidate, elements.size())) {
@@ -322,7 +326,11 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     trials.push_back(std::move(bases));
   }
   if (viable.empty()) {
-    diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(kind_fits)));
+    std::vector<OverloadedEnt> tried;
+    for (const CallCandidate& candidate : all) {
+      if (callable(candidate)) tried.push_back(candidate.ent);
+    }
+    diagnostics.push(unresolved_call(designator_pos, designator, std::move(tried)));
     return reported();
   }
   if (viable.size() == 1) {
@@ -332,6 +340,7 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   // The actual types once, for every candidate. An actual typed without a word, whose
   // analysis recorded its choices, keeps its type for the chosen candidate's association.
   std::vector<std::optional<ActualType>> types;
+  types.reserve(elements.size());
   std::vector<std::optional<TypeEnt>> settled(elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     AssociationElement& element = elements[i];
@@ -350,6 +359,7 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
 
   // The narrowing keeps pointers into `viable`.
   std::vector<const Viable*> fitting;
+  fitting.reserve(viable.size());
   for (const Viable& v : viable) {
     if (arguments_fit(TypeMatcher{true, false}, candidates, trials, v, types)) fitting.push_back(&v);
   }
