@@ -188,8 +188,10 @@ StepResult aggregate_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt targ
 bool is_character_array(TypeEnt base) {
   if (!base.is_string_like()) return false;
   const auto* element = base.kind().as<Type::Array>()->elem_type.base_type().kind().as<Type::Enum>();
-  for (const Designator& literal : element->literals) {
-    if (literal.as_character() != nullptr) return true;
+  // From the last literal back: CHARACTER opens with 32 named control characters and ends
+  // with a character literal, and string literals meet it more than any other type.
+  for (std::size_t i = element->literals.size(); i-- > 0;) {
+    if (element->literals.at_index(i).as_character() != nullptr) return true;
   }
   return false;
 }
