@@ -253,6 +253,14 @@ ExpressionType type_of_resolution(const OverloadResolution& resolution) {
 // The binary nodes of a left-deep chain from `top` down: each node's left operand is the
 // next node, until a node whose operator was chosen before or whose left operand is not a
 // binary expression.
+// Whether the chain from `top` down is `top` alone, as most operator expressions are: then
+// no list of its nodes is made.
+bool is_single_node(AnalyzeContext& ctx, Expression& top) {
+  const auto* binary = std::get_if<BinaryExpression>(&top.value);
+  return binary == nullptr || chosen_before(ctx, binary->op) ||
+         !std::holds_alternative<BinaryExpression>(binary->left->item.value);
+}
+
 std::vector<Expression*> left_spine(AnalyzeContext& ctx, Expression& top) {
   std::vector<Expression*> spine{&top};
   while (auto* binary = std::get_if<BinaryExpression>(&spine.back()->value)) {
@@ -419,9 +427,10 @@ ExprResult<OverloadResolution> resolve_operator(AnalyzeContext& ctx, Scope& scop
 
 ExprResult<ExpressionType> analyze_operator_expression(AnalyzeContext& ctx, Scope& scope, Expression& expression,
                                                        DiagnosticHandler& diagnostics) {
+  OperandTypes types;
+  if (is_single_node(ctx, expression)) return node_type(ctx, scope, expression, std::nullopt, types, diagnostics);
   // The deepest node first: each node's type is the next one's left operand type.
   const std::vector<Expression*> spine = left_spine(ctx, expression);
-  OperandTypes types;
   std::optional<ExpressionType> carried;
   for (std::size_t i = spine.size(); i-- > 0;) {
     ExprResult<ExpressionType> type = node_type(ctx, scope, *spine[i], std::move(carried), types, diagnostics);
@@ -433,14 +442,21 @@ ExprResult<ExpressionType> analyze_operator_expression(AnalyzeContext& ctx, Scop
 
 StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt target, TokenSpan span,
                                         Expression& expression, DiagnosticHandler& diagnostics) {
-  const std::vector<Expression*> spine = left_spine(ctx, expression);
+  std::vector<Expression*> chain;
+  Expression* top = &expression;
+  const std::span<Expression* const> spine =
+      is_single_node(ctx, expression) ? std::span<Expression* const>(&top, 1)
+                                      : std::span<Expression* const>(chain = left_spine(ctx, expression));
   // The operands of every node below the top, typed without target from the deepest node
-  // up; a node chosen on the way keeps its choice.
-  std::vector<OperandTypes> operand_types(spine.size());
+  // up; a node chosen on the way keeps its choice. The top's sit apart, so a chain of one
+  // node needs no list.
+  OperandTypes top_operands;
+  std::vector<OperandTypes> below(spine.size() > 1 ? spine.size() : 0);
+  const auto operand_types = [&](std::size_t i) -> OperandTypes& { return i == 0 ? top_operands : below[i]; };
   std::optional<ExpressionType> carried;
   for (std::size_t i = spine.size(); i-- > 1;) {
     ExprResult<ExpressionType> type =
-        node_type(ctx, scope, *spine[i], std::move(carried), operand_types[i], diagnostics);
+        node_type(ctx, scope, *spine[i], std::move(carried), operand_types(i), diagnostics);
     if (!type.ok()) return type.error().is_fatal() ? StepResult(make_err(type.error().circular())) : step_ok();
     carried = std::move(type).value();
   }
@@ -470,7 +486,7 @@ StepResult analyze_operator_with_target(AnalyzeContext& ctx, Scope& scope, TypeE
       if (candidates.error().is_fatal()) return make_err(candidates.error().circular());
       break;
     }
-    OperandTypes& operands = operand_types[i];
+    OperandTypes& operands = operand_types(i);
     const std::vector<ExpressionType>& types = operands.types;
     if (i == 0) {
       for (std::size_t k = 0; k < node.arity; ++k) {
