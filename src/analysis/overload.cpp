@@ -130,6 +130,15 @@ std::optional<TypeEnt> allocated_type_of(const ExpressionType& type, const Expre
 }
 
 // `base` is the base type of the formal.
+bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt base);
+
+// The same test, decided here for the common actual of one known type that is no allocator:
+// it runs for every candidate of a large set.
+bool fits_formal(const TypeMatcher& matcher, const ActualType& actual, TypeEnt base) {
+  if (actual.exact && !actual.allocated) return matcher.exact_can_be_target(*actual.exact, base);
+  return actual_fits(matcher, actual, base);
+}
+
 bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt base) {
   // An allocator's value is an access to what it allocates, whatever type it is given.
   if (actual.allocated) {
@@ -146,13 +155,13 @@ bool arguments_fit(const TypeMatcher& matcher, const CallCandidates& set,
   if (!viable.trial) {
     // Positional actuals are never more than the formals.
     for (std::size_t i = 0; i < types.size(); ++i) {
-      if (types[i] && !actual_fits(matcher, *types[i], set.formal_base(*viable.candidate, i))) return false;
+      if (types[i] && !fits_formal(matcher, *types[i], set.formal_base(*viable.candidate, i))) return false;
     }
     return true;
   }
   const std::vector<TypeEnt>& bases = trials[*viable.trial];
   for (std::size_t i = 0; i < types.size() && i < bases.size(); ++i) {
-    if (types[i] && !actual_fits(matcher, *types[i], bases[i])) return false;
+    if (types[i] && !fits_formal(matcher, *types[i], bases[i])) return false;
   }
   return true;
 }
