@@ -18,9 +18,27 @@ bool is_single_expression(const std::vector<WithTokenSpan<Choice>>& choices) {
 
 }  // namespace
 
-ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ctx) {
+namespace {
+
+/// What may follow a choice's expression, read in place: "to" or "downto" makes the choice a
+/// range.
+std::optional<Diagnostic> finish_choice(ParsingContext& ctx, WithTokenSpan<Choice>& choice) {
   TokenStream& stream = ctx.stream;
-  std::vector<WithTokenSpan<Choice>> choices;
+  std::optional<Direction> direction;
+  if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
+  else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
+  if (!direction) return std::nullopt;
+  Expression& expr = std::get<Expression>(choice.item.value);
+  auto range = parse_discrete_range_from(ctx, WithTokenSpan<Expression>{std::move(expr), choice.span}, *direction);
+  if (!range) return std::move(range).error();
+  choice.item.value.emplace<DiscreteRange>(std::move(range->item));
+  choice.span = range->span;
+  return std::nullopt;
+}
+
+/// Choices separated by "|", appended to `choices`.
+std::optional<Diagnostic> read_choices_into(ParsingContext& ctx, std::vector<WithTokenSpan<Choice>>& choices) {
+  TokenStream& stream = ctx.stream;
   do {
     if (auto others = stream.pop_if_kind(Kind::Others)) {
       choices.push_back(with_span(Choice::others(), TokenSpan::single(*others)));
@@ -32,19 +50,19 @@ ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ct
     Expression& expr = std::get<Expression>(choice.item.value);
     if (auto error = parse_expression_with_precedence_into(ctx, 0, expr, choice.span)) {
       stream.set_current_index(start);
-      return make_err(std::move(*error));
+      return error;
     }
-    std::optional<Direction> direction;
-    if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
-    else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
-    if (direction) {
-      auto range = parse_discrete_range_from(ctx, WithTokenSpan<Expression>{std::move(expr), choice.span}, *direction);
-      if (!range) return make_err(std::move(range).error());
-      choice.item.value.emplace<DiscreteRange>(std::move(range->item));
-      choice.span = range->span;
-    }
+    if (auto error = finish_choice(ctx, choice)) return error;
   } while (stream.skip_if_kind(Kind::Bar));
-  return choices;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ctx) {
+  ParseResult<std::vector<WithTokenSpan<Choice>>> result(std::in_place);
+  if (auto error = read_choices_into(ctx, *result)) result = make_err(std::move(*error));
+  return result;
 }
 
 ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingContext& ctx,
@@ -63,30 +81,44 @@ ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingConte
 
 std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_par, Expression& item, TokenSpan& span) {
   TokenStream& stream = ctx.stream;
-  auto choices = parse_choices(ctx);
-  if (!choices) return std::move(choices).error();
-
-  if (is_single_expression(*choices)) {
-    const Token* token = stream.peek();
-    if (token == nullptr) return stream.eof_error();
-    if (token->kind == Kind::RightPar) {
+  std::vector<WithTokenSpan<Choice>> choices;
+  if (stream.next_kind_is(Kind::Others)) {
+    if (auto error = read_choices_into(ctx, choices)) return error;
+  } else {
+    // Most parentheses hold one expression: it is read straight into the box of the
+    // parentheses, and a list of choices is made only when more than ")" follows.
+    const std::size_t start = stream.get_current_index();
+    auto inner = std::make_unique<WithTokenSpan<Expression>>();
+    if (auto error = parse_expression_with_precedence_into(ctx, 0, inner->item, inner->span)) {
+      stream.set_current_index(start);
+      return error;
+    }
+    if (stream.next_kind_is(Kind::RightPar)) {
       const TokenId right_par = stream.get_current_token_id();
       stream.skip();
-      // The choice's expression moves once, straight into the box of the parentheses.
-      auto inner = std::make_unique<WithTokenSpan<Expression>>();
-      WithTokenSpan<Choice>& choice = choices->front();
-      inner->item = std::get<Expression>(std::move(choice.item.value));
-      inner->span = choice.span;
       item.value.emplace<ParenthesizedExpression>(ParenthesizedExpression{std::move(inner)});
       span = TokenSpan(left_par, right_par);
       return std::nullopt;
     }
+    WithTokenSpan<Choice>& choice = choices.emplace_back();
+    std::get<Expression>(choice.item.value) = std::move(inner->item);
+    choice.span = inner->span;
+    if (auto error = finish_choice(ctx, choice)) return error;
+    if (stream.skip_if_kind(Kind::Bar)) {
+      if (auto error = read_choices_into(ctx, choices)) return error;
+    }
+  }
+
+  // A single expression not followed by ")" is an aggregate's first positional element.
+  if (is_single_expression(choices)) {
+    const Token* token = stream.peek();
+    if (token == nullptr) return stream.eof_error();
     if (token->kind != Kind::Comma && token->kind != Kind::RightArrow) {
       return kinds_error(stream.pos_after_previous(*token), {Kind::Comma, Kind::RightArrow, Kind::RightPar});
     }
   }
 
-  auto aggregate = parse_aggregate_rest(ctx, left_par, std::move(choices).value());
+  auto aggregate = parse_aggregate_rest(ctx, left_par, std::move(choices));
   if (!aggregate) return std::move(aggregate).error();
   item.value.emplace<Aggregate>(std::move(aggregate->item));
   span = aggregate->span;
@@ -117,12 +149,33 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
   TokenStream& stream = ctx.stream;
   std::vector<WithTokenSpan<ElementAssociation>> elements;
   std::vector<WithTokenSpan<Choice>> pending = std::move(first_choices);
+  // Whether the element read last is positional and already in `elements`, not in `pending`.
+  bool positional_read = false;
 
-  // Reads the choices of the element after a ",".
-  auto next_choices = [&]() -> std::optional<Diagnostic> {
-    auto choices = parse_choices(ctx);
-    if (!choices) return std::move(choices).error();
-    pending = std::move(choices).value();
+  // Reads the element after a ",". Most are positional: the expression is read straight into
+  // a new element, and becomes a choice only when "=>", "|" or a range follows.
+  auto next_element = [&]() -> std::optional<Diagnostic> {
+    pending.clear();
+    if (stream.next_kind_is(Kind::Others)) return read_choices_into(ctx, pending);
+    const std::size_t start = stream.get_current_index();
+    WithTokenSpan<ElementAssociation>& element = elements.emplace_back();
+    auto& positional = std::get<WithTokenSpan<Expression>>(element.item.value);
+    if (auto error = parse_expression_with_precedence_into(ctx, 0, positional.item, positional.span)) {
+      stream.set_current_index(start);
+      return error;
+    }
+    const std::optional<Kind> next = stream.peek_kind();
+    if (next != Kind::RightArrow && next != Kind::Bar && next != Kind::To && next != Kind::Downto) {
+      element.span = positional.span;
+      positional_read = true;
+      return std::nullopt;
+    }
+    WithTokenSpan<Choice>& choice = pending.emplace_back();
+    std::get<Expression>(choice.item.value) = std::move(positional.item);
+    choice.span = positional.span;
+    elements.pop_back();
+    if (auto error = finish_choice(ctx, choice)) return error;
+    if (stream.skip_if_kind(Kind::Bar)) return read_choices_into(ctx, pending);
     return std::nullopt;
   };
 
@@ -135,17 +188,22 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
       case Kind::Comma:
       case Kind::RightPar: {
         stream.skip();
-        // Several choices, a range or others need "=>"; the error sits on the "," or ")".
-        if (!is_single_expression(pending)) return make_err(token->kinds_error(ctx.stream.source(), {Kind::RightArrow}));
-        // A new element holds a positional expression: the choice's is moved straight in.
-        WithTokenSpan<ElementAssociation>& element = elements.emplace_back();
-        WithTokenSpan<Choice>& choice = pending.front();
-        auto& positional = std::get<WithTokenSpan<Expression>>(element.item.value);
-        positional.item = std::get<Expression>(std::move(choice.item.value));
-        positional.span = choice.span;
-        element.span = choice.span;
+        if (!positional_read) {
+          // Several choices, a range or others need "=>"; the error sits on the "," or ")".
+          if (!is_single_expression(pending)) {
+            return make_err(token->kinds_error(ctx.stream.source(), {Kind::RightArrow}));
+          }
+          // A new element holds a positional expression: the choice's is moved straight in.
+          WithTokenSpan<ElementAssociation>& element = elements.emplace_back();
+          WithTokenSpan<Choice>& choice = pending.front();
+          auto& positional = std::get<WithTokenSpan<Expression>>(element.item.value);
+          positional.item = std::get<Expression>(std::move(choice.item.value));
+          positional.span = choice.span;
+          element.span = choice.span;
+        }
+        positional_read = false;
         if (token->kind == Kind::RightPar) return AggregateElements{std::move(elements), TokenSpan(left_par, t)};
-        if (auto error = next_choices()) return make_err(std::move(*error));
+        if (auto error = next_element()) return make_err(std::move(*error));
         break;
       }
 
@@ -172,7 +230,7 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
           return make_err(kinds_error(stream.pos_after_previous(*after), {Kind::RightPar, Kind::Comma}));
         }
         stream.skip();
-        if (auto error = next_choices()) return make_err(std::move(*error));
+        if (auto error = next_element()) return make_err(std::move(*error));
         break;
       }
 

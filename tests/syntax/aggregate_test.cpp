@@ -53,6 +53,11 @@ TEST(AggregateParse, ParenthesisedExpressionsAndAggregates) {
       {"(others | a => 1)", "NOE", "(others | a => 1)"},
       {"((a, b), (c => d))", "P P", "((a, b), (c => d))"},
       {"(x'range => 0)", "NE", "(x'range => 0)"},
+      // A later element read as positional turns into choices when "|", a range or "=>" follows.
+      {"(a, b | c => 1)", "P NEE", "(a, b | c => 1)"},
+      {"(a, 1 to 3 => x, y)", "P NR P", "(a, 1 to 3 => x, y)"},
+      {"(x, 2 downto 0 | 5 => y)", "P NRE", "(x, 2 downto 0 | 5 => y)"},
+      {"(a => 1, b => 2)", "NE NE", "(a => 1, b => 2)"},
   };
   for (const AggregateCase& c : cases) {
     auto p = parse_with(c.code, parse_expression);
@@ -134,11 +139,16 @@ TEST(AggregateErrors, MessagesPositionsAndCursors) {
       {"(a | b, c)", "Expected '=>'", ",", 0, "c"},
       {"(1 to 3, c)", "Expected '=>'", ",", 0, "c"},
       {"(a, others)", "Expected '=>'", ")", 0, ""},
+      {"(a, b | c, d)", "Expected '=>'", ",", 1, "d"},
+      {"(a, 1 to 3)", "Expected '=>'", ")", 0, ""},
       // Failing sub-expressions.
       {"(a => ;)", "Expected {expression}", ";", 0, ";"},
       {"(1 to ;)", "Expected {expression}", ";", 0, ";"},
       {"(a, ;)", "Expected {expression}", ";", 0, ";"},
       {"(a | ;)", "Expected {expression}", ";", 0, ";"},
+      {"(a, b | ;)", "Expected {expression}", ";", 0, ";"},
+      {"(a, 1 to ;)", "Expected {expression}", ";", 0, ";"},
+      {"(a, b => ;)", "Expected {expression}", ";", 0, ";"},
       {"(a", "Unexpected EOF", "", 0, ""},
       {"(a =>", "Unexpected EOF", "", 0, ""},
       {"(a => 1", "Unexpected EOF", "", 0, ""},
