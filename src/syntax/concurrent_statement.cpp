@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "data/trim_capacity.h"
+#include "syntax/scratch_list.h"
 #include "syntax/aggregate.h"
 #include "syntax/assertion.h"
 #include "syntax/block_process.h"
@@ -171,14 +171,11 @@ ParseResult<ConcurrentStatements> parse_concurrent_statements(ParsingContext& ct
   NestingGuard guard(ctx);
   if (guard.exceeded()) return make_err(guard.error());
   TokenStream& stream = ctx.stream;
-  ConcurrentStatements statements;
+  ScratchList<LabeledConcurrentStatement> statements;
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
-    if (closes_statement_list(token->kind)) {
-      trim_capacity(statements);
-      return statements;
-    }
+    if (closes_statement_list(token->kind)) return statements.take();
 
     const std::size_t begin_index = stream.get_current_index();
     TokenId start = stream.get_current_token_id();
@@ -199,9 +196,8 @@ ParseResult<ConcurrentStatements> parse_concurrent_statements(ParsingContext& ct
     ParseResult<ConcurrentStatement> statement = read_statement();
 
     if (statement) {
-      statements.push_back(LabeledConcurrentStatement{
-          std::move(label), Reference(),
-          with_span(std::move(statement).value(), TokenSpan(start, stream.get_last_token_id()))});
+      statements.emplace_back(std::move(label), Reference(),
+                              with_span(std::move(statement).value(), TokenSpan(start, stream.get_last_token_id())));
       continue;
     }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/trim_capacity.h"
+#include "syntax/scratch_list.h"
 #include "syntax/configuration.h"
 #include "syntax/context_clause.h"
 #include "syntax/design_unit.h"
@@ -157,15 +157,14 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
   NestingGuard guard(ctx);
   if (guard.exceeded()) return make_err(guard.error());
   TokenStream& stream = ctx.stream;
-  DeclarativePart declarations;
+  ScratchList<WithTokenSpan<Declaration>> declarations;
   while (const Token* token = stream.peek()) {
     // Set by each case that breaks; no placeholder error is built for the many that go on.
     std::optional<ParseResult<WithTokenSpan<Declaration>>> entry;
     switch (token->kind) {
       case Kind::Begin:
       case Kind::End:
-        trim_capacity(declarations);
-        return declarations;
+        return declarations.take();
 
       case Kind::Type:
       case Kind::Subtype:
@@ -238,8 +237,7 @@ ParseResult<DeclarativePart> parse_declarative_part(ParsingContext& ctx) {
     if (!*entry) return make_err(std::move(*entry).error());
     declarations.push_back(std::move(*entry).value());
   }
-  trim_capacity(declarations);
-  return declarations;
+  return declarations.take();
 }
 
 ParseResult<WithTokenSpan<FileDeclaration>> parse_file_declaration(ParsingContext& ctx) {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "data/trim_capacity.h"
+#include "syntax/scratch_list.h"
 #include "syntax/association.h"
 #include "syntax/end_names.h"
 #include "syntax/expression.h"
@@ -339,21 +339,19 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
   TokenStream& stream = ctx.stream;
   auto left = stream.expect_kind(Kind::LeftPar);
   if (!left) return make_err(std::move(left).error());
-  InterfaceList list{kind, {}, TokenSpan::single(*left)};
+  ScratchList<InterfaceDeclaration> items;
 
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
     if (token->kind == Kind::RightPar) {
       const TokenId right = stream.get_current_token_id();
-      if (list.items.empty()) {
+      if (items.empty()) {
         ctx.diagnostics.push(
             Diagnostic(ctx.get_span(*left, right), "Interface list must not be empty", ErrorCode::SyntaxError));
       }
       stream.skip();
-      list.span = TokenSpan(*left, right);
-      trim_capacity(list.items);
-      return list;
+      return InterfaceList{kind, items.take(), TokenSpan(*left, right)};
     }
 
     const std::size_t element_start = stream.get_current_index();
@@ -363,12 +361,11 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
       auto recovery = recover_element(ctx, kind, element_start);
       if (!recovery) return make_err(std::move(recovery).error());
       if (*recovery == Recovery::ListClosed) {
-        list.span = TokenSpan(*left, stream.get_last_token_id());
-        return list;
+        return InterfaceList{kind, items.take(), TokenSpan(*left, stream.get_last_token_id())};
       }
       continue;
     }
-    list.items.push_back(std::move(element).value());
+    items.push_back(std::move(element).value());
 
     token = stream.peek();
     if (token == nullptr) {

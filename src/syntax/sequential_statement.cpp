@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "data/trim_capacity.h"
+#include "syntax/scratch_list.h"
 #include "syntax/aggregate.h"
 #include "syntax/assertion.h"
 #include "syntax/assignment.h"
@@ -154,14 +154,11 @@ ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ct
   NestingGuard guard(ctx);
   if (guard.exceeded()) return make_err(guard.error());
   TokenStream& stream = ctx.stream;
-  SequentialStatements statements;
+  ScratchList<LabeledSequentialStatement> statements;
   while (true) {
     const Token* token = stream.peek();
     if (token == nullptr) return make_err(stream.eof_error());
-    if (closes_statement_list(token->kind)) {
-      trim_capacity(statements);
-      return statements;
-    }
+    if (closes_statement_list(token->kind)) return statements.take();
 
     TokenId start = stream.get_current_token_id();
     std::optional<Ident> label;
@@ -183,9 +180,8 @@ ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ct
     }();
 
     if (statement) {
-      statements.push_back(LabeledSequentialStatement{
-          std::move(label), Reference(),
-          with_span(std::move(statement).value(), TokenSpan(start, stream.get_last_token_id()))});
+      statements.emplace_back(std::move(label), Reference(),
+                              with_span(std::move(statement).value(), TokenSpan(start, stream.get_last_token_id())));
       continue;
     }
     ctx.diagnostics.push(std::move(statement).error());
