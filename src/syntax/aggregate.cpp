@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "syntax/expression.h"
+#include "syntax/separated_list.h"
 
 namespace zevrik {
 
@@ -148,6 +149,8 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
                                                     std::vector<WithTokenSpan<Choice>> first_choices) {
   TokenStream& stream = ctx.stream;
   std::vector<WithTokenSpan<ElementAssociation>> elements;
+  // From the first element's end: its "," or "=>" onwards.
+  elements.reserve(expected_list_length(stream, Kind::Comma));
   std::vector<WithTokenSpan<Choice>> pending = std::move(first_choices);
   // Whether the element read last is positional and already in `elements`, not in `pending`.
   bool positional_read = false;

@@ -99,6 +99,9 @@ std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, To
     return Diagnostic(ctx.get_span(left_par, *right_par), "Association list cannot be empty", ErrorCode::SyntaxError);
   }
   auto call = std::make_unique<CallOrIndexed>();
+  const std::size_t expected = expected_list_length(stream, Kind::Comma);
+  call->parameters.items.reserve(expected);
+  call->parameters.tokens.reserve(expected - 1);
   AssociationElement& first = call->parameters.items.emplace_back();
   if (auto error = read_association_element(ctx, first)) return error;
 

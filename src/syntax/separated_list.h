@@ -3,6 +3,7 @@
 /// missing separators and from broken elements.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,12 @@ namespace zevrik {
 /// When the current token is `kind`, consumes it and every directly following token of that
 /// kind and pushes "Extraneous '{kind}'" over them; otherwise does nothing.
 void report_extraneous(ParsingContext& ctx, Kind kind);
+
+/// How many elements the list at the cursor seems to have: one more than the `separator`
+/// tokens outside parentheses before the ")" that closes it or a ";", within a bounded look
+/// ahead. Only the room a list reserves rests on it: a vector grown one element at a time
+/// moves its elements at every doubling.
+std::size_t expected_list_length(const TokenStream& stream, Kind separator);
 
 /// Elements read by `element` (a callable `ParseResult<T>(ParsingContext&)`, or one
 /// `std::optional<Diagnostic>(ParsingContext&, T&)` that reads into a fresh element) between
@@ -38,6 +45,9 @@ ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind sep
                                                    F&& element) {
   TokenStream& stream = ctx.stream;
   SeparatedList<T> list;
+  const std::size_t expected = expected_list_length(stream, separator);
+  list.items.reserve(expected);
+  list.tokens.reserve(expected - 1);
   while (true) {
     const std::size_t element_start = stream.get_current_index();
     std::optional<Diagnostic> error;

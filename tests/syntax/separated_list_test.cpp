@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "syntax/association.h"
 #include "syntax/names.h"
 #include "syntax/parse_helpers.h"
 
@@ -74,6 +75,42 @@ TEST(ReportExtraneous, ConsumesTheRunAndCoversIt) {
   });
   EXPECT_TRUE(none.diagnostics.empty());
   EXPECT_EQ(none.cursor, 0u);
+}
+
+TEST(ExpectedListLength, CountsSeparatorsOutsideParenthesesUpToTheClose) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"a)", 1},
+      {"a, b, c) , d", 3},
+      {"f(x, y), g(h(1, 2)), z)", 3},
+      {"a, b; c, d", 2},
+      {"", 1},
+  };
+  for (const auto& [code, expected] : cases) {
+    auto p = parse_with(code, [](ParsingContext& ctx) -> ParseResult<std::size_t> {
+      return expected_list_length(ctx.stream, Kind::Comma);
+    });
+    EXPECT_EQ(p.value(), expected) << code;
+    EXPECT_EQ(p.cursor, 0u) << code;
+  }
+}
+
+TEST(ExpectedListLength, ListsAreBuiltWithoutSpareRoom) {
+  // A call's arguments and a map's associations, with calls nested in the actuals.
+  auto call = parse_with("f(a, g(b, c), d(1), e)", parse_name);
+  ASSERT_TRUE(call.ok());
+  const CallOrIndexed* f = call.value().item.as_call();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->parameters.items.size(), 4u);
+  EXPECT_EQ(f->parameters.items.capacity(), 4u);
+  EXPECT_EQ(f->parameters.tokens.capacity(), 3u);
+
+  auto map = parse_with("x => f(1, 2), y => b, z => open)", [](ParsingContext& ctx) {
+    return parse_separated_list<AssociationElement>(ctx, Kind::Comma, Kind::RightPar, Kind::Identifier,
+                                                    read_association_element);
+  });
+  ASSERT_TRUE(map.ok());
+  EXPECT_EQ(map.value().items.size(), 3u);
+  EXPECT_EQ(map.value().items.capacity(), 3u);
 }
 
 }  // namespace
