@@ -99,9 +99,6 @@ std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, To
     return Diagnostic(ctx.get_span(left_par, *right_par), "Association list cannot be empty", ErrorCode::SyntaxError);
   }
   auto call = std::make_unique<CallOrIndexed>();
-  const std::size_t expected = expected_list_length(stream, Kind::Comma);
-  call->parameters.items.reserve(expected);
-  call->parameters.tokens.reserve(expected - 1);
   AssociationElement& first = call->parameters.items.emplace_back();
   if (auto error = read_association_element(ctx, first)) return error;
 
@@ -176,6 +173,10 @@ std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, To
     }
 
     case Kind::Comma: {
+      // Most calls and indexes have one argument; a longer list takes its room at once.
+      const std::size_t expected = expected_list_length(stream, Kind::Comma);
+      call->parameters.items.reserve(expected);
+      call->parameters.tokens.reserve(expected - 1);
       for (bool more = true; more;) {
         call->parameters.tokens.push_back(stream.get_current_token_id());
         stream.skip();  // the comma

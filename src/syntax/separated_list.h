@@ -45,9 +45,6 @@ ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind sep
                                                    F&& element) {
   TokenStream& stream = ctx.stream;
   SeparatedList<T> list;
-  const std::size_t expected = expected_list_length(stream, separator);
-  list.items.reserve(expected);
-  list.tokens.reserve(expected - 1);
   while (true) {
     const std::size_t element_start = stream.get_current_index();
     std::optional<Diagnostic> error;
@@ -79,6 +76,12 @@ ParseResult<SeparatedList<T>> parse_separated_list(ParsingContext& ctx, Kind sep
       return list;
     }
     if (token->kind == separator) {
+      if (list.tokens.empty()) {
+        // At the first separator: the room of the whole list, taken once.
+        const std::size_t expected = expected_list_length(stream, separator);
+        list.items.reserve(expected);
+        list.tokens.reserve(expected - 1);
+      }
       const TokenId separator_token = stream.get_current_token_id();
       stream.skip();
       report_extraneous(ctx, separator);
