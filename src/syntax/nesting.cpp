@@ -1,5 +1,5 @@
 /// @file nesting.cpp
-/// @brief The per-thread nesting counter of the parsers.
+/// @brief The error of the parsers' nesting bound.
 #include "syntax/nesting.h"
 
 #include <string>
@@ -9,15 +9,9 @@ namespace zevrik {
 
 namespace {
 
-thread_local std::size_t nesting_depth = 0;
-
 constexpr std::string_view kMessage = "Maximum nesting depth exceeded";
 
 }  // namespace
-
-NestingGuard::NestingGuard(ParsingContext& ctx) : ctx_(ctx), exceeded_(++nesting_depth > kMaxNestingDepth) {}
-
-NestingGuard::~NestingGuard() { --nesting_depth; }
 
 Diagnostic NestingGuard::error() const { return nesting_error(ctx_); }
 
@@ -30,7 +24,7 @@ Diagnostic nesting_error(const ParsingContext& ctx) {
   return eof;
 }
 
-std::size_t NestingGuard::depth() { return nesting_depth; }
+std::size_t NestingGuard::depth() { return detail::nesting_depth; }
 
 bool is_nesting_error(const Diagnostic& diagnostic) {
   return diagnostic.code == ErrorCode::SyntaxError && diagnostic.message == kMessage;

@@ -15,6 +15,12 @@ namespace zevrik {
 /// also in the sanitizer build.
 inline constexpr std::size_t kMaxNestingDepth = 2000;
 
+namespace detail {
+// Defined here so that entering and leaving a level inline: the expression parsers do it
+// at nearly every token.
+inline constinit thread_local std::size_t nesting_depth = 0;
+}  // namespace detail
+
 /// Counts one level of nesting for as long as it lives. The depth is per thread: one source
 /// is parsed by one thread at a time, and no parser struct has to carry it.
 ///
@@ -23,8 +29,8 @@ inline constexpr std::size_t kMaxNestingDepth = 2000;
 class NestingGuard {
  public:
   /// Enters one level; remembers the context for the error position.
-  explicit NestingGuard(ParsingContext& ctx);
-  ~NestingGuard();
+  explicit NestingGuard(ParsingContext& ctx) : ctx_(ctx), exceeded_(++detail::nesting_depth > kMaxNestingDepth) {}
+  ~NestingGuard() { --detail::nesting_depth; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
 
