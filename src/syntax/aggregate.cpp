@@ -29,8 +29,10 @@ std::optional<Diagnostic> finish_choice(ParsingContext& ctx, WithTokenSpan<Choic
   if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
   else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
   if (!direction) return std::nullopt;
-  Expression& expr = std::get<Expression>(choice.item.value);
-  auto range = parse_discrete_range_from(ctx, WithTokenSpan<Expression>{std::move(expr), choice.span}, *direction);
+  auto left = std::make_unique<WithTokenSpan<Expression>>();
+  left->item = std::get<Expression>(std::move(choice.item.value));
+  left->span = choice.span;
+  auto range = parse_discrete_range_from(ctx, std::move(left), *direction);
   if (!range) return std::move(range).error();
   choice.item.value.emplace<DiscreteRange>(std::move(range->item));
   choice.span = range->span;
@@ -67,17 +69,18 @@ ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ct
 }
 
 ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingContext& ctx,
-                                                                    WithTokenSpan<Expression> left,
+                                                                    std::unique_ptr<WithTokenSpan<Expression>> left,
                                                                     Direction direction) {
   TokenStream& stream = ctx.stream;
   const std::size_t start = stream.get_current_index();
-  auto right = parse_expression_with_precedence(ctx, 0);
-  if (!right) {
+  // Read into the box the range keeps it in.
+  auto right = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
     stream.set_current_index(start);
-    return make_err(std::move(right).error());
+    return make_err(std::move(*error));
   }
-  const TokenSpan span = left.span.to(right->span);
-  return with_span(DiscreteRange(RangeConstraint::create(direction, std::move(left), std::move(right).value())), span);
+  const TokenSpan span = left->span.to(right->span);
+  return with_span(DiscreteRange(RangeConstraint{direction, std::move(left), std::move(right)}), span);
 }
 
 std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_par, Expression& item, TokenSpan& span) {

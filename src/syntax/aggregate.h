@@ -2,6 +2,7 @@
 /// @brief Parenthesised expressions, aggregates, element associations and choices.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,10 +34,11 @@ ParseResult<AggregateElements> parse_aggregate_rest(ParsingContext& ctx, TokenId
 /// On a failing choice expression the cursor goes back to the start of that choice.
 ParseResult<std::vector<WithTokenSpan<Choice>>> parse_choices(ParsingContext& ctx);
 
-/// The range "left to/downto right" after the direction word has been consumed. On failure
-/// the cursor goes back to just after the direction word.
+/// The range "left to/downto right" after the direction word has been consumed; the left
+/// bound comes in the box the range keeps it in. On failure the cursor goes back to just
+/// after the direction word.
 ParseResult<WithTokenSpan<DiscreteRange>> parse_discrete_range_from(ParsingContext& ctx,
-                                                                    WithTokenSpan<Expression> left,
+                                                                    std::unique_ptr<WithTokenSpan<Expression>> left,
                                                                     Direction direction);
 
 }  // namespace zevrik

@@ -115,10 +115,10 @@ std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, To
       const Direction direction = token->kind == Kind::To ? Direction::Ascending : Direction::Descending;
       stream.skip();
       const std::size_t after_direction = stream.get_current_index();
-      auto right = parse_expression_with_precedence(ctx, 0);
-      if (!right) {
+      auto right = std::make_unique<WithTokenSpan<Expression>>();
+      if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
         stream.set_current_index(after_direction);
-        return std::move(right).error();
+        return error;
       }
       auto right_par = stream.expect_kind(Kind::RightPar);
       if (!right_par) return std::move(right_par).error();
@@ -130,8 +130,10 @@ std::optional<Diagnostic> read_argument_part(ParsingContext& ctx, Name& name, To
         return Diagnostic(ctx.get_pos(first.actual.span.start_token), "Expected expression", ErrorCode::SyntaxError);
       }
       const TokenSpan whole(span.start_token, *right_par);
-      WithTokenSpan<Expression> left_bound{std::move(*left), first.actual.span};
-      RangeConstraint range = RangeConstraint::create(direction, std::move(left_bound), std::move(right).value());
+      auto left_bound = std::make_unique<WithTokenSpan<Expression>>();
+      left_bound->item = std::move(*left);
+      left_bound->span = first.actual.span;
+      RangeConstraint range{direction, std::move(left_bound), std::move(right)};
       name = Name::slice(prefix(), DiscreteRange(std::move(range)));
       span = whole;
       return std::nullopt;

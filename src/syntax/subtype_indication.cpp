@@ -362,10 +362,11 @@ ParseResult<ElementConstraint> parse_record_element_constraint(ParsingContext& c
 ParseResult<WithTokenSpan<NameOrRange>> parse_name_or_range(ParsingContext& ctx) {
   TokenStream& stream = ctx.stream;
   const std::size_t start = stream.get_current_index();
-  auto left = parse_expression_with_precedence(ctx, 0);
-  if (!left) {
+  // Read into the box a range keeps its bound in: a bound then moves nowhere.
+  auto left = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, 0, left->item, left->span)) {
     stream.set_current_index(start);
-    return make_err(std::move(left).error());
+    return make_err(std::move(*error));
   }
 
   std::optional<Direction> direction;
@@ -373,15 +374,13 @@ ParseResult<WithTokenSpan<NameOrRange>> parse_name_or_range(ParsingContext& ctx)
   else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
   if (direction) {
     const std::size_t after_direction = stream.get_current_index();
-    auto right = parse_expression_with_precedence(ctx, 0);
-    if (!right) {
+    auto right = std::make_unique<WithTokenSpan<Expression>>();
+    if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
       stream.set_current_index(after_direction);
-      return make_err(std::move(right).error());
+      return make_err(std::move(*error));
     }
     const TokenSpan span = left->span.to(right->span);
-    return with_span(NameOrRange(RangeExpression(
-                         RangeConstraint::create(*direction, std::move(left).value(), std::move(right).value()))),
-                     span);
+    return with_span(NameOrRange(RangeExpression(RangeConstraint{*direction, std::move(left), std::move(right)})), span);
   }
 
   const TokenSpan span = left->span;
