@@ -84,9 +84,9 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
   else if (auto token = stream.pop_if_kind(Kind::Variable))
     written_class = with_token(ObjectClass::Variable, *token);
 
-  auto idents = parse_identifier_list(ctx);
-  if (!idents) {
-    result = make_err(std::move(idents).error());
+  std::vector<WithDecl<Ident>> idents;
+  if (auto error = read_declared_identifiers(ctx, idents)) {
+    result = make_err(std::move(*error));
     return result;
   }
   auto colon = stream.expect_kind(Kind::Colon);
@@ -102,7 +102,7 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
       result = make_err(std::move(view).error());
       return result;
     }
-    result->value = InterfaceObjectDeclaration{list, collect_declared_identifiers(std::move(idents).value()), *colon,
+    result->value = InterfaceObjectDeclaration{list, std::move(idents), *colon,
                                                ModeIndication(std::move(view).value()),
                                                TokenSpan(start, stream.get_last_token_id())};
     return result;
@@ -157,7 +157,7 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
   simple.mode = mode;
   simple.class_ = object_class;
   object.list_type = list;
-  object.idents = collect_declared_identifiers(std::move(idents).value());
+  object.idents = std::move(idents);
   object.colon_token = *colon;
   object.span = TokenSpan(start, stream.get_last_token_id());
   return result;

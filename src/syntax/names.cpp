@@ -561,6 +561,17 @@ ParseResult<std::vector<Ident>> parse_identifier_list(ParsingContext& ctx) {
   return idents;
 }
 
+std::optional<Diagnostic> read_declared_identifiers(ParsingContext& ctx, std::vector<WithDecl<Ident>>& idents) {
+  TokenStream& stream = ctx.stream;
+  do {
+    auto ident = stream.expect_ident();
+    if (!ident) return std::move(ident).error();
+    idents.push_back(with_decl(std::move(ident).value()));
+  } while (stream.skip_if_kind(Kind::Comma));
+  trim_capacity(idents);
+  return std::nullopt;
+}
+
 ParseResult<std::vector<WithTokenSpan<Name>>> parse_name_list(ParsingContext& ctx) {
   auto list = parse_separated_list<WithTokenSpan<Name>>(ctx, Kind::Comma, std::nullopt, Kind::Identifier, parse_name);
   if (!list) return make_err(std::move(list).error());

@@ -52,6 +52,10 @@ ParseResult<WithTokenSpan<Name>> parse_attribute_suffix(ParsingContext& ctx, Wit
 /// One or more identifiers separated by commas.
 ParseResult<std::vector<Ident>> parse_identifier_list(ParsingContext& ctx);
 
+/// `parse_identifier_list` read into the identifiers a declaration keeps, each with an empty
+/// declaration reference; the error when it fails.
+std::optional<Diagnostic> read_declared_identifiers(ParsingContext& ctx, std::vector<WithDecl<Ident>>& idents);
+
 /// Names separated by commas (use clauses, context references, "on" of a wait statement):
 /// a missing comma before an identifier is reported as "Expected ','", doubled commas as
 /// "Extraneous ','"; a failing name fails the list.

@@ -133,9 +133,8 @@ ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingCo
   }
   if (!ok) return result;
   ObjectDeclaration& declaration = result->item;
-  auto idents = parse_identifier_list(ctx);
-  if (!idents) {
-    fail(std::move(idents).error());
+  if (auto error = read_declared_identifiers(ctx, declaration.idents)) {
+    fail(std::move(*error));
     return result;
   }
   auto colon = stream.expect_kind(Kind::Colon);
@@ -170,7 +169,6 @@ ParseResult<WithTokenSpan<ObjectDeclaration>> parse_object_declaration(ParsingCo
   }
   ctx.expect_semicolon();
   declaration.class_ = object_class;
-  declaration.idents = collect_declared_identifiers(std::move(idents).value());
   declaration.colon_token = *colon;
   result->span = TokenSpan(start, stream.get_last_token_id());
   return result;

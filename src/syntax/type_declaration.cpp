@@ -253,16 +253,15 @@ ParseResult<EndNamedDefinition<std::vector<WithTokenSpan<ElementDeclaration>>>> 
                                                                                 stream.pop_optional_ident()};
     }
     const TokenId start = stream.get_current_token_id();
-    auto idents = parse_identifier_list(ctx);
-    if (!idents) return make_err(std::move(idents).error());
+    // Read in place: a record's elements are many, and each move walks a subtype whole.
+    WithTokenSpan<ElementDeclaration>& element = elements.emplace_back();
+    if (auto error = read_declared_identifiers(ctx, element.item.idents)) return make_err(std::move(*error));
     auto colon = stream.expect_kind(Kind::Colon);
     if (!colon) return make_err(std::move(colon).error());
-    auto subtype = parse_subtype_indication(ctx);
-    if (!subtype) return make_err(std::move(subtype).error());
+    element.item.colon_token = *colon;
+    if (auto error = read_subtype_indication(ctx, element.item.subtype)) return make_err(std::move(*error));
     ctx.expect_semicolon();
-    elements.push_back(with_span(
-        ElementDeclaration{collect_declared_identifiers(std::move(idents).value()), *colon, std::move(subtype).value()},
-        TokenSpan(start, stream.get_last_token_id())));
+    element.span = TokenSpan(start, stream.get_last_token_id());
   }
 }
 
