@@ -2,6 +2,7 @@
 /// @brief Sequential assignments and procedure calls.
 #include "syntax/assignment.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -196,7 +197,12 @@ ParseResult<SequentialStatement> parse_target_led_sequential_statement(ParsingCo
       if (!delay) return make_err(std::move(delay).error());
       auto rhs = parse_conditional_waveforms(ctx);
       if (!rhs) return make_err(std::move(rhs).error());
-      return SequentialStatement(SignalAssignment{std::move(target), std::move(delay).value(), std::move(rhs).value()});
+      // Its parts move once, straight into the box that keeps them.
+      auto assignment = std::make_unique<SignalAssignment>();
+      assignment->target = std::move(target);
+      assignment->delay_mechanism = std::move(delay).value();
+      assignment->right_hand_side = std::move(rhs).value();
+      return SequentialStatement(std::move(assignment));
     }
     case Kind::SemiColon:
       stream.skip();
@@ -205,7 +211,10 @@ ParseResult<SequentialStatement> parse_target_led_sequential_statement(ParsingCo
       stream.skip();
       auto rhs = parse_conditional_expressions(ctx);
       if (!rhs) return make_err(std::move(rhs).error());
-      return SequentialStatement(VariableAssignment{std::move(target), std::move(rhs).value()});
+      auto assignment = std::make_unique<VariableAssignment>();
+      assignment->target = std::move(target);
+      assignment->right_hand_side = std::move(rhs).value();
+      return SequentialStatement(std::move(assignment));
     }
     default:
       return make_err(kinds_error(stream.pos_after_previous(*token), {Kind::ColonEq, Kind::LTE, Kind::SemiColon}));
