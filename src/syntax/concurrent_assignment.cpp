@@ -2,6 +2,7 @@
 /// @brief Concurrent signal assignments and procedure calls.
 #include "syntax/concurrent_assignment.h"
 
+#include <memory>
 #include <utility>
 
 #include "syntax/aggregate.h"
@@ -40,8 +41,14 @@ ParseResult<ConcurrentStatement> parse_concurrent_assignment(ParsingContext& ctx
   if (!delay) return make_err(std::move(delay).error());
   auto rhs = parse_conditional_waveforms(ctx);
   if (!rhs) return make_err(std::move(rhs).error());
-  return ConcurrentStatement(ConcurrentSignalAssignment{postponed, guarded, std::move(target),
-                                                        std::move(delay).value(), std::move(rhs).value()});
+  // Its parts move once, straight into the box that keeps them.
+  auto assignment = std::make_unique<ConcurrentSignalAssignment>();
+  assignment->postponed = postponed;
+  assignment->guarded = guarded;
+  assignment->target = std::move(target);
+  assignment->delay_mechanism = std::move(delay).value();
+  assignment->right_hand_side = std::move(rhs).value();
+  return ConcurrentStatement(std::move(assignment));
 }
 
 ParseResult<ConcurrentProcedureCall> parse_concurrent_procedure_call(ParsingContext& ctx, WithTokenSpan<Target> target,
