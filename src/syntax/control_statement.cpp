@@ -34,14 +34,16 @@ ParseResult<SequentialStatement> parse_if_statement(ParsingContext& ctx, const s
 
   IfStatement statement;
   while (true) {
-    auto condition = parse_expression(ctx);
-    if (!condition) return make_err(std::move(condition).error());
+    // Each branch is read where it stays: its condition in place, its statements moved once.
+    ConditionalBranch<SequentialStatements>& branch = statement.conditionals.branches.emplace_back();
+    if (auto error = parse_expression_into(ctx, branch.condition.item, branch.condition.span)) {
+      return make_err(std::move(*error));
+    }
     if (auto then = stream.expect_kind(Kind::Then); !then) return make_err(std::move(then).error());
     auto statements = parse_sequential_statements(ctx);
     if (!statements) return make_err(std::move(statements).error());
     if (stream.at_end()) return make_err(stream.eof_error());
-    statement.conditionals.branches.push_back(
-        ConditionalBranch<SequentialStatements>{std::move(condition).value(), std::move(statements).value()});
+    branch.value = std::move(statements).value();
     if (!stream.skip_if_kind(Kind::Elsif)) break;
   }
 
