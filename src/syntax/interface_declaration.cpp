@@ -3,14 +3,16 @@
 #include "syntax/interface_declaration.h"
 
 #include <utility>
+#include <vector>
 
-#include "syntax/scratch_list.h"
+#include "data/trim_capacity.h"
 #include "syntax/association.h"
 #include "syntax/end_names.h"
 #include "syntax/expression.h"
 #include "syntax/names.h"
 #include "syntax/nesting.h"
 #include "syntax/object_declaration.h"
+#include "syntax/separated_list.h"
 #include "syntax/subprogram.h"
 #include "syntax/subtype_indication.h"
 
@@ -339,7 +341,9 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
   TokenStream& stream = ctx.stream;
   auto left = stream.expect_kind(Kind::LeftPar);
   if (!left) return make_err(std::move(left).error());
-  ScratchList<InterfaceDeclaration> items;
+  // Each element moves once, into room taken at once: its declarations can be long.
+  std::vector<InterfaceDeclaration> items;
+  items.reserve(expected_list_length(stream, Kind::SemiColon));
 
   while (true) {
     const Token* token = stream.peek();
@@ -351,7 +355,8 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
             Diagnostic(ctx.get_span(*left, right), "Interface list must not be empty", ErrorCode::SyntaxError));
       }
       stream.skip();
-      return InterfaceList{kind, items.take(), TokenSpan(*left, right)};
+      trim_capacity(items);
+      return InterfaceList{kind, std::move(items), TokenSpan(*left, right)};
     }
 
     const std::size_t element_start = stream.get_current_index();
@@ -361,7 +366,8 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
       auto recovery = recover_element(ctx, kind, element_start);
       if (!recovery) return make_err(std::move(recovery).error());
       if (*recovery == Recovery::ListClosed) {
-        return InterfaceList{kind, items.take(), TokenSpan(*left, stream.get_last_token_id())};
+        trim_capacity(items);
+        return InterfaceList{kind, std::move(items), TokenSpan(*left, stream.get_last_token_id())};
       }
       continue;
     }

@@ -31,10 +31,10 @@ std::size_t expected_list_length(const TokenStream& stream, Kind separator) {
     } else if (kind == Kind::RightPar) {
       if (depth == 0) return count;
       --depth;
+    } else if (kind == separator) {
+      if (depth == 0) ++count;
     } else if (kind == Kind::SemiColon) {
       return count;
-    } else if (kind == separator && depth == 0) {
-      ++count;
     }
   }
   return count;

@@ -20,8 +20,8 @@ namespace zevrik {
 void report_extraneous(ParsingContext& ctx, Kind kind);
 
 /// How many elements the list at the cursor seems to have: one more than the `separator`
-/// tokens outside parentheses before the ")" that closes it or a ";", within a bounded look
-/// ahead. Only the room a list reserves rests on it: a vector grown one element at a time
+/// tokens outside parentheses before the ")" that closes it or a ";" (unless ";" is the
+/// separator), within a bounded look ahead. Only the room a list reserves rests on it: a vector grown one element at a time
 /// moves its elements at every doubling.
 std::size_t expected_list_length(const TokenStream& stream, Kind separator);
 

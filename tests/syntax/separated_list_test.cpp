@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax/association.h"
+#include "syntax/interface_declaration.h"
 #include "syntax/names.h"
 #include "syntax/parse_helpers.h"
 
@@ -92,6 +93,11 @@ TEST(ExpectedListLength, CountsSeparatorsOutsideParenthesesUpToTheClose) {
     EXPECT_EQ(p.value(), expected) << code;
     EXPECT_EQ(p.cursor, 0u) << code;
   }
+  // With ";" as the separator (interface lists), a parameter list inside counts as one.
+  auto interface = parse_with("a : t; procedure p(x : t; y : t); b : t) ;", [](ParsingContext& ctx) -> ParseResult<std::size_t> {
+    return expected_list_length(ctx.stream, Kind::SemiColon);
+  });
+  EXPECT_EQ(interface.value(), 3u);
 }
 
 TEST(ExpectedListLength, ListsAreBuiltWithoutSpareRoom) {
@@ -111,6 +117,13 @@ TEST(ExpectedListLength, ListsAreBuiltWithoutSpareRoom) {
   ASSERT_TRUE(map.ok());
   EXPECT_EQ(map.value().items.size(), 3u);
   EXPECT_EQ(map.value().items.capacity(), 3u);
+
+  auto ports = parse_with("(a : in bit; b, c : out bit_vector(0 to 1); d : integer := f(1, 2))", [](ParsingContext& ctx) {
+    return parse_interface_list(ctx, InterfaceListKind::Port);
+  });
+  ASSERT_TRUE(ports.ok());
+  EXPECT_EQ(ports.value().items.size(), 3u);
+  EXPECT_EQ(ports.value().items.capacity(), 3u);
 }
 
 }  // namespace
