@@ -3,6 +3,7 @@
 /// element's choices, without backtracking.
 #include "syntax/aggregate.h"
 
+#include <memory>
 #include <utility>
 
 #include "syntax/expression.h"
@@ -16,10 +17,6 @@ namespace {
 bool is_single_expression(const std::vector<WithTokenSpan<Choice>>& choices) {
   return choices.size() == 1 && std::holds_alternative<Expression>(choices.front().item.value);
 }
-
-}  // namespace
-
-namespace {
 
 /// What may follow a choice's expression, read in place: "to" or "downto" makes the choice a
 /// range.
