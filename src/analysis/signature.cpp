@@ -30,16 +30,17 @@ ExprResult<SignatureKey> resolve_signature(AnalyzeContext& ctx, Scope& scope, Ty
     return_type.emplace(resolve_type_mark(ctx, scope, function->return_mark.span, function->return_mark.item,
                                           diagnostics));
   }
-  SignatureKey key;
+  std::vector<EntityId> formal_types;
   for (ExprResult<TypeEnt>& parameter : parameters) {
     if (!parameter.ok()) return make_err(std::move(parameter).error());
-    key.formal_types.push_back(parameter.value().base_type().id());
+    formal_types.push_back(parameter.value().base_type().id());
   }
+  std::optional<EntityId> return_id;
   if (return_type) {
     if (!return_type->ok()) return make_err(std::move(*return_type).error());
-    key.return_type = return_type->value().base_type().id();
+    return_id = return_type->value().base_type().id();
   }
-  return key;
+  return SignatureKey(false, formal_types, return_id);
 }
 
 }  // namespace zevrik

@@ -57,7 +57,7 @@ ExprResult<OverloadedEnt> choose_uninstantiated(AnalyzeContext& ctx, SubprogramI
     return reported();
   }
   SignatureKey key = *signature;
-  key.uninstantiated = true;
+  key.set_uninstantiated(true);
   std::optional<OverloadedEnt> found = set->names.get(key);
   const SrcPos signature_pos = ctx.pos(instantiation.signature->span);
   if (candidates.size() == 1) {
@@ -69,7 +69,7 @@ ExprResult<OverloadedEnt> choose_uninstantiated(AnalyzeContext& ctx, SubprogramI
   }
   if (found) return *found;
   // An ordinary subprogram with that signature is named as what cannot be instantiated.
-  key.uninstantiated = false;
+  key.set_uninstantiated(false);
   if (std::optional<OverloadedEnt> ordinary = set->names.get(key)) return *ordinary;
   diagnostics.push(Diagnostic(
       name_pos,

@@ -48,16 +48,16 @@ std::string Signature::describe() const {
 }
 
 SignatureKey Signature::key_types() const {
-  SignatureKey key;
-  key.formal_types.reserve(formals.size());
-  for (const InterfaceEnt& formal : formals) key.formal_types.push_back(formal_base_type(formal).id());
-  if (return_type) key.return_type = return_type->base_type().id();
+  SignatureKey key = SignatureKey::with_room(formals.size(), return_type.has_value());
+  std::span<EntityId> types = key.formal_types_mut();
+  for (std::size_t i = 0; i < formals.size(); ++i) types[i] = formal_base_type(formals[i]).id();
+  if (return_type) key.set_return_type(return_type->base_type().id());
   return key;
 }
 
 SignatureKey uninstantiated_key(const Signature& signature, const Region& generics) {
   SignatureKey key = signature.key_types();
-  key.uninstantiated = true;
+  key.set_uninstantiated(true);
   // No arena has this id: the places cannot meet a real type.
   constexpr ArenaId kGenericPlaces{0xFFFFFFFFU};
   std::uint32_t place = 0;
@@ -66,10 +66,10 @@ SignatureKey uninstantiated_key(const Signature& signature, const Region& generi
     const std::uint32_t at = place++;
     if (generic == nullptr || generic->kind.as<Type>() == nullptr) continue;
     const EntityId stand_in = EntityId::create(kGenericPlaces, LocalId{at});
-    for (EntityId& id : key.formal_types) {
+    for (EntityId& id : key.formal_types_mut()) {
       if (id == generic->id) id = stand_in;
     }
-    if (key.return_type == generic->id) key.return_type = stand_in;
+    if (key.return_type() == generic->id) key.set_return_type(stand_in);
   }
   return key;
 }
@@ -85,13 +85,14 @@ bool Signature::can_be_called_with_one_actual(TypeEnt t) const {
 
 std::string describe_signature_key(const SignatureKey& key, const Arena& arena) {
   std::string text = "[";
-  for (std::size_t i = 0; i < key.formal_types.size(); ++i) {
+  const std::span<const EntityId> formal_types = key.formal_types();
+  for (std::size_t i = 0; i < formal_types.size(); ++i) {
     if (i > 0) text += ", ";
-    text += arena.get(key.formal_types[i]).designator.to_string();
+    text += arena.get(formal_types[i]).designator.to_string();
   }
-  if (key.return_type) {
-    if (!key.formal_types.empty()) text += " ";
-    text += "return " + arena.get(*key.return_type).designator.to_string();
+  if (const std::optional<EntityId> return_type = key.return_type()) {
+    if (!formal_types.empty()) text += " ";
+    text += "return " + arena.get(*return_type).designator.to_string();
   }
   text += "]";
   return text;
@@ -103,8 +104,8 @@ SignatureKey map_types(const SignatureKey& key, const std::unordered_map<EntityI
     return it == mapping.end() ? id : it->second.base_type().id();
   };
   SignatureKey mapped = key;
-  for (EntityId& id : mapped.formal_types) id = map_one(id);
-  if (mapped.return_type) mapped.return_type = map_one(*mapped.return_type);
+  for (EntityId& id : mapped.formal_types_mut()) id = map_one(id);
+  if (const std::optional<EntityId> return_type = mapped.return_type()) mapped.set_return_type(map_one(*return_type));
   return mapped;
 }
 
@@ -172,7 +173,7 @@ std::optional<TypeEnt> OverloadedEnt::formal_type_at(std::size_t i) const {
 SignatureKey OverloadedEnt::signature_key() const {
   SignatureKey key = signature().key_types();
   const auto* own = ent_->kind.as<Overloaded>();
-  key.uninstantiated = own && own->is_uninstantiated();
+  key.set_uninstantiated(own && own->is_uninstantiated());
   return key;
 }
 

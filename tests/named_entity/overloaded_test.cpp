@@ -36,12 +36,12 @@ TEST_F(OverloadedTest, SignatureKeysCompareBaseTypes) {
   EXPECT_NE(key(f_nat), key(f_bool));
   EXPECT_NE(key(f_nat), key(generic));
   EXPECT_EQ(key(generic), key(generic_body));
-  EXPECT_EQ(key(f_nat).formal_types, (std::vector<EntityId>{integer.id()}));
-  EXPECT_EQ(key(f_nat).return_type, integer.id());
+  EXPECT_EQ(key(f_nat), (SignatureKey{false, {integer.id()}, integer.id()}));
+  EXPECT_EQ(key(f_nat).return_type(), integer.id());
 
   // An alias of a generic subprogram is no generic subprogram itself.
   const AnyEnt& alias = f.make(f.id("g"), Overloaded{Overloaded::Alias{OverloadedEnt::create(generic)}});
-  EXPECT_FALSE(key(alias).uninstantiated);
+  EXPECT_FALSE(key(alias).uninstantiated());
   EXPECT_EQ(describe_signature_key(key(f_nat), f.arena), "[INTEGER return INTEGER]");
   EXPECT_EQ(OverloadedEnt::create(f_nat).signature().describe(), "[NATURAL return NATURAL]");
 }
@@ -51,8 +51,8 @@ TEST_F(OverloadedTest, MapTypesReplacesGenericTypesByActualBaseTypes) {
   const AnyEnt& fn = f.function("f", {&f.param("a", generic_t), &f.param("b", bit)}, generic_t);
   std::unordered_map<EntityId, TypeEnt, FnvHash> mapping{{generic_t.id(), natural}};
   SignatureKey mapped = map_types(OverloadedEnt::create(fn).signature_key(), mapping);
-  EXPECT_EQ(mapped.formal_types, (std::vector<EntityId>{integer.id(), bit.id()}));
-  EXPECT_EQ(mapped.return_type, integer.id());
+  EXPECT_EQ(mapped, (SignatureKey{false, {integer.id(), bit.id()}, integer.id()}));
+  EXPECT_EQ(mapped.return_type(), integer.id());
 }
 
 TEST_F(OverloadedTest, FormalsAndSingleActualCalls) {
