@@ -54,8 +54,10 @@ class ArenaStorage {
   static std::pair<std::size_t, std::size_t> slot_of(std::uint64_t local);
 
   /// The size of every chunk after the doubling ones. Doubling to the end would leave the
-  /// last chunk of a large arena up to half empty, a third of all entity storage.
-  static constexpr std::size_t kChunkEntities = 64;
+  /// last chunk of a large arena up to half empty, a third of all entity storage; and as a
+  /// run holds hundreds of arenas, the room their last chunks leave counts too (with 64 it
+  /// was a tenth of all entity storage).
+  static constexpr std::size_t kChunkEntities = 16;
 
  private:
   void check_present(LocalId local) const;

@@ -12,17 +12,17 @@ namespace {
 using testing::EntityFixture;
 
 TEST(ArenaTest, LocalIdsMapToDoublingThenEqualChunks) {
-  static_assert(ArenaStorage::kChunkEntities == 64);
+  static_assert(ArenaStorage::kChunkEntities == 16);
   struct Case {
     std::uint64_t local;
     std::size_t chunk;
     std::size_t offset;
   };
-  // Chunks 0 to 5 hold 1, 2, 4 ... 32 entities (local ids 0 to 62), every later one 64.
-  const Case cases[] = {{0, 0, 0},   {1, 1, 0},   {2, 1, 1},    {3, 2, 0},
-                        {6, 2, 3},   {7, 3, 0},   {14, 3, 7},   {15, 4, 0},
-                        {62, 5, 31}, {63, 6, 0},  {126, 6, 63}, {127, 7, 0},
-                        {0xFFFF'FFFEULL, 6 + (0xFFFF'FFFEULL - 63) / 64, (0xFFFF'FFFEULL - 63) % 64}};
+  // Chunks 0 to 3 hold 1, 2, 4 and 8 entities (local ids 0 to 14), every later one 16.
+  const Case cases[] = {{0, 0, 0},   {1, 1, 0},  {2, 1, 1},   {3, 2, 0},
+                        {6, 2, 3},   {7, 3, 0},  {14, 3, 7},  {15, 4, 0},
+                        {30, 4, 15}, {31, 5, 0}, {46, 5, 15}, {47, 6, 0},
+                        {0xFFFF'FFFEULL, 4 + (0xFFFF'FFFEULL - 15) / 16, (0xFFFF'FFFEULL - 15) % 16}};
   for (const Case& c : cases) {
     EXPECT_EQ(ArenaStorage::slot_of(c.local), std::make_pair(c.chunk, c.offset)) << "local id " << c.local;
   }
