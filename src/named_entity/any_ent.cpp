@@ -90,33 +90,65 @@ std::string AnyEntKind::describe() const {
 }
 
 // ---------------------------------------------------------------------------------------
-// Source slot
+// Implicit declarations, attributes and another source
 
-AnyEnt::SourceSlot::SourceSlot(std::optional<Source> source, const OptionalSrcPos& decl_pos) {
-  if (!source) return;
-  if (decl_pos && decl_pos->source.same_object(*source)) {
-    bits_ = kDeclPos;
-  } else {
-    bits_ = reinterpret_cast<std::uintptr_t>(std::make_unique<Source>(std::move(*source)).release());
+ImplicitList::ImplicitList(const ImplicitList& other) {
+  if (const Rare* r = other.rare()) {
+    bits_ = reinterpret_cast<std::uintptr_t>(std::make_unique<Rare>(*r).release());
+  } else if (const Source* own = other.own_source()) {
+    bits_ = reinterpret_cast<std::uintptr_t>(std::make_unique<Source>(*own).release()) | kOwnSourceTag;
   }
 }
 
-AnyEnt::SourceSlot& AnyEnt::SourceSlot::operator=(SourceSlot&& other) noexcept {
-  if (this != &other) {
-    this->~SourceSlot();
-    bits_ = std::exchange(other.bits_, kNone);
-  }
+ImplicitList& ImplicitList::operator=(const ImplicitList& other) {
+  if (this != &other) *this = ImplicitList(other);
   return *this;
 }
 
-AnyEnt::SourceSlot::~SourceSlot() {
-  if (bits_ > kDeclPos) std::unique_ptr<Source>(reinterpret_cast<Source*>(bits_)).reset();
+void ImplicitList::release() noexcept {
+  if (const Rare* r = rare()) {
+    std::unique_ptr<const Rare>(r).reset();
+  } else if (const Source* own = own_source()) {
+    std::unique_ptr<const Source>(own).reset();
+  }
+  bits_ = kEmpty;
 }
 
-std::optional<Source> AnyEnt::SourceSlot::get(const OptionalSrcPos& decl_pos) const {
-  if (bits_ == kNone) return std::nullopt;
-  if (bits_ == kDeclPos) return decl_pos->source;
-  return *reinterpret_cast<const Source*>(bits_);
+ImplicitList::Rare& ImplicitList::ensure() {
+  if (bits_ == kEmpty || own_source() != nullptr) {
+    auto made = std::make_unique<Rare>();
+    if (const Source* own = own_source()) {
+      made->source_from = SourceFrom::Own;
+      made->source = *own;
+      release();
+    }
+    bits_ = reinterpret_cast<std::uintptr_t>(made.release());
+  }
+  return *reinterpret_cast<Rare*>(bits_);
+}
+
+void ImplicitList::set_source(std::optional<Source> source, const OptionalSrcPos& decl_pos) {
+  // Nearly always the file of the declaring identifier: then nothing is kept.
+  if (source && decl_pos && decl_pos->source.same_object(*source)) return;
+  if (!source && !decl_pos) return;
+  if (source && rare() == nullptr) {
+    release();
+    bits_ = reinterpret_cast<std::uintptr_t>(std::make_unique<Source>(std::move(*source)).release()) | kOwnSourceTag;
+    return;
+  }
+  Rare& r = ensure();
+  r.source_from = source ? SourceFrom::Own : SourceFrom::None;
+  r.source = std::move(source);
+}
+
+std::optional<Source> ImplicitList::source(const OptionalSrcPos& decl_pos) const {
+  if (const Source* own = own_source()) return *own;
+  const Rare* r = rare();
+  if (r == nullptr || r->source_from == SourceFrom::DeclPos) {
+    if (!decl_pos) return std::nullopt;
+    return decl_pos->source;
+  }
+  return r->source;
 }
 
 // ---------------------------------------------------------------------------------------

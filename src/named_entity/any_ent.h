@@ -271,34 +271,67 @@ struct AttributeSpec {
 };
 
 /// The implicit declarations that come with an entity, in the order added, and the
-/// attribute specifications of the entity. Only types and some aliases have implicit
-/// declarations, and few entities attributes, so both take one pointer until the first.
+/// attribute specifications of the entity; beside them, the entity's source file when that
+/// is not the file of its declaring identifier. Only types and some aliases have implicit
+/// declarations, few entities attributes, and only copies made by instantiation another
+/// source, so all three share one word until the first: null, an owned other source
+/// (tagged in the low bit), or the box of all three.
 class ImplicitList {
  public:
   using Attributes = OrderedMap<Symbol, AttributeSpec>;
 
-  const AnyEnt* const* begin() const { return rare_.get() ? rare_.get()->implicits.data() : nullptr; }
-  const AnyEnt* const* end() const {
-    return rare_.get() ? rare_.get()->implicits.data() + rare_.get()->implicits.size() : nullptr;
+  ImplicitList() = default;
+  ImplicitList(const ImplicitList& other);
+  ImplicitList& operator=(const ImplicitList& other);
+  ImplicitList(ImplicitList&& other) noexcept : bits_(std::exchange(other.bits_, kEmpty)) {}
+  ImplicitList& operator=(ImplicitList&& other) noexcept {
+    std::swap(bits_, other.bits_);
+    return *this;
   }
-  std::size_t size() const { return rare_.get() ? rare_.get()->implicits.size() : 0; }
+  ~ImplicitList() { release(); }
+
+  const AnyEnt* const* begin() const { return rare() ? rare()->implicits.data() : nullptr; }
+  const AnyEnt* const* end() const { return rare() ? rare()->implicits.data() + rare()->implicits.size() : nullptr; }
+  std::size_t size() const { return rare() ? rare()->implicits.size() : 0; }
   bool empty() const { return size() == 0; }
   const AnyEnt* operator[](std::size_t i) const { return begin()[i]; }
-  void push_back(const AnyEnt* implicit) { rare_.ensure().implicits.push_back(implicit); }
+  void push_back(const AnyEnt* implicit) { ensure().implicits.push_back(implicit); }
 
   /// The attribute specifications; null before the first.
   const Attributes* attributes() const {
-    const Rare* rare = rare_.get();
-    return rare && !rare->attributes.empty() ? &rare->attributes : nullptr;
+    const Rare* r = rare();
+    return r && !r->attributes.empty() ? &r->attributes : nullptr;
   }
-  Attributes& attributes() { return rare_.ensure().attributes; }
+  Attributes& attributes() { return ensure().attributes; }
 
  private:
+  friend class AnyEnt;
+
+  /// Where the entity's source file is.
+  enum class SourceFrom : std::uint8_t { DeclPos, None, Own };
   struct Rare {
     std::vector<const AnyEnt*> implicits;
     Attributes attributes;
+    SourceFrom source_from = SourceFrom::DeclPos;
+    std::optional<Source> source;
   };
-  CopyBox<Rare> rare_;
+
+  static constexpr std::uintptr_t kEmpty = 0;
+  static constexpr std::uintptr_t kOwnSourceTag = 1;
+
+  const Rare* rare() const {
+    return (bits_ & kOwnSourceTag) == 0 ? reinterpret_cast<const Rare*>(bits_) : nullptr;
+  }
+  const Source* own_source() const {
+    return (bits_ & kOwnSourceTag) != 0 ? reinterpret_cast<const Source*>(bits_ & ~kOwnSourceTag) : nullptr;
+  }
+  Rare& ensure();
+  void release() noexcept;
+  /// Notes the entity's source, given the position of its declaring identifier.
+  void set_source(std::optional<Source> source, const OptionalSrcPos& decl_pos);
+  std::optional<Source> source(const OptionalSrcPos& decl_pos) const;
+
+  std::uintptr_t bits_ = kEmpty;
 };
 
 /// What a return statement leaves, asked of the entity that encloses it.
@@ -322,8 +355,9 @@ class AnyEnt {
         designator(std::move(designator)),
         kind(std::move(kind)),
         decl_pos(std::move(decl_pos)),
-        src_span(src_span),
-        source_(std::move(source), this->decl_pos) {}
+        src_span(src_span) {
+    implicits.set_source(std::move(source), this->decl_pos);
+  }
   AnyEnt(const AnyEnt&) = delete;
   AnyEnt& operator=(const AnyEnt&) = delete;
   AnyEnt(AnyEnt&&) = default;
@@ -347,7 +381,7 @@ class AnyEnt {
   /// The whole declaration's tokens within its unit.
   TokenSpan src_span;
   /// The source file of the declaration.
-  std::optional<Source> source() const { return source_.get(decl_pos); }
+  std::optional<Source> source() const { return implicits.source(decl_pos); }
   /// Attribute specifications by attribute name; null when there are none.
   const ImplicitList::Attributes* attrs() const { return implicits.attributes(); }
 
@@ -393,28 +427,6 @@ class AnyEnt {
 
  private:
   friend class Arena;
-
-  /// The source file, which is nearly always the file of the declaring identifier: then
-  /// only that is noted, and another file is kept on the heap.
-  class SourceSlot {
-   public:
-    SourceSlot(std::optional<Source> source, const OptionalSrcPos& decl_pos);
-    SourceSlot(const SourceSlot&) = delete;
-    SourceSlot& operator=(const SourceSlot&) = delete;
-    SourceSlot(SourceSlot&& other) noexcept : bits_(std::exchange(other.bits_, kNone)) {}
-    SourceSlot& operator=(SourceSlot&& other) noexcept;
-    ~SourceSlot();
-
-    std::optional<Source> get(const OptionalSrcPos& decl_pos) const;
-
-   private:
-    static constexpr std::uintptr_t kNone = 0;
-    static constexpr std::uintptr_t kDeclPos = 1;
-    // kNone, kDeclPos, or the address of an owned Source.
-    std::uintptr_t bits_ = kNone;
-  };
-
-  SourceSlot source_;
 
   /// `unaliased` from an entity that is an alias.
   const AnyEnt& unaliased_chain() const;
