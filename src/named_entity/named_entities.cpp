@@ -23,21 +23,30 @@ OverloadedName OverloadedName::single(OverloadedEnt entity) {
   return set;
 }
 
-OverloadedName::Map& OverloadedName::own_map() {
-  if (map_.use_count() != 1) {
-    map_ = std::make_shared<Map>(*map_);
-  } else {
-    // The last other holder may have let go on another thread: see its reads finished.
-    std::atomic_thread_fence(std::memory_order_acquire);
+void OverloadedName::release() noexcept {
+  // The last holder frees the map; acquire-release orders every holder's reads before it.
+  if (shared_ && shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    std::unique_ptr<Shared>(shared_).reset();
   }
-  return *map_;
+  shared_ = nullptr;
+}
+
+OverloadedName::Map& OverloadedName::own_map() {
+  // Acquire: the last other holder may have let go on another thread; see its reads finished.
+  if (shared_->holders.load(std::memory_order_acquire) != 1) {
+    auto copy = std::make_unique<Shared>();
+    copy->map = shared_->map;
+    release();
+    shared_ = copy.release();
+  }
+  return shared_->map;
 }
 
 void OverloadedName::insert(OverloadedEnt entity) { own_map().insert_or_assign(entity.signature_key(), entity); }
 
 OverloadedEnt OverloadedName::first() const {
-  if (map_->empty()) internal_error("Overloaded name must not be empty");
-  return map_->at_index(0).second;
+  if (map().empty()) internal_error("Overloaded name must not be empty");
+  return map().at_index(0).second;
 }
 
 bool declared_before(const std::optional<SrcPos>& a, const std::optional<SrcPos>& b) {
@@ -54,25 +63,25 @@ std::vector<OverloadedEnt> sorted_by_declaration(std::vector<OverloadedEnt> memb
 std::vector<OverloadedEnt> OverloadedName::sorted() const { return sorted_by_declaration(entities()); }
 
 std::optional<OverloadedEnt> OverloadedName::get(const SignatureKey& key) const {
-  const OverloadedEnt* found = map_->find(key);
+  const OverloadedEnt* found = map().find(key);
   if (!found) return std::nullopt;
   return *found;
 }
 
 std::optional<OverloadedEnt> OverloadedName::as_unique() const {
-  if (map_->size() != 1) return std::nullopt;
-  return map_->at_index(0).second;
+  if (map().size() != 1) return std::nullopt;
+  return map().at_index(0).second;
 }
 
 std::vector<OverloadedEnt> OverloadedName::entities() const {
   std::vector<OverloadedEnt> members;
-  members.reserve(map_->size());
-  for (const auto& [key, ent] : *map_) members.push_back(ent);
+  members.reserve(map().size());
+  for (const auto& [key, ent] : map()) members.push_back(ent);
   return members;
 }
 
 OverloadedName OverloadedName::merge(OverloadedName inner, OverloadedName outer) {
-  inner.own_map().insert_absent(*outer.map_);
+  inner.own_map().insert_absent(outer.map());
   return inner;
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,6 +28,21 @@ class OverloadedName {
   /// A set of one.
   static OverloadedName single(OverloadedEnt entity);
 
+  OverloadedName(const OverloadedName& other) noexcept : shared_(other.shared_) {
+    shared_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  OverloadedName(OverloadedName&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+  OverloadedName& operator=(const OverloadedName& other) noexcept {
+    OverloadedName copy(other);
+    std::swap(shared_, copy.shared_);
+    return *this;
+  }
+  OverloadedName& operator=(OverloadedName&& other) noexcept {
+    std::swap(shared_, other.shared_);
+    return *this;
+  }
+  ~OverloadedName() { release(); }
+
   /// The first member in iteration order.
   OverloadedEnt first() const;
   /// All members by declaration position: those without one first, then by file and start.
@@ -36,10 +53,10 @@ class OverloadedName {
   std::optional<OverloadedEnt> as_unique() const;
   /// The members in iteration order.
   std::vector<OverloadedEnt> entities() const;
-  std::size_t size() const { return map_->size(); }
+  std::size_t size() const { return shared_->map.size(); }
   /// The same for two sets that share one map. A map never changes while two sets share it
   /// (a change copies it first), so a holder of a copy may key what it derives by this.
-  const void* identity() const { return map_.get(); }
+  const void* identity() const { return shared_; }
 
   /// Files `entity` under `key`, replacing a member with an equal key in its place.
   void insert(const SignatureKey& key, OverloadedEnt entity) { own_map().insert_or_assign(key, entity); }
@@ -50,18 +67,27 @@ class OverloadedName {
   static OverloadedName merge(OverloadedName inner, OverloadedName outer);
 
   /// (key, entity) pairs in iteration order.
-  Map::const_iterator begin() const { return map_->begin(); }
-  Map::const_iterator end() const { return map_->end(); }
+  Map::const_iterator begin() const { return shared_->map.begin(); }
+  Map::const_iterator end() const { return shared_->map.end(); }
 
  private:
-  OverloadedName() : map_(std::make_shared<Map>()) {}
-  // The map, copied first when another set shares it.
-  Map& own_map();
-
   // Every lookup hands out the sets it finds by value, and the large ones (the operators of
   // a package of many types) would be copied each time: copies share one map until one of
-  // them changes it.
-  std::shared_ptr<Map> map_;
+  // them changes it. The count of holders sits with the map, so a set is one pointer and
+  // what a designator denotes two words; regions and visibilities hold many.
+  struct Shared {
+    std::atomic<std::size_t> holders{1};
+    Map map;
+  };
+
+  OverloadedName() : shared_(std::make_unique<Shared>().release()) {}
+  void release() noexcept;
+  // The map, copied first when another set shares it.
+  Map& own_map();
+  const Map& map() const { return shared_->map; }
+
+  // Null only in a set that was moved from.
+  Shared* shared_;
 };
 
 /// The order of declaration positions: none first, then by file and start.

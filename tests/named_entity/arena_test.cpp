@@ -153,6 +153,8 @@ TEST(ArenaTest, EntitiesKeepTheirSourceAndRelationThroughUpdatesAndMoves) {
     made.push_back(&f.arena.alloc(f.id("x"), nullptr, c.related, AnyEntKind::Attribute{integer}, c.decl_pos,
                                   TokenSpan(), c.source));
   }
+  // An implicit declaration moves another source into the entity's box of rare parts.
+  for (const AnyEnt* ent : made) f.arena.add_implicit(ent->id, integer.ent());
   // Growing the arena past a chunk and redefining an entity must keep what each one holds.
   for (int i = 0; i < 100; ++i) f.signal("s", integer);
   f.arena.update(made[1]->id, f.id("x"), nullptr, cases[1].related, AnyEntKind::Attribute{integer}, cases[1].decl_pos,
@@ -165,6 +167,8 @@ TEST(ArenaTest, EntitiesKeepTheirSourceAndRelationThroughUpdatesAndMoves) {
       EXPECT_TRUE(ent.source()->same_object(*c.source)) << c.what;
     }
     EXPECT_EQ(ent.decl_pos, c.decl_pos) << c.what;
+    // The redefinition dropped the implicit declaration.
+    EXPECT_EQ(ent.implicits.size(), i == 1 ? 0u : 1u) << c.what;
     EXPECT_EQ(ent.related().kind, c.related.kind) << c.what;
     EXPECT_EQ(ent.related().entity, c.related.entity) << c.what;
   }

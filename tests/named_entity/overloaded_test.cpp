@@ -119,6 +119,32 @@ TEST_F(OverloadedTest, OverloadedNameOrderAndMerge) {
   EXPECT_EQ(OverloadedName::single(a).as_unique(), a);
 }
 
+TEST_F(OverloadedTest, CopiesOfAnOverloadedNameShareItsMapUntilOneChanges) {
+  OverloadedEnt a = OverloadedEnt::create(f.function("h", {}, natural));
+  OverloadedEnt b = OverloadedEnt::create(f.function("h", {&f.param("x", bit)}, natural));
+  OverloadedName original = OverloadedName::single(a);
+  OverloadedName copy = original;
+  OverloadedName assigned = OverloadedName::single(b);
+  assigned = copy;
+  EXPECT_EQ(copy.identity(), original.identity());
+  EXPECT_EQ(assigned.identity(), original.identity());
+
+  copy.insert(b);
+  EXPECT_NE(copy.identity(), original.identity());
+  EXPECT_EQ(copy.entities(), (std::vector<OverloadedEnt>{a, b}));
+  EXPECT_EQ(original.entities(), (std::vector<OverloadedEnt>{a}));
+  EXPECT_EQ(assigned.entities(), (std::vector<OverloadedEnt>{a}));
+
+  // The last holder changes its map in place; a set moved from takes a new one.
+  const void* before = copy.identity();
+  copy.insert(a);
+  EXPECT_EQ(copy.identity(), before);
+  OverloadedName moved = std::move(original);
+  original = OverloadedName::single(b);
+  EXPECT_EQ(moved.entities(), (std::vector<OverloadedEnt>{a}));
+  EXPECT_EQ(original.entities(), (std::vector<OverloadedEnt>{b}));
+}
+
 using OverloadedDeathTest = OverloadedTest;
 
 TEST_F(OverloadedDeathTest, ProcedureWhereOnlyFunctionsMayRemain) {
