@@ -15,6 +15,26 @@ TEST(SignatureKey, EqualityUsesAllFields) {
   EXPECT_NE(base, (SignatureKey{true, {EntityId{1}, EntityId{2}}, EntityId{3}}));
   EXPECT_NE(base, (SignatureKey{false, {EntityId{2}, EntityId{1}}, EntityId{3}}));
   EXPECT_NE(base, (SignatureKey{false, {EntityId{1}, EntityId{2}}, std::nullopt}));
+  EXPECT_NE(base, (SignatureKey{false, {EntityId{1}}, EntityId{2}}));
+  EXPECT_NE(SignatureKey{}, (SignatureKey{false, {}, EntityId{0}}));
+}
+
+TEST(SignatureKey, CopiesAreDeepAndKeysFillInPlace) {
+  SignatureKey key = SignatureKey::with_room(2, true);
+  key.formal_types_mut()[0] = EntityId{1};
+  key.formal_types_mut()[1] = EntityId{2};
+  key.set_return_type(EntityId{3});
+  EXPECT_EQ(key, (SignatureKey{false, {EntityId{1}, EntityId{2}}, EntityId{3}}));
+
+  SignatureKey copy = key;
+  SignatureKey assigned;
+  assigned = key;
+  key.formal_types_mut()[0] = EntityId{9};
+  key.set_uninstantiated(true);
+  EXPECT_EQ(copy, (SignatureKey{false, {EntityId{1}, EntityId{2}}, EntityId{3}}));
+  EXPECT_EQ(assigned, copy);
+  EXPECT_EQ(key, (SignatureKey{true, {EntityId{9}, EntityId{2}}, EntityId{3}}));
+  EXPECT_FALSE(SignatureKey::with_room(0, false).return_type().has_value());
 }
 
 TEST(SignatureKey, HashFeedsFlagFormalsAndReturnType) {
