@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -168,25 +169,32 @@ FileLibraries Project::add_libraries_from_config(const Config& config, MessageHa
 
 namespace {
 
-// An installed file, read and scanned, parsed only once a unit of it can be needed. Its bytes
-// are not kept: most installed files are never needed, and the few that are are read again.
+// An installed file, read and scanned for its headers, parsed only once a unit of it can be
+// needed. Its bytes are not kept: most installed files are never needed, and the few that are
+// are read again, for their words and for their parse.
 struct DeferredFile {
   std::size_t size = 0;
   UnitScan scan;
-  // Indices into the names of every deferred file's headers of the words it holds.
+  // Once the file is found needed: indices into the names of every deferred file's headers of
+  // the words it holds, and the libraries it uses whole.
   std::vector<std::size_t> words;
+  std::vector<std::string> whole_libraries;
 };
+
+// Gathers the words of the given deferred files, by index.
+using GatherWords = std::function<void(const std::vector<std::size_t>&)>;
 
 // The deferred files that the parsed files can reach: those declaring a name they use (or
 // that every analysis looks up), all files of a library they use whole, followed from file to
 // file; and every file holding a unit key that another holds too, as a duplicate is reported
 // whether used or not. `names` is sorted; `libraries_of` gives each file's libraries by index
-// into `library_names`. Decided on one thread from sorted lists, so the same on every run.
+// into `library_names`. The words of a file are gathered, by `gather`, once it is found
+// needed, those of each round together. Decided from sorted lists, so the same on every run.
 std::vector<char> reachable_files(const std::vector<const DeferredFile*>& files,
                                   const std::vector<std::vector<std::size_t>>& libraries_of,
                                   const std::vector<std::string>& library_names, const std::vector<std::string>& names,
                                   const std::vector<std::size_t>& used_names,
-                                  const std::vector<std::size_t>& used_libraries) {
+                                  const std::vector<std::size_t>& used_libraries, const GatherWords& gather) {
   const std::size_t count = files.size();
   const auto name_index = [&](std::string_view name) {
     return static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), name) - names.begin());
@@ -236,25 +244,29 @@ std::vector<char> reachable_files(const std::vector<const DeferredFile*>& files,
     }
   }
   while (!pending_names.empty() || !pending_libraries.empty() || !pending_files.empty()) {
-    if (!pending_files.empty()) {
-      const DeferredFile& file = *files[pending_files.back()];
-      pending_files.pop_back();
-      for (std::size_t n : file.words) need_name(n);
-      for (const std::string& word : file.scan.whole_libraries) {
-        const auto found = std::find(library_names.begin(), library_names.end(), word);
-        if (found != library_names.end()) need_library(static_cast<std::size_t>(found - library_names.begin()));
-      }
-    } else if (!pending_names.empty()) {
+    if (!pending_names.empty()) {
       const std::size_t n = pending_names.back();
       pending_names.pop_back();
       for (std::size_t i : files_of_name[n]) {
         if (!bodies_only(i)) need_file(i);
       }
-    } else {
+    } else if (!pending_libraries.empty()) {
       const std::size_t l = pending_libraries.back();
       pending_libraries.pop_back();
       for (std::size_t i : files_of_library[l]) {
         if (!bodies_only(i)) need_file(i);
+      }
+    } else {
+      // Every file found needed since the last round at once: their words are gathered together.
+      std::vector<std::size_t> round = std::exchange(pending_files, {});
+      std::sort(round.begin(), round.end());
+      gather(round);
+      for (std::size_t i : round) {
+        for (std::size_t n : files[i]->words) need_name(n);
+        for (const std::string& word : files[i]->whole_libraries) {
+          const auto found = std::find(library_names.begin(), library_names.end(), word);
+          if (found != library_names.end()) need_library(static_cast<std::size_t>(found - library_names.begin()));
+        }
       }
     }
   }
@@ -325,35 +337,12 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       scanned[i] = make_err(bytes.error());
       return;
     }
-    scanned[i] = DeferredFile{bytes.value().size(),
-                              scan_unit_headers(bytes.value(), parser_.standard, BodyWords::Skip), {}};
+    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard, HeaderWords::Skip),
+                              {}, {}};
   });
   const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
     return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
   };
-  // A file of bodies only is needed for a key another file of its library holds too: its
-  // words, left by the scan, are gathered then.
-  std::map<std::pair<std::size_t, std::string>, std::size_t> key_counts;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (const DeferredFile* file = deferred_file(i)) {
-      for (const Symbol& library : entries[i].second) {
-        for (const std::string& key : file->scan.unit_keys) ++key_counts[{*on_use_index(library), key}];
-      }
-    }
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    DeferredFile* file = deferred_file(i);
-    if (file == nullptr || !file->scan.words_skipped) continue;
-    const bool duplicate = std::any_of(entries[i].second.begin(), entries[i].second.end(), [&](const Symbol& library) {
-      return std::any_of(file->scan.unit_keys.begin(), file->scan.unit_keys.end(),
-                         [&](const std::string& key) { return key_counts[{*on_use_index(library), key}] > 1; });
-    });
-    if (!duplicate) continue;
-    // Unreadable now: the parse of the needed file reports it.
-    if (auto bytes = read_file_bytes(entries[i].first.native())) {
-      file->scan = scan_unit_headers(bytes.value(), parser_.standard);
-    }
-  }
 
   // The names of every header, and of the units every run looks up.
   std::vector<std::string> names = {"standard", "std_logic_1164"};
@@ -376,10 +365,6 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   std::sort(library_by_id.begin(), library_by_id.end());
   std::vector<std::size_t> library_ids;
   for (const auto& [id, l] : library_by_id) library_ids.push_back(id);
-
-  for (std::size_t i = 0; i < count; ++i) {
-    if (DeferredFile* file = deferred_file(i)) file->words = index.find_all(file->scan.word_hashes);
-  }
 
   std::vector<std::optional<Result<ProjectFile, std::error_code>>> results(count);
   std::vector<NamesUsed> used(count);
@@ -467,8 +452,22 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     used_names.insert(used_names.end(), scanned_names[i].begin(), scanned_names[i].end());
     used_libraries.insert(used_libraries.end(), scanned_libraries[i].begin(), scanned_libraries[i].end());
   }
+  // A needed file's words, from a second read: its parse reads it again anyway. Unreadable
+  // now, it has none, and its parse reports it.
+  const GatherWords gather = [&](const std::vector<std::size_t>& round) {
+    std::vector<std::size_t> round_sizes(round.size());
+    for (std::size_t k = 0; k < round.size(); ++k) round_sizes[k] = deferred_file(round[k])->size;
+    run_largest_first(round_sizes, [&](std::size_t k) {
+      DeferredFile& file = *deferred_file(round[k]);
+      auto bytes = read_into_buffer(entries[round[k]].first, buffers);
+      if (!bytes) return;
+      UnitScan words = scan_unit_headers(bytes.value(), parser_.standard, HeaderWords::Gather);
+      file.words = index.find_all(words.word_hashes);
+      file.whole_libraries = std::move(words.whole_libraries);
+    });
+  };
   const std::vector<char> needed = reachable_files(deferred_files, libraries_of, library_names_of(on_use_libraries_),
-                                                   names, used_names, used_libraries);
+                                                   names, used_names, used_libraries, gather);
   std::vector<std::size_t> to_parse;
   for (std::size_t i = 0; i < count; ++i) {
     if (needed[i]) {

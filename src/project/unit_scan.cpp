@@ -252,6 +252,15 @@ class Lexer {
     load(0, false);
   }
 
+  /// A lexer that goes on right after the word `word` of `bytes`, with `depth` parentheses
+  /// open: as one that had read every item up to it would.
+  Lexer(std::string_view bytes, const ReservedWords& reserved, std::string_view word, std::size_t depth)
+      : bytes_(bytes), reserved_(&reserved), semicolons_(false), hashes_(false), word_(word),
+        previous_(Previous::Word), depth_(depth) {
+    previous_end_ = static_cast<std::size_t>(word.data() - bytes.data()) + word.size();
+    load(previous_end_, false);
+  }
+
   /// The next item, kept inline in the two scan loops that take every item of a file.
   [[gnu::always_inline]] inline Item next() {
     const char* const data = bytes_.data();
@@ -483,6 +492,244 @@ enum class Header : std::uint8_t { None, Package, Body, Entity, Context, Configu
   }
 }
 
+// Which second letters may follow a first one in a header keyword (`pa`ckage, `bo`dy,
+// `en`tity, `co`ntext and `co`nfiguration, `ar`chitecture, `gr`oup), a bit per letter in
+// either case: most words fail this test on their first two bytes.
+constexpr std::uint32_t letter_bit(int c) {
+  return (c >= 'a' && c <= 'z') ? std::uint32_t{1} << (c - 'a') : (c >= 'A' && c <= 'Z') ? std::uint32_t{1} << (c - 'A') : 0;
+}
+constexpr std::array<std::uint32_t, 256> kLetterBits = [] {
+  std::array<std::uint32_t, 256> bits{};
+  for (int c = 0; c < 256; ++c) bits[static_cast<std::size_t>(c)] = letter_bit(c);
+  return bits;
+}();
+constexpr std::array<std::uint32_t, 256> kHeaderSeconds = [] {
+  std::array<std::uint32_t, 256> seconds{};
+  for (const char* keyword : {"package", "body", "entity", "context", "configuration", "architecture", "group"}) {
+    for (int c : {int{keyword[0]}, keyword[0] - 'a' + 'A'}) seconds[static_cast<std::size_t>(c)] |= letter_bit(keyword[1]);
+  }
+  return seconds;
+}();
+
+// The header scan's own pass over the bytes, when it leaves the words: it stops only at the
+// words that may open a header. Comments and literals are passed over as `Lexer` passes them,
+// and a tick is read by the token before it, found by looking back from the tick: every
+// comment and literal is visited, so between the last one and the tick lie only words,
+// numbers, blanks and plain operators.
+class HeaderLexer {
+ public:
+  HeaderLexer(std::string_view bytes, const ReservedWords& reserved) : bytes_(bytes), reserved_(&reserved) {
+    load(0, false);
+  }
+
+  /// The next word that is a header keyword, or `Header::None` at the end.
+  Header next() {
+    const char* const data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    for (;;) {
+      if (pending_ == 0) {
+        if (base_ + 64 >= size) return Header::None;
+        load(base_ + 64, (words_ >> 63) != 0);
+        continue;
+      }
+      const std::size_t p = base_ + static_cast<std::size_t>(__builtin_ctzll(pending_));
+      const auto c = static_cast<unsigned char>(data[p]);
+      switch (kClasses[c]) {
+        case kLetter: {
+          pending_ &= pending_ - 1;
+          const auto second = p + 1 < size ? static_cast<unsigned char>(data[p + 1]) : 0;
+          if ((kHeaderSeconds[c] & kLetterBits[second]) == 0) break;
+          const std::size_t end = word_end(p);
+          const Header header = header_of(std::string_view(data + p, end - p));
+          if (header == Header::None) break;
+          word_ = std::string_view(data + p, end - p);
+          return header;
+        }
+        case kDash:
+          if (p + 1 < size && data[p + 1] == '-') {
+            skip_comment(p, line_end(p));
+          } else {
+            pending_ &= pending_ - 1;
+          }
+          break;
+        case kSlash:
+          if (p + 1 < size && data[p + 1] == '*') {
+            skip_comment(p, block_comment_end(p));
+          } else {
+            pending_ &= pending_ - 1;
+          }
+          break;
+        case kQuote:
+          took(Previous::Other, quoted_end(p, static_cast<char>(c)));
+          break;
+        case kBackslash:
+          took(Previous::Identifier, quoted_end(p, '\\'));
+          break;
+        case kTick:
+          settle(p);
+          if (!tick_follows_previous() && p + 2 < size && data[p + 2] == '\'' && data[p + 1] != '\n') {
+            took(Previous::Character, p + 3);
+          } else {
+            took(Previous::Other, p + 1);
+          }
+          break;
+        case kOpen:
+          ++depth_;
+          pending_ &= pending_ - 1;
+          break;
+        case kClose:
+          if (c == ')' && depth_ > 0) --depth_;
+          pending_ &= pending_ - 1;
+          break;
+        default:
+          if (c == '_') {
+            // An underscore is no word's start: the letters after it begin one.
+            load(p + 1, false);
+            break;
+          }
+          // A number, a dot and the plain operators: looked back at only from a tick.
+          pending_ &= pending_ - 1;
+          break;
+      }
+    }
+  }
+
+  /// The keyword last handed out, and how many parentheses were open before it.
+  std::string_view word() const { return word_; }
+  std::size_t depth() const { return depth_; }
+
+  /// An item lexer for the words after the keyword, as the item lexer would stand there.
+  Lexer ahead() const { return Lexer(bytes_, *reserved_, word_, depth_); }
+
+ private:
+  enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
+
+  void load(std::size_t base, bool in_word) {
+    base_ = base;
+    const std::size_t size = bytes_.size();
+    if (base >= size) {
+      words_ = 0;
+      pending_ = 0;
+      return;
+    }
+    BlockBits bits;
+    if (size - base >= 64) {
+      bits = block_bits(bytes_.data() + base, false);
+    } else {
+      alignas(16) std::array<char, 64> tail{};
+      std::memcpy(tail.data(), bytes_.data() + base, size - base);
+      bits = block_bits(tail.data(), false);
+    }
+    words_ = bits.words;
+    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0))) | bits.marks;
+  }
+
+  void moved_to(std::size_t at) {
+    const std::size_t offset = at - base_;
+    if (offset < 64) {
+      pending_ &= ~std::uint64_t{0} << offset;
+    } else {
+      load(at, false);
+    }
+  }
+
+  // A token that the bytes after it cannot extend, and that decides a tick after it.
+  void took(Previous previous, std::size_t end) {
+    previous_ = previous;
+    settled_ = end;
+    moved_to(end);
+  }
+
+  // A comment from `p` to `end`: a tick after it is read by the token before it.
+  void skip_comment(std::size_t p, std::size_t end) {
+    settle(p);
+    settled_ = end;
+    moved_to(end);
+  }
+
+  // Takes the last token before `p` since the last one visited, if there is one, as the
+  // token a tick at `p` follows.
+  void settle(std::size_t p) {
+    const char* const data = bytes_.data();
+    std::size_t at = p;
+    while (at > settled_ && kClasses[static_cast<unsigned char>(data[at - 1])] == kSpace) --at;
+    if (at > settled_) {
+      const auto c = static_cast<unsigned char>(data[at - 1]);
+      if (is_word_byte(c)) {
+        std::size_t start = at - 1;
+        while (start > settled_ && is_word_byte(static_cast<unsigned char>(data[start - 1]))) --start;
+        // Leading underscores begin no word; a digit begins a number.
+        while (start < at && data[start] == '_') ++start;
+        if (start < at && kClasses[static_cast<unsigned char>(data[start])] == kLetter) {
+          previous_ = Previous::Word;
+          previous_word_ = std::string_view(data + start, at - start);
+        } else {
+          previous_ = Previous::Other;
+        }
+      } else {
+        previous_ = c == ')' || c == ']' ? Previous::Close : Previous::Other;
+      }
+    }
+    settled_ = p;
+  }
+
+  // As `Lexer` decides, from the token `settle` found.
+  bool tick_follows_previous() const {
+    switch (previous_) {
+      case Previous::Identifier:
+      case Previous::Close:
+      case Previous::Character:
+        return true;
+      case Previous::Word:
+        return equals_lower(previous_word_, "all") || !reserved_->holds(previous_word_);
+      case Previous::Other:
+        return false;
+    }
+    return false;
+  }
+
+  std::size_t word_end(std::size_t p) const {
+    const std::size_t offset = p - base_;
+    const std::uint64_t rest = ~(words_ >> offset);
+    if (rest != 0) {
+      const auto length = static_cast<std::size_t>(__builtin_ctzll(rest));
+      if (offset + length < 64) return p + length;
+    }
+    std::size_t end = base_ + 64;
+    while (end < bytes_.size() && is_word_byte(static_cast<unsigned char>(bytes_[end]))) ++end;
+    return end;
+  }
+
+  std::size_t line_end(std::size_t p) const {
+    const void* end = std::memchr(bytes_.data() + p, '\n', bytes_.size() - p);
+    return end == nullptr ? bytes_.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.data());
+  }
+
+  std::size_t block_comment_end(std::size_t p) const {
+    const std::size_t end = bytes_.find("*/", p + 2);
+    return end == std::string_view::npos ? bytes_.size() : end + 2;
+  }
+
+  std::size_t quoted_end(std::size_t p, char mark) const {
+    std::size_t at = p + 1;
+    while (at < bytes_.size() && bytes_[at] != mark && bytes_[at] != '\n') ++at;
+    if (at < bytes_.size() && bytes_[at] == mark) ++at;
+    return at;
+  }
+
+  std::string_view bytes_;
+  const ReservedWords* reserved_;
+  std::size_t base_ = 0;
+  std::uint64_t words_ = 0;
+  std::uint64_t pending_ = 0;
+  std::string_view word_;
+  std::size_t depth_ = 0;
+  // The token a tick would follow, as of `settled_`: everything before that has been read.
+  Previous previous_ = Previous::Other;
+  std::string_view previous_word_;
+  std::size_t settled_ = 0;
+};
+
 // The distinct hashes of a file's words, gathered as they come: a file holds thousands of
 // words but only a few thousand distinct ones, and sorting every occurrence would cost more
 // than the scan.
@@ -535,9 +782,69 @@ bool holds_bodies_only(const UnitScan& scan) {
                      [](const std::string& key) { return key.starts_with("b:"); });
 }
 
-UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, BodyWords body_words) {
+namespace {
+
+// Reads the header that the keyword `header` opens from the items after it, as `ahead` hands
+// them out, with `depth` parentheses open before the keyword.
+void read_header(Header header, Lexer& ahead, std::size_t depth, const ReservedWords& reserved, UnitScan& scan) {
+  const Item name_item = ahead.next_ahead();
+  if (name_item == Item::Extended) scan.unreadable_name = true;
+  if (name_item != Item::Word) return;
+  const std::string_view name = ahead.word();
+  if (!is_ascii(name)) scan.unreadable_name = true;
+  const std::string name_lower = lower(name);
+  // A reserved word names nothing: `package body`, `entity is` of an attribute specification.
+  if (reserved.holds(name_lower)) return;
+  scan.declared.push_back(name_lower);
+
+  Item follower = ahead.next_ahead();
+  std::optional<std::string> entity;
+  if ((header == Header::Architecture || header == Header::Configuration) && follower == Item::Word &&
+      equals_lower(ahead.word(), "of")) {
+    const Item of_item = ahead.next_ahead();
+    if (of_item == Item::Extended) scan.unreadable_name = true;
+    if (of_item != Item::Word) return;
+    if (!is_ascii(ahead.word())) scan.unreadable_name = true;
+    entity = lower(ahead.word());
+    scan.declared.push_back(*entity);
+    follower = ahead.next_ahead();
+  }
+  if (follower != Item::Word || !equals_lower(ahead.word(), "is") || depth > 0) return;
+  switch (header) {
+    case Header::Package:
+    case Header::Entity:
+    case Header::Context:
+      scan.unit_keys.push_back("p:" + name_lower);
+      break;
+    case Header::Body:
+      scan.unit_keys.push_back("b:" + name_lower);
+      break;
+    case Header::Configuration:
+      if (entity) scan.unit_keys.push_back("p:" + name_lower);
+      break;
+    case Header::Architecture:
+      if (entity) scan.unit_keys.push_back("a:" + *entity + ":" + name_lower);
+      break;
+    case Header::Group:
+    case Header::None:
+      break;
+  }
+}
+
+}  // namespace
+
+UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, HeaderWords words) {
   UnitScan scan;
   const ReservedWords& reserved = reserved_words_of(standard);
+  if (words == HeaderWords::Skip) {
+    HeaderLexer lexer(bytes, reserved);
+    for (Header header = lexer.next(); header != Header::None; header = lexer.next()) {
+      Lexer ahead = lexer.ahead();
+      read_header(header, ahead, lexer.depth(), reserved, scan);
+    }
+    sort_unique(scan.declared);
+    return scan;
+  }
   Lexer lexer(bytes, reserved);
   // The two items before the current one, for `name . all`.
   HashSet hashes;
@@ -547,71 +854,17 @@ UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, BodyWo
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     if (item != Item::Word) continue;
     const std::string_view word = lexer.word();
-    if (!scan.words_skipped) {
-      hashes.insert(lexer.hash());
-      if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
-        scan.whole_libraries.push_back(lower(last_word));
-      }
-      last_word = word;
+    hashes.insert(lexer.hash());
+    if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
+      scan.whole_libraries.push_back(lower(last_word));
     }
-
+    last_word = word;
     const Header header = header_of(word);
     if (header == Header::None) continue;
     // Read ahead on a copy: the words after a keyword are scanned as usual too (`package body`).
     Lexer ahead = lexer;
-    const Item name_item = ahead.next_ahead();
-    if (name_item == Item::Extended) scan.unreadable_name = true;
-    if (name_item != Item::Word) continue;
-    const std::string_view name = ahead.word();
-    if (!is_ascii(name)) scan.unreadable_name = true;
-    const std::string name_lower = lower(name);
-    // A reserved word names nothing: `package body`, `entity is` of an attribute specification.
-    if (reserved.holds(name_lower)) continue;
-    scan.declared.push_back(name_lower);
-
-    Item follower = ahead.next_ahead();
-    std::optional<std::string> entity;
-    if ((header == Header::Architecture || header == Header::Configuration) && follower == Item::Word &&
-        equals_lower(ahead.word(), "of")) {
-      const Item of_item = ahead.next_ahead();
-      if (of_item == Item::Extended) scan.unreadable_name = true;
-      if (of_item != Item::Word) continue;
-      if (!is_ascii(ahead.word())) scan.unreadable_name = true;
-      entity = lower(ahead.word());
-      scan.declared.push_back(*entity);
-      follower = ahead.next_ahead();
-    }
-    if (follower != Item::Word || !equals_lower(ahead.word(), "is") || lexer.depth() > 0) continue;
-    switch (header) {
-      case Header::Package:
-      case Header::Entity:
-      case Header::Context:
-        scan.unit_keys.push_back("p:" + name_lower);
-        break;
-      case Header::Body:
-        scan.unit_keys.push_back("b:" + name_lower);
-        break;
-      case Header::Configuration:
-        if (entity) scan.unit_keys.push_back("p:" + name_lower);
-        break;
-      case Header::Architecture:
-        if (entity) scan.unit_keys.push_back("a:" + *entity + ":" + name_lower);
-        break;
-      case Header::Group:
-      case Header::None:
-        break;
-    }
-    // A file that opens with a package body most likely holds bodies only: its words are
-    // left from here on, and gathered by a second scan should it hold anything else.
-    if (body_words == BodyWords::Skip && !scan.words_skipped && scan.unit_keys.size() == 1 &&
-        holds_bodies_only(scan)) {
-      scan.words_skipped = true;
-      lexer.set_hashes(false);
-      hashes = HashSet();
-      scan.whole_libraries.clear();
-    }
+    read_header(header, ahead, lexer.depth(), reserved, scan);
   }
-  if (scan.words_skipped && !holds_bodies_only(scan)) return scan_unit_headers(bytes, standard, BodyWords::Gather);
   sort_unique(scan.declared);
   sort_unique(scan.whole_libraries);
   scan.word_hashes = hashes.take();

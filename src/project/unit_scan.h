@@ -35,21 +35,18 @@ struct UnitScan {
   /// A header names something the scan cannot compare as an ordinary identifier (an extended
   /// identifier, a letter beyond ASCII): the file must be parsed to be known.
   bool unreadable_name = false;
-  /// `word_hashes` and `whole_libraries` were left empty: the file holds package bodies only
-  /// (see `holds_bodies_only`), and the scan was asked to skip the words of such a file.
-  bool words_skipped = false;
 };
 
 /// A file of package bodies only declares nothing another unit can see: no unit depends on an
 /// installed package's body, so only a duplicate key makes such a file needed.
 bool holds_bodies_only(const UnitScan& scan);
 
-/// Whether the scan gathers the words of a file of package bodies only, which are needed only
-/// if the file is.
-enum class BodyWords : std::uint8_t { Gather, Skip };
+/// Whether the scan gathers a file's words (`word_hashes`, `whole_libraries`), which matter
+/// only once the file is needed, or reads its headers only, at a fraction of the cost.
+enum class HeaderWords : std::uint8_t { Gather, Skip };
 
 /// Scans the Latin-1 bytes of a file, read under the edition, for its unit headers.
-UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, BodyWords body_words = BodyWords::Gather);
+UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, HeaderWords words = HeaderWords::Gather);
 
 /// One design unit as a scan of its file's bytes finds it.
 struct ScannedUnit {

@@ -171,44 +171,70 @@ TEST(UnitScan, ReadsTheSameWhereverABlockEnds) {
   }
 }
 
-// Asked to, the scan leaves the words of a file of package bodies only, which matter only if
-// the file is needed; any other file gets them all the same.
-TEST(UnitScan, SkipsTheWordsOfAFileOfBodiesOnlyWhenAsked) {
+// Left without its words, the scan reads the same headers: it looks at few words, and reads a
+// tick by the token before it, which it finds looking back. A character literal '"' hides no
+// header; read as an attribute's tick, the quote after it opens a string to the line's end.
+TEST(UnitScan, ReadsTheSameHeadersWhenItLeavesTheWords) {
   struct Case {
-    const char* text;
-    bool skipped;
+    const char* before;
+    bool hidden;
   };
   const std::vector<Case> cases = {
-      {"library ieee; use ieee.std_logic_1164.all;\npackage body p is function f return bit is begin end; end;"
-       "\npackage body q is end package body q;",
-       true},
-      {"package body p is end; package q is end;", false},
-      {"package body p is end; entity e is end; architecture a of e is begin end;", false},
-      {"package p is end; package body p is end;", false},
-      // A package nested in the body is a unit key of its own.
-      {"package body p is package n is end; end;", false},
-      {"package body p is end; package body \\x\\ is end;", false},
-      {"use work.all; entity e is end;", false},
+      {"x", true},          {"x_1", true},         {"ALL", true},       {"f(a)", true},     {"v[0]", true},
+      {"'a'", true},        {"\\ext id\\", true},  {"x --c\n", true},   {"x /*c*/ ", true}, {"\xe9t\xe9", true},
+      {"is", false},        {"IS --c\n", false},   {"=>", false},       {",", false},       {"16#F#", false},
+      {"1", false},         {"_is", false},        {"\"s\"", false},    {"x'", false},      {"a.", false},
+      {"-", false},         {"--c\n", false},      {"'a' '", false},    {"x -- '\n", true}, {"\"'\" ", false},
+      {"__x", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const UnitScan all = scan_unit_headers(c.text, VhdlStandard::VHDL2008);
-    const UnitScan scan = scan_unit_headers(c.text, VhdlStandard::VHDL2008, BodyWords::Skip);
-    EXPECT_EQ(scan.words_skipped, c.skipped);
-    EXPECT_EQ(holds_bodies_only(all), c.skipped);
-    EXPECT_FALSE(all.words_skipped);
-    EXPECT_EQ(scan.declared, all.declared);
-    EXPECT_EQ(scan.unit_keys, all.unit_keys);
-    EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
-    EXPECT_FALSE(all.word_hashes.empty());
-    if (c.skipped) {
-      EXPECT_TRUE(scan.word_hashes.empty());
-      EXPECT_TRUE(scan.whole_libraries.empty());
-    } else {
-      EXPECT_EQ(scan.word_hashes, all.word_hashes);
-      EXPECT_EQ(scan.whole_libraries, all.whole_libraries);
+    for (const char* keyword : {"package", "Entity"}) {
+      // The tick at every place of a 64-byte block.
+      for (std::size_t pad = 0; pad < 70; pad += 3) {
+        const std::string text = std::string(pad, ' ') + c.before + "'\"'; " + keyword + " p is end;";
+        SCOPED_TRACE(text);
+        const UnitScan all = scan_unit_headers(text, VhdlStandard::VHDL2008);
+        const UnitScan scan = scan_unit_headers(text, VhdlStandard::VHDL2008, HeaderWords::Skip);
+        EXPECT_EQ(all.unit_keys.empty(), c.hidden);
+        EXPECT_EQ(scan.declared, all.declared);
+        EXPECT_EQ(scan.unit_keys, all.unit_keys);
+        EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
+        EXPECT_TRUE(scan.word_hashes.empty());
+        EXPECT_TRUE(scan.whole_libraries.empty());
+      }
     }
   }
+}
+
+// The words the scan leaves include those that could only look like a header's: the header
+// keywords after other letters, underscores, digits, within comments and literals; and a
+// header inside parentheses is a generic's.
+TEST(UnitScan, LeavingTheWordsFindsEveryHeaderAndNoOther) {
+  const std::vector<std::string> texts = {
+      "xpackage p is end; package_x q is end; _package r is end; 1package s is end;",
+      "-- package p is\n/* entity e is */ \"context c is\" %body b is% \\group g\\ is",
+      "package p is generic (package g is new work.q generic map (<>)); end; package body p is end;",
+      "architecture a of e is begin end; configuration c of lib.e is for a end for; end; group g : t (s);",
+      "package \\ext\\ is end; entity caf\xe9 is end; package body is end;",
+      "(entity e is end;) ) entity f is end; ((] entity g is end;",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    for (std::size_t pad = 0; pad < 70; pad += 5) {
+      const std::string padded = std::string(pad, '\n') + text;
+      for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
+        const UnitScan all = scan_unit_headers(padded, standard);
+        const UnitScan scan = scan_unit_headers(padded, standard, HeaderWords::Skip);
+        EXPECT_EQ(scan.declared, all.declared);
+        EXPECT_EQ(scan.unit_keys, all.unit_keys);
+        EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
+      }
+    }
+  }
+  EXPECT_EQ(scan_unit_headers(texts[0], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:r"}));
+  EXPECT_TRUE(scan_unit_headers(texts[1], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys.empty());
+  EXPECT_EQ(scan_unit_headers(texts[2], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:p", "b:p"}));
+  EXPECT_EQ(scan_unit_headers(texts[5], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:f"}));
 }
 
 // A word goes on through digits, underscores and Latin-1 letters and ends at any other byte,
