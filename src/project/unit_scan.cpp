@@ -195,6 +195,25 @@ const ReservedWords& reserved_words_of(VhdlStandard standard) {
 
 enum class Item : std::uint8_t { End, Word, Extended, Dot, Semicolon };
 
+// Which second letters may follow a first one in a header keyword (`pa`ckage, `bo`dy,
+// `en`tity, `co`ntext and `co`nfiguration, `ar`chitecture, `gr`oup), a bit per letter in
+// either case: most words fail this test on their first two bytes.
+constexpr std::uint32_t letter_bit(int c) {
+  return (c >= 'a' && c <= 'z') ? std::uint32_t{1} << (c - 'a') : (c >= 'A' && c <= 'Z') ? std::uint32_t{1} << (c - 'A') : 0;
+}
+constexpr std::array<std::uint32_t, 256> kLetterBits = [] {
+  std::array<std::uint32_t, 256> bits{};
+  for (int c = 0; c < 256; ++c) bits[static_cast<std::size_t>(c)] = letter_bit(c);
+  return bits;
+}();
+constexpr std::array<std::uint32_t, 256> kHeaderSeconds = [] {
+  std::array<std::uint32_t, 256> seconds{};
+  for (const char* keyword : {"package", "body", "entity", "context", "configuration", "architecture", "group"}) {
+    for (int c : {int{keyword[0]}, keyword[0] - 'a' + 'A'}) seconds[static_cast<std::size_t>(c)] |= letter_bit(keyword[1]);
+  }
+  return seconds;
+}();
+
 // A bit per byte of 64 bytes (bit k for byte k): the bytes that continue a word, and the
 // marks that may begin a token the scan must see (quotes, the tick, brackets, the minus and
 // the slash of comments, the dot, the backslash; `;` when asked for). The marks come from two
@@ -202,6 +221,9 @@ enum class Item : std::uint8_t { End, Word, Extended, Dot, Semicolon };
 struct BlockBits {
   std::uint64_t words = 0;
   std::uint64_t marks = 0;
+  /// When asked for: the bytes that may begin a header keyword (a, b, c, e, g or p in either
+  /// case) and the underscore, which begins no word but may stand before one.
+  std::uint64_t firsts = 0;
 };
 
 #if !defined(__SSE2__)
@@ -215,7 +237,7 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
 #endif
 
 // `p` has 64 readable bytes.
-[[gnu::always_inline]] inline BlockBits block_bits(const char* p, bool semicolons) {
+[[gnu::always_inline]] inline BlockBits block_bits(const char* p, bool semicolons, bool firsts = false) {
   BlockBits bits;
 #if defined(__SSE2__)
 #pragma GCC unroll 4
@@ -225,12 +247,22 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
     if (semicolons) marks = _mm_or_si128(marks, _mm_cmpeq_epi8(v, _mm_set1_epi8(';')));
     bits.words |= std::uint64_t{word_bits(v)} << (16 * k);
     bits.marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(marks))} << (16 * k);
+    if (firsts) {
+      const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+      const __m128i egp = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')),
+                                                    _mm_cmpeq_epi8(folded, _mm_set1_epi8('g'))),
+                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8('p')));
+      const __m128i first = _mm_or_si128(_mm_or_si128(in_range(folded, 'a', 3), egp),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+      bits.firsts |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(first))} << (16 * k);
+    }
   }
 #else
   for (int k = 0; k < 64; ++k) {
     const auto c = static_cast<unsigned char>(p[k]);
     if (kWordBytes[c]) bits.words |= std::uint64_t{1} << k;
     if (kMarkBytes[c] || (semicolons && c == ';')) bits.marks |= std::uint64_t{1} << k;
+    if (firsts && (kHeaderSeconds[c] != 0 || c == '_')) bits.firsts |= std::uint64_t{1} << k;
   }
 #endif
   return bits;
@@ -492,25 +524,6 @@ enum class Header : std::uint8_t { None, Package, Body, Entity, Context, Configu
   }
 }
 
-// Which second letters may follow a first one in a header keyword (`pa`ckage, `bo`dy,
-// `en`tity, `co`ntext and `co`nfiguration, `ar`chitecture, `gr`oup), a bit per letter in
-// either case: most words fail this test on their first two bytes.
-constexpr std::uint32_t letter_bit(int c) {
-  return (c >= 'a' && c <= 'z') ? std::uint32_t{1} << (c - 'a') : (c >= 'A' && c <= 'Z') ? std::uint32_t{1} << (c - 'A') : 0;
-}
-constexpr std::array<std::uint32_t, 256> kLetterBits = [] {
-  std::array<std::uint32_t, 256> bits{};
-  for (int c = 0; c < 256; ++c) bits[static_cast<std::size_t>(c)] = letter_bit(c);
-  return bits;
-}();
-constexpr std::array<std::uint32_t, 256> kHeaderSeconds = [] {
-  std::array<std::uint32_t, 256> seconds{};
-  for (const char* keyword : {"package", "body", "entity", "context", "configuration", "architecture", "group"}) {
-    for (int c : {int{keyword[0]}, keyword[0] - 'a' + 'A'}) seconds[static_cast<std::size_t>(c)] |= letter_bit(keyword[1]);
-  }
-  return seconds;
-}();
-
 // The header scan's own pass over the bytes, when it leaves the words: it stops only at the
 // words that may open a header. Comments and literals are passed over as `Lexer` passes them,
 // and a tick is read by the token before it, found by looking back from the tick: every
@@ -532,40 +545,41 @@ class HeaderLexer {
         load(base_ + 64, (words_ >> 63) != 0);
         continue;
       }
-      const std::size_t p = base_ + static_cast<std::size_t>(__builtin_ctzll(pending_));
+      const auto offset = static_cast<unsigned>(__builtin_ctzll(pending_));
+      const std::size_t p = base_ + offset;
       const auto c = static_cast<unsigned char>(data[p]);
-      switch (kClasses[c]) {
-        case kLetter: {
-          pending_ &= pending_ - 1;
-          const auto second = p + 1 < size ? static_cast<unsigned char>(data[p + 1]) : 0;
-          if ((kHeaderSeconds[c] & kLetterBits[second]) == 0) break;
+      pending_ &= pending_ - 1;
+      if ((words_ >> offset) & 1) {
+        // A word, a number or an underscore begins: most fail on their first two bytes.
+        const auto second = p + 1 < size ? static_cast<unsigned char>(data[p + 1]) : 0;
+        if ((kHeaderSeconds[c] & kLetterBits[second]) != 0) {
           const std::size_t end = word_end(p);
           const Header header = header_of(std::string_view(data + p, end - p));
-          if (header == Header::None) break;
-          word_ = std::string_view(data + p, end - p);
-          return header;
+          if (header != Header::None) {
+            word_ = std::string_view(data + p, end - p);
+            return header;
+          }
+        } else if (c == '_') {
+          // An underscore is no word's start: the letters after it begin one.
+          load(p + 1, false);
         }
-        case kDash:
-          if (p + 1 < size && data[p + 1] == '-') {
-            skip_comment(p, line_end(p));
-          } else {
-            pending_ &= pending_ - 1;
-          }
+        continue;
+      }
+      switch (c) {
+        case '-':
+          if (p + 1 < size && data[p + 1] == '-') skip_comment(p, line_end(p));
           break;
-        case kSlash:
-          if (p + 1 < size && data[p + 1] == '*') {
-            skip_comment(p, block_comment_end(p));
-          } else {
-            pending_ &= pending_ - 1;
-          }
+        case '/':
+          if (p + 1 < size && data[p + 1] == '*') skip_comment(p, block_comment_end(p));
           break;
-        case kQuote:
+        case '"':
+        case '%':
           took(Previous::Other, quoted_end(p, static_cast<char>(c)));
           break;
-        case kBackslash:
+        case '\\':
           took(Previous::Identifier, quoted_end(p, '\\'));
           break;
-        case kTick:
+        case '\'':
           settle(p);
           if (!tick_follows_previous() && p + 2 < size && data[p + 2] == '\'' && data[p + 1] != '\n') {
             took(Previous::Character, p + 3);
@@ -573,22 +587,14 @@ class HeaderLexer {
             took(Previous::Other, p + 1);
           }
           break;
-        case kOpen:
+        case '(':
           ++depth_;
-          pending_ &= pending_ - 1;
           break;
-        case kClose:
-          if (c == ')' && depth_ > 0) --depth_;
-          pending_ &= pending_ - 1;
+        case ')':
+          if (depth_ > 0) --depth_;
           break;
         default:
-          if (c == '_') {
-            // An underscore is no word's start: the letters after it begin one.
-            load(p + 1, false);
-            break;
-          }
-          // A number, a dot and the plain operators: looked back at only from a tick.
-          pending_ &= pending_ - 1;
+          // A dot and the plain operators: looked back at only from a tick.
           break;
       }
     }
@@ -614,14 +620,15 @@ class HeaderLexer {
     }
     BlockBits bits;
     if (size - base >= 64) {
-      bits = block_bits(bytes_.data() + base, false);
+      bits = block_bits(bytes_.data() + base, false, true);
     } else {
       alignas(16) std::array<char, 64> tail{};
       std::memcpy(tail.data(), bytes_.data() + base, size - base);
-      bits = block_bits(tail.data(), false);
+      bits = block_bits(tail.data(), false, true);
     }
     words_ = bits.words;
-    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0))) | bits.marks;
+    // Of the words' starts only those that may be a keyword's or an underscore's.
+    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0)) & bits.firsts) | bits.marks;
   }
 
   void moved_to(std::size_t at) {
