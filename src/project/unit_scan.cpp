@@ -310,7 +310,8 @@ class Lexer {
           const std::size_t end = word_end(p);
           const std::size_t length = end - p;
           word_ = std::string_view(data + p, length);
-          if (hashes_) {
+          hashed_ = hashes_ && (names_ == nullptr || names_->may_hold(c, length));
+          if (hashed_) {
 #if defined(__SSE2__)
             if (size - p >= 16 && length < 16) {
               hash_ = lower_hash16(ascii_lower16(load16(data + p)), length);
@@ -384,6 +385,10 @@ class Lexer {
 
   /// Whether the words from here on are hashed.
   void set_hashes(bool hashes) { hashes_ = hashes; }
+  /// Hashes only the words that may be one of `names`.
+  void set_names(const NameIndex* names) { names_ = names; }
+  /// Whether the last word handed out was hashed.
+  bool hashed() const { return hashed_; }
 
  private:
   enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
@@ -495,6 +500,8 @@ class Lexer {
   const ReservedWords* reserved_;
   bool semicolons_ = false;
   bool hashes_ = true;
+  bool hashed_ = false;
+  const NameIndex* names_ = nullptr;
   // The current block: its first byte, its word bytes, and the bytes not yet passed over
   // where a word or a mark begins.
   std::size_t base_ = 0;
@@ -942,10 +949,11 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   Item last = Item::End;
   std::string_view last_word;
   Lexer lexer(bytes, reserved, true, words != nullptr);
+  lexer.set_names(index);
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     const bool follows_package = std::exchange(after_package, false);
     if (words != nullptr && item == Item::Word) {
-      index->mark(lexer.hash(), seen);
+      if (lexer.hashed()) index->mark(lexer.hash(), seen);
       if (last == Item::Dot && before_last == Item::Word && equals_lower(lexer.word(), "all")) {
         words->whole_libraries.push_back(lower(last_word));
       }
@@ -1067,6 +1075,9 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
 }
 
 NameIndex::NameIndex(const std::vector<std::string>& names) : count_(names.size()) {
+  for (const std::string& name : names) {
+    if (!name.empty()) lengths_[first_slot(static_cast<unsigned char>(name[0]))] |= length_bit(name.size());
+  }
   std::size_t slots = 16;
   while (slots < names.size() * 4) slots *= 2;
   slots_.assign(slots, Slot{});

@@ -4,6 +4,7 @@
 /// the installed libraries unparsed until a unit of theirs can be needed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,11 @@ class NameIndex {
   std::vector<std::size_t> find_all(const std::vector<std::uint64_t>& hashes) const;
   /// How many names there are.
   std::size_t size() const { return count_; }
+  /// Whether a word of `length` bytes that begins with `first` may be one of the names, in
+  /// any letter case: most words of a file are told apart by these two before they are hashed.
+  bool may_hold(unsigned char first, std::size_t length) const {
+    return (lengths_[first_slot(first)] & length_bit(length)) != 0;
+  }
   /// Sets `seen[n]` for each name n with the hash of a word (as `UnitScan::word_hashes` keeps it).
   void mark(std::uint64_t hash, std::vector<char>& seen) const {
     if (hash == 0) hash = 1;
@@ -103,7 +109,12 @@ class NameIndex {
     std::size_t index = 0;
   };
   void find_hash(std::uint64_t hash, std::vector<std::size_t>& found) const;
+  // A letter's slot is the same in either case; other bytes share slots with letters.
+  static std::size_t first_slot(unsigned char first) { return (first | 0x20U) & 31U; }
+  static std::uint64_t length_bit(std::size_t length) { return std::uint64_t{1} << (length < 63 ? length : 63); }
   std::vector<Slot> slots_;
+  // Per first byte's slot, a bit per length of the names (the last for 63 bytes or more).
+  std::array<std::uint64_t, 32> lengths_{};
   std::size_t count_ = 0;
 };
 

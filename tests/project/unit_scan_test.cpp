@@ -351,5 +351,40 @@ TEST(UnitScan, GivesTheSameWordsAsTheHeaderScan) {
   EXPECT_EQ(words.whole_libraries, (Names{"osvvm", "std_logic_1164"}));
 }
 
+// The scan of a design file looks a word up only if a name of its first letter and length
+// exists: a word of any case and length is found, a word one letter longer or shorter or of
+// another first letter is not.
+TEST(UnitScan, FindsTheNamesOfADesignFileWhateverTheirLengthAndCase) {
+  std::vector<std::string> names;
+  for (std::size_t length : {1, 2, 7, 15, 16, 17, 62, 63, 64, 90}) {
+    for (char first : {'a', 'q', 'z'}) {
+      std::string name(length, 'k');
+      name[0] = first;
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  const NameIndex index(names);
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    std::string upper = names[n];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string longer = names[n] + "k";
+    const std::string other = "b" + names[n].substr(1);
+    for (const std::string& word : {names[n], upper}) {
+      const std::string text = "entity ent is end; architecture rtl of ent is begin " + word + " <= " + longer + " + " +
+                               other + "; end;";
+      SCOPED_TRACE(text);
+      NamedWords words;
+      ASSERT_TRUE(scan_design_units(text, VhdlStandard::VHDL2008, &index, &words).has_value());
+      std::vector<std::size_t> expected = {n};
+      // A longer name may be the word one letter longer.
+      const auto found = std::find(names.begin(), names.end(), longer);
+      if (found != names.end()) expected.push_back(static_cast<std::size_t>(found - names.begin()));
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(words.names, expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zevrik
