@@ -99,22 +99,21 @@ void BM_ReaderPopAll(benchmark::State& state) {
 BENCHMARK(BM_ReaderPopAll);
 
 // The scan of a file's bytes for its unit headers, made of every installed file on every run
-// before anything is parsed, and with its words, made of the installed files found needed.
+// before anything is parsed.
 void BM_ScanUnitHeaders(benchmark::State& state) {
   const std::vector<std::string> texts = ieee_texts();
   if (texts.empty()) {
     state.SkipWithError("IEEE sources are not installed");
     return;
   }
-  const auto words = state.range(0) != 0 ? zevrik::HeaderWords::Gather : zevrik::HeaderWords::Skip;
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      auto scan = zevrik::scan_unit_headers(text, zevrik::VhdlStandard::VHDL2008, words);
+      auto scan = zevrik::scan_unit_headers(text, zevrik::VhdlStandard::VHDL2008);
       benchmark::DoNotOptimize(scan);
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(texts)));
 }
-BENCHMARK(BM_ScanUnitHeaders)->ArgName("words")->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanUnitHeaders);
 
 }  // namespace

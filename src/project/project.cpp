@@ -337,8 +337,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       scanned[i] = make_err(bytes.error());
       return;
     }
-    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard, HeaderWords::Skip),
-                              {}, {}};
+    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard), {}, {}};
   });
   const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
     return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
@@ -461,8 +460,8 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       DeferredFile& file = *deferred_file(round[k]);
       auto bytes = read_into_buffer(entries[round[k]].first, buffers);
       if (!bytes) return;
-      UnitScan words = scan_unit_headers(bytes.value(), parser_.standard, HeaderWords::Gather);
-      file.words = index.find_all(words.word_hashes);
+      NamedWords words = named_words(bytes.value(), parser_.standard, index);
+      file.words = std::move(words.names);
       file.whole_libraries = std::move(words.whole_libraries);
     });
   };

@@ -383,8 +383,6 @@ class Lexer {
   /// How many parentheses are open: a header inside them is a generic's, no unit's.
   std::size_t depth() const { return depth_; }
 
-  /// Whether the words from here on are hashed.
-  void set_hashes(bool hashes) { hashes_ = hashes; }
   /// Hashes only the words that may be one of `names`.
   void set_names(const NameIndex* names) { names_ = names; }
   /// Whether the last word handed out was hashed.
@@ -744,45 +742,6 @@ class HeaderLexer {
   std::size_t settled_ = 0;
 };
 
-// The distinct hashes of a file's words, gathered as they come: a file holds thousands of
-// words but only a few thousand distinct ones, and sorting every occurrence would cost more
-// than the scan.
-class HashSet {
- public:
-  void insert(std::uint64_t hash) {
-    if (hash == 0) hash = 1;  // 0 marks a free slot
-    if ((size_ + 1) * 2 > slots_.size()) grow();
-    std::size_t slot = static_cast<std::size_t>(hash) & (slots_.size() - 1);
-    while (slots_[slot] != 0) {
-      if (slots_[slot] == hash) return;
-      slot = (slot + 1) & (slots_.size() - 1);
-    }
-    slots_[slot] = hash;
-    ++size_;
-  }
-  std::vector<std::uint64_t> take() {
-    std::vector<std::uint64_t> hashes;
-    hashes.reserve(size_);
-    for (std::uint64_t hash : slots_) {
-      if (hash != 0) hashes.push_back(hash);
-    }
-    std::sort(hashes.begin(), hashes.end());
-    return hashes;
-  }
-
- private:
-  void grow() {
-    const std::size_t slots = std::max<std::size_t>(1024, slots_.size() * 2);
-    std::vector<std::uint64_t> old = std::exchange(slots_, std::vector<std::uint64_t>(slots, 0));
-    size_ = 0;
-    for (std::uint64_t hash : old) {
-      if (hash != 0) insert(hash);
-    }
-  }
-  std::vector<std::uint64_t> slots_;
-  std::size_t size_ = 0;
-};
-
 void sort_unique(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -847,42 +806,40 @@ void read_header(Header header, Lexer& ahead, std::size_t depth, const ReservedW
 
 }  // namespace
 
-UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, HeaderWords words) {
+UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard) {
   UnitScan scan;
   const ReservedWords& reserved = reserved_words_of(standard);
-  if (words == HeaderWords::Skip) {
-    HeaderLexer lexer(bytes, reserved);
-    for (Header header = lexer.next(); header != Header::None; header = lexer.next()) {
-      Lexer ahead = lexer.ahead();
-      read_header(header, ahead, lexer.depth(), reserved, scan);
-    }
-    sort_unique(scan.declared);
-    return scan;
+  HeaderLexer lexer(bytes, reserved);
+  for (Header header = lexer.next(); header != Header::None; header = lexer.next()) {
+    Lexer ahead = lexer.ahead();
+    read_header(header, ahead, lexer.depth(), reserved, scan);
   }
-  Lexer lexer(bytes, reserved);
+  sort_unique(scan.declared);
+  return scan;
+}
+
+NamedWords named_words(std::string_view bytes, VhdlStandard standard, const NameIndex& index) {
+  NamedWords words;
+  Lexer lexer(bytes, reserved_words_of(standard));
+  lexer.set_names(&index);
+  std::vector<char> seen(index.size(), 0);
   // The two items before the current one, for `name . all`.
-  HashSet hashes;
   Item before_last = Item::End;
   Item last = Item::End;
   std::string_view last_word;
   for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
     if (item != Item::Word) continue;
-    const std::string_view word = lexer.word();
-    hashes.insert(lexer.hash());
-    if (last == Item::Dot && before_last == Item::Word && equals_lower(word, "all")) {
-      scan.whole_libraries.push_back(lower(last_word));
+    if (lexer.hashed()) index.mark(lexer.hash(), seen);
+    if (last == Item::Dot && before_last == Item::Word && equals_lower(lexer.word(), "all")) {
+      words.whole_libraries.push_back(lower(last_word));
     }
-    last_word = word;
-    const Header header = header_of(word);
-    if (header == Header::None) continue;
-    // Read ahead on a copy: the words after a keyword are scanned as usual too (`package body`).
-    Lexer ahead = lexer;
-    read_header(header, ahead, lexer.depth(), reserved, scan);
+    last_word = lexer.word();
   }
-  sort_unique(scan.declared);
-  sort_unique(scan.whole_libraries);
-  scan.word_hashes = hashes.take();
-  return scan;
+  sort_unique(words.whole_libraries);
+  for (std::size_t n = 0; n < seen.size(); ++n) {
+    if (seen[n]) words.names.push_back(n);
+  }
+  return words;
 }
 
 namespace {
@@ -1090,23 +1047,8 @@ NameIndex::NameIndex(const std::vector<std::string>& names) : count_(names.size(
   }
 }
 
-void NameIndex::find_hash(std::uint64_t hash, std::vector<std::size_t>& found) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(hash) & mask; slots_[slot].index != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].hash == hash) found.push_back(slots_[slot].index - 1);
-  }
-}
-
-std::vector<std::size_t> NameIndex::find_all(const std::vector<std::uint64_t>& hashes) const {
-  std::vector<std::size_t> found;
-  for (std::uint64_t hash : hashes) find_hash(hash, found);
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
-}
-
 std::vector<std::size_t> find_named_words(std::string_view bytes, VhdlStandard standard, const NameIndex& index) {
-  return index.find_all(scan_unit_headers(bytes, standard).word_hashes);
+  return named_words(bytes, standard, index).names;
 }
 
 }  // namespace zevrik

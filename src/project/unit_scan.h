@@ -28,11 +28,6 @@ struct UnitScan {
   /// for a package body, "a:entity:name" for an architecture), as often as they occur:
   /// a key met twice in one library may be a duplicate unit.
   std::vector<std::string> unit_keys;
-  /// The hashes of the lower-case forms of every word, sorted, each once (0 stands for 1):
-  /// two words with one hash can only make a file look needed that is not.
-  std::vector<std::uint64_t> word_hashes;
-  /// Lower-case words written before `. all`: libraries the file may use whole. Sorted, each once.
-  std::vector<std::string> whole_libraries;
   /// A header names something the scan cannot compare as an ordinary identifier (an extended
   /// identifier, a letter beyond ASCII): the file must be parsed to be known.
   bool unreadable_name = false;
@@ -42,12 +37,9 @@ struct UnitScan {
 /// installed package's body, so only a duplicate key makes such a file needed.
 bool holds_bodies_only(const UnitScan& scan);
 
-/// Whether the scan gathers a file's words (`word_hashes`, `whole_libraries`), which matter
-/// only once the file is needed, or reads its headers only, at a fraction of the cost.
-enum class HeaderWords : std::uint8_t { Gather, Skip };
-
-/// Scans the Latin-1 bytes of a file, read under the edition, for its unit headers.
-UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard, HeaderWords words = HeaderWords::Gather);
+/// Scans the Latin-1 bytes of a file, read under the edition, for its unit headers. It looks
+/// closely only at the words that may be header keywords and at what may hide one.
+UnitScan scan_unit_headers(std::string_view bytes, VhdlStandard standard);
 
 /// One design unit as a scan of its file's bytes finds it.
 struct ScannedUnit {
@@ -83,9 +75,6 @@ struct ScannedUnit {
 class NameIndex {
  public:
   explicit NameIndex(const std::vector<std::string>& names);
-  /// The indices of the names whose hashes are among `hashes` (see `UnitScan::word_hashes`).
-  /// Sorted, each once.
-  std::vector<std::size_t> find_all(const std::vector<std::uint64_t>& hashes) const;
   /// How many names there are.
   std::size_t size() const { return count_; }
   /// Whether a word of `length` bytes that begins with `first` may be one of the names, in
@@ -93,7 +82,8 @@ class NameIndex {
   bool may_hold(unsigned char first, std::size_t length) const {
     return (lengths_[first_slot(first)] & length_bit(length)) != 0;
   }
-  /// Sets `seen[n]` for each name n with the hash of a word (as `UnitScan::word_hashes` keeps it).
+  /// Sets `seen[n]` for each name n with the hash of a word's lower-case form (two words with
+  /// one hash can only make a file look needed that is not).
   void mark(std::uint64_t hash, std::vector<char>& seen) const {
     if (hash == 0) hash = 1;
     const std::size_t mask = slots_.size() - 1;
@@ -108,7 +98,6 @@ class NameIndex {
     // The name's index + 1; 0 for a free slot.
     std::size_t index = 0;
   };
-  void find_hash(std::uint64_t hash, std::vector<std::size_t>& found) const;
   // A letter's slot is the same in either case; other bytes share slots with letters.
   static std::size_t first_slot(unsigned char first) { return (first | 0x20U) & 31U; }
   static std::uint64_t length_bit(std::size_t length) { return std::uint64_t{1} << (length < 63 ? length : 63); }
@@ -118,27 +107,30 @@ class NameIndex {
   std::size_t count_ = 0;
 };
 
-/// The words of a project file that the scan of its design units gathers: which of a set of
-/// names the file may refer to, and the libraries it may use whole.
+/// The words of a file that tell which units it may use: which of a set of names the file
+/// may refer to, and the libraries it may use whole.
 struct NamedWords {
-  /// Indices into the `NameIndex` of the names among the file's words. Sorted, each once.
+  /// Indices into the `NameIndex` of the names among the file's words, in any letter case,
+  /// outside comments and literals. Sorted, each once.
   std::vector<std::size_t> names;
-  /// As `UnitScan::whole_libraries`.
+  /// Lower-case words written before `. all`: libraries the file may use whole. Sorted, each once.
   std::vector<std::string> whole_libraries;
 };
+
+/// The names of `index` among the words of the bytes, and the libraries they use whole. Only
+/// the words that a name of the same first letter and length could be are hashed.
+NamedWords named_words(std::string_view bytes, VhdlStandard standard, const NameIndex& index);
 
 /// The design units of a file, in file order, as far as its bytes tell them without a parse;
 /// none when they cannot (a package that may be nested in another unit, an extended or
 /// non-ASCII name after a unit keyword or `package`). The answer is a prediction: a parse of
 /// a malformed file may find other units. With an answer, `words` (when given, with `index`)
-/// gets the names of `index` among the file's words, as `find_named_words` finds them, and
-/// the libraries it uses whole, as `scan_unit_headers` finds them.
+/// gets what `named_words` finds.
 std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes, VhdlStandard standard,
                                                           const NameIndex* index = nullptr,
                                                           NamedWords* words = nullptr);
 
-/// The indices of the names of `index` that occur among the words of the bytes, in any
-/// letter case, outside comments and literals. Sorted, each once.
+/// The names of `named_words`.
 std::vector<std::size_t> find_named_words(std::string_view bytes, VhdlStandard standard, const NameIndex& index);
 
 }  // namespace zevrik

@@ -60,9 +60,11 @@ TEST(UnitScan, AnExtendedOrNonAsciiUnitNameMakesTheFileUnreadable) {
 }
 
 TEST(UnitScan, FindsTheLibrariesUsedWhole) {
-  const UnitScan scan =
-      scan_unit_headers("library Vendor; use vendor.all; use other . -- c\n all; use a.b.c;", VhdlStandard::VHDL2008);
-  EXPECT_EQ(scan.whole_libraries, (Names{"other", "vendor"}));
+  const NameIndex index({"vendor"});
+  const NamedWords words = named_words("library Vendor; use vendor.all; use other . -- c\n all; use a.b.c;",
+                                       VhdlStandard::VHDL2008, index);
+  EXPECT_EQ(words.whole_libraries, (Names{"other", "vendor"}));
+  EXPECT_EQ(words.names, std::vector<std::size_t>{0});
 }
 
 TEST(UnitScan, FindsNamedWordsInAnyLetterCaseOutsideCommentsAndLiterals) {
@@ -171,10 +173,10 @@ TEST(UnitScan, ReadsTheSameWhereverABlockEnds) {
   }
 }
 
-// Left without its words, the scan reads the same headers: it looks at few words, and reads a
-// tick by the token before it, which it finds looking back. A character literal '"' hides no
-// header; read as an attribute's tick, the quote after it opens a string to the line's end.
-TEST(UnitScan, ReadsTheSameHeadersWhenItLeavesTheWords) {
+// The header scan looks closely at few words, and reads a tick by the token before it, which
+// it finds looking back. A character literal '"' hides no header; read as an attribute's
+// tick, the quote after it opens a string to the line's end.
+TEST(UnitScan, ReadsATickBeforeAHeaderByTheTokenBeforeIt) {
   struct Case {
     const char* before;
     bool hidden;
@@ -193,48 +195,46 @@ TEST(UnitScan, ReadsTheSameHeadersWhenItLeavesTheWords) {
       for (std::size_t pad = 0; pad < 70; pad += 3) {
         const std::string text = std::string(pad, ' ') + c.before + "'\"'; " + keyword + " p is end;";
         SCOPED_TRACE(text);
-        const UnitScan all = scan_unit_headers(text, VhdlStandard::VHDL2008);
-        const UnitScan scan = scan_unit_headers(text, VhdlStandard::VHDL2008, HeaderWords::Skip);
-        EXPECT_EQ(all.unit_keys.empty(), c.hidden);
-        EXPECT_EQ(scan.declared, all.declared);
-        EXPECT_EQ(scan.unit_keys, all.unit_keys);
-        EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
-        EXPECT_TRUE(scan.word_hashes.empty());
-        EXPECT_TRUE(scan.whole_libraries.empty());
+        const UnitScan scan = scan_unit_headers(text, VhdlStandard::VHDL2008);
+        EXPECT_EQ(scan.unit_keys, c.hidden ? Names{} : Names{"p:p"});
+        EXPECT_EQ(holds(scan.declared, "p"), !c.hidden);
       }
     }
   }
 }
 
-// The words the scan leaves include those that could only look like a header's: the header
-// keywords after other letters, underscores, digits, within comments and literals; and a
-// header inside parentheses is a generic's.
-TEST(UnitScan, LeavingTheWordsFindsEveryHeaderAndNoOther) {
-  const std::vector<std::string> texts = {
-      "xpackage p is end; package_x q is end; _package r is end; 1package s is end;",
-      "-- package p is\n/* entity e is */ \"context c is\" %body b is% \\group g\\ is",
-      "package p is generic (package g is new work.q generic map (<>)); end; package body p is end;",
-      "architecture a of e is begin end; configuration c of lib.e is for a end for; end; group g : t (s);",
-      "package \\ext\\ is end; entity caf\xe9 is end; package body is end;",
-      "(entity e is end;) ) entity f is end; ((] entity g is end;",
+// Words that only look like a header's are passed over: the header keywords after other
+// letters, underscores or digits, within comments and literals; a header inside parentheses
+// is a generic's; and reserved words name nothing.
+TEST(UnitScan, FindsEveryHeaderWhereverItsWordsStandAndNoOther) {
+  struct Case {
+    std::string text;
+    Names keys;
+    bool unreadable;
   };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
+  const std::vector<Case> cases = {
+      {"xpackage p is end; package_x q is end; _package r is end; 1package s is end;", {"p:r"}, false},
+      {"-- package p is\n/* entity e is */ \"context c is\" %body b is% \\group g\\ is", {}, false},
+      {"package p is generic (package g is new work.q generic map (<>)); end; package body p is end;",
+       {"p:p", "b:p"},
+       false},
+      {"architecture a of e is begin end; configuration c of e is for a end for; end; group g : t (s);",
+       {"a:e:a", "p:c"},
+       false},
+      {"package \\ext\\ is end; entity caf\xe9 is end; package body is end;", {"p:caf\xe9"}, true},
+      {"(entity e is end;) ) entity f is end; ((] entity g is end;", {"p:f"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     for (std::size_t pad = 0; pad < 70; pad += 5) {
-      const std::string padded = std::string(pad, '\n') + text;
+      const std::string padded = std::string(pad, '\n') + c.text;
       for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
-        const UnitScan all = scan_unit_headers(padded, standard);
-        const UnitScan scan = scan_unit_headers(padded, standard, HeaderWords::Skip);
-        EXPECT_EQ(scan.declared, all.declared);
-        EXPECT_EQ(scan.unit_keys, all.unit_keys);
-        EXPECT_EQ(scan.unreadable_name, all.unreadable_name);
+        const UnitScan scan = scan_unit_headers(padded, standard);
+        EXPECT_EQ(scan.unit_keys, c.keys);
+        EXPECT_EQ(scan.unreadable_name, c.unreadable);
       }
     }
   }
-  EXPECT_EQ(scan_unit_headers(texts[0], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:r"}));
-  EXPECT_TRUE(scan_unit_headers(texts[1], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys.empty());
-  EXPECT_EQ(scan_unit_headers(texts[2], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:p", "b:p"}));
-  EXPECT_EQ(scan_unit_headers(texts[5], VhdlStandard::VHDL2008, HeaderWords::Skip).unit_keys, (Names{"p:f"}));
 }
 
 // A word goes on through digits, underscores and Latin-1 letters and ends at any other byte,
@@ -336,18 +336,18 @@ TEST(UnitScan, GivesEachUnitsNamePlaceAndItsNamesAfterPackage) {
 }
 
 // The files filed from their scans tell which installed files they may reach by the same
-// words as the header scan of an installed file.
-TEST(UnitScan, GivesTheSameWordsAsTheHeaderScan) {
+// words as the scan of a needed installed file's words.
+TEST(UnitScan, GivesTheSameWordsAsTheWordScan) {
   const std::string text =
       "library ieee, Osvvm; use ieee.std_logic_1164.all; use OSVVM . all;\n"
       "entity e is end; -- comment words\narchitecture a of e is signal s : Std_Logic; begin end;";
   const NameIndex index({"comment", "ieee", "signal", "std_logic", "std_logic_1164", "textio"});
   NamedWords words;
   ASSERT_TRUE(scan_design_units(text, VhdlStandard::VHDL2008, &index, &words).has_value());
-  const UnitScan headers = scan_unit_headers(text, VhdlStandard::VHDL2008);
-  EXPECT_EQ(words.names, index.find_all(headers.word_hashes));
+  const NamedWords all = named_words(text, VhdlStandard::VHDL2008, index);
+  EXPECT_EQ(words.names, all.names);
   EXPECT_EQ(words.names, (std::vector<std::size_t>{1, 2, 3, 4}));
-  EXPECT_EQ(words.whole_libraries, headers.whole_libraries);
+  EXPECT_EQ(words.whole_libraries, all.whole_libraries);
   EXPECT_EQ(words.whole_libraries, (Names{"osvvm", "std_logic_1164"}));
 }
 
