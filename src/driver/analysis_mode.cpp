@@ -15,7 +15,8 @@ int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const Sever
   return kExitSuccess;
 }
 
-int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) {
+int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages,
+                 const std::function<void()>& pool_ready) {
   // The project moves the configuration in; the report needs its severities afterwards.
   const SeverityMap severities = config.severities;
 #ifdef ZEVRIK_FREE_AT_EXIT
@@ -23,7 +24,7 @@ int run_analysis(const Args& /*args*/, Config config, MessageHandler& messages) 
 #else
   constexpr Teardown kTeardown = Teardown::AtExit;
 #endif
-  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages, kTeardown);
+  const std::vector<Diagnostic> diagnostics = analyze_configured_project(std::move(config), messages, kTeardown, pool_ready);
   print_diagnostics(diagnostics, severities);
   return analysis_exit_status(diagnostics, severities);
 }

@@ -3,6 +3,7 @@
 /// diagnostics and the exit status.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "data/diagnostic.h"
@@ -18,7 +19,10 @@ struct Args;
 int analysis_exit_status(const std::vector<Diagnostic>& diagnostics, const SeverityMap& severities);
 
 /// Builds the project of the merged configuration, analyses it, prints the diagnostics and
-/// returns the exit status (1 when any has severity error). The worker pool is already sized.
-int run_analysis(const Args& args, Config config, MessageHandler& messages);
+/// returns the exit status (1 when any has severity error). The worker pool is already sized,
+/// or is ready once `pool_ready` (when given) returns, which the project calls before its first
+/// parallel step.
+int run_analysis(const Args& args, Config config, MessageHandler& messages,
+                 const std::function<void()>& pool_ready = {});
 
 }  // namespace zevrik

@@ -7,7 +7,11 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <chrono>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -88,31 +92,80 @@ class ErrorNoting final : public MessageHandler {
   std::atomic<bool> saw_error_{false};
 };
 
-// The analysis mode: the pool first, since everything after it may run on it.
+// The worker pool, started on a thread of its own: the thread library's first use, the pool
+// and the start of each of its threads take this machine a millisecond or two, about as long as
+// reading the configuration and expanding its patterns, which need no pool.
+class PoolStart {
+ public:
+  explicit PoolStart(std::size_t threads) : starter_([this, threads] { start(threads); }) {}
+  PoolStart(const PoolStart&) = delete;
+  PoolStart& operator=(const PoolStart&) = delete;
+  ~PoolStart() { wait(); }
+
+  // Returns once the pool is there; the threads still waiting to show up no longer do.
+  void wait() {
+    if (starter_.joinable()) starter_.join();
+    warm_up_->stop.store(true, std::memory_order_relaxed);
+    if (!error_.empty()) internal_error(error_);
+  }
+
+ private:
+  // What the tasks that call the pool's threads in share; they may outlive the start.
+  struct WarmUp {
+    std::atomic<int> arrived{0};
+    std::atomic<bool> stop{false};
+  };
+
+  void start(std::size_t threads) {
+    // Parsing recurses once per nesting level, on the workers too, which take their stack
+    // size when the pool starts them. Set here and not at the program's start, so that help,
+    // version and the format mode never start the thread library.
+    worker_stack_size_.emplace(tbb::global_control::thread_stack_size, kLargeStackBytes);
+    if (threads > 0) limit_.emplace(tbb::global_control::max_allowed_parallelism, threads);
+    pool_.emplace(threads > 0 ? static_cast<int>(threads) : tbb::task_arena::automatic);
+    try {
+      pool_->initialize();
+    } catch (const std::exception& error) {
+      error_ = fmt::format("Could not build the worker pool: {}", error.what());
+      return;
+    }
+    // The pool starts a thread only when work waits for one, one after another; a task that
+    // finished at once would leave the rest unstarted until the first parallel step. Each
+    // task holds its thread until every thread has come, the project needs them, or a few
+    // milliseconds have passed.
+    const int workers = pool_->max_concurrency() - 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    for (int k = 0; k < workers; ++k) {
+      pool_->enqueue([warm_up = warm_up_, workers, until] {
+        warm_up->arrived.fetch_add(1, std::memory_order_relaxed);
+        while (warm_up->arrived.load(std::memory_order_relaxed) < workers &&
+               !warm_up->stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+          std::this_thread::yield();
+        }
+      });
+    }
+  }
+
+  // Declared in this order so that the pool goes before its settings.
+  std::optional<tbb::global_control> worker_stack_size_;
+  std::optional<tbb::global_control> limit_;
+  std::optional<tbb::task_arena> pool_;
+  std::shared_ptr<WarmUp> warm_up_ = std::make_shared<WarmUp>();
+  std::string error_;
+  std::thread starter_;
+};
+
+// The analysis mode. The project's parallel steps run on a thread of its own (for its stack),
+// outside any arena: the settings above, in force for the whole process, size them.
 int run_analysis_mode(const Args& args, MessageHandler& all_messages) {
   // An error message (a source that could not be read, a bad pattern, a configuration file
   // that did not load) means part of the project went unchecked: the run must not pass.
   ErrorNoting messages(all_messages);
   const std::size_t threads = args.num_threads.value_or(0);
   if (threads > kMaxThreads) internal_error(fmt::format("Could not build a worker pool of {} threads", threads));
-  // Parsing recurses once per nesting level, on the workers too, which take their stack size
-  // when the pool starts them. Set here and not at the program's start, so that help, version
-  // and the format mode never start the thread library.
-  const tbb::global_control worker_stack_size(tbb::global_control::thread_stack_size, kLargeStackBytes);
-  std::optional<tbb::global_control> limit;
-  if (threads > 0) limit.emplace(tbb::global_control::max_allowed_parallelism, threads);
-  tbb::task_arena pool(threads > 0 ? static_cast<int>(threads) : tbb::task_arena::automatic);
-  try {
-    pool.initialize();
-  } catch (const std::exception& error) {
-    internal_error(fmt::format("Could not build the worker pool: {}", error.what()));
-  }
-  // The rest runs on this thread inside the pool's arena, so that every parallel step of the
-  // project uses the pool's threads.
-  const int status = pool.execute([&] {
-    Config config = load_configuration(args, messages);
-    return run_analysis(args, std::move(config), messages);
-  });
+  PoolStart pool(threads);
+  Config config = load_configuration(args, messages);
+  const int status = run_analysis(args, std::move(config), messages, [&] { pool.wait(); });
   return status == kExitSuccess && messages.saw_error() ? kExitFailure : status;
 }
 

@@ -127,8 +127,11 @@ NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>
 
 Project::Project(VhdlStandard standard) : parser_(standard), root_(parser_.symbols) {}
 
-Project::Project(FromConfig, Config config, MessageHandler& messages, FileParse parse) : Project(config.standard) {
+Project::Project(FromConfig, Config config, MessageHandler& messages, FileParse parse,
+                 const std::function<void()>& files_listed)
+    : Project(config.standard) {
   FileLibraries files = add_libraries_from_config(config, messages);
+  if (files_listed) files_listed();
   parse_all_files(std::move(files), messages, parse);
   config_ = std::move(config);
 }
@@ -137,8 +140,9 @@ Project Project::from_config(Config config, MessageHandler& messages) {
   return Project(FromConfig{}, std::move(config), messages);
 }
 
-std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandler& messages, FileParse parse) {
-  return std::make_unique<Project>(FromConfig{}, std::move(config), messages, parse);
+std::unique_ptr<Project> Project::boxed_from_config(Config config, MessageHandler& messages, FileParse parse,
+                                                    const std::function<void()>& files_listed) {
+  return std::make_unique<Project>(FromConfig{}, std::move(config), messages, parse, files_listed);
 }
 
 FileLibraries Project::add_libraries_from_config(const Config& config, MessageHandler& messages) {
@@ -567,7 +571,8 @@ class DiscardedMessages final : public MessageHandler {
 
 }  // namespace
 
-std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown) {
+std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages, Teardown teardown,
+                                                   const std::function<void()>& files_listed) {
   std::vector<Diagnostic> diagnostics;
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
@@ -575,7 +580,8 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
     // Kept for a second run: a file whose parse disagrees with its scan (a malformed one)
     // voids the first, and every file is then parsed up front. Its messages were all given.
     Config again = config;
-    std::unique_ptr<Project> project = Project::boxed_from_config(std::move(config), messages, FileParse::OnDemand);
+    std::unique_ptr<Project> project =
+        Project::boxed_from_config(std::move(config), messages, FileParse::OnDemand, files_listed);
     project->enable_lints();
     project->set_tree_lifetime(TreeLifetime::FreeOnceLinted);
     diagnostics = project->analyze();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -89,8 +90,11 @@ class Project {
   /// patterns and unreadable files go to `messages`; the run goes on without those files.
   static Project from_config(Config config, MessageHandler& messages);
   /// As `from_config`, on the heap, for a caller that decides when (or whether) it ends.
+  /// `files_listed`, when given, runs once the patterns are expanded, before the first parallel
+  /// step: the worker pool may still be starting until then.
   static std::unique_ptr<Project> boxed_from_config(Config config, MessageHandler& messages,
-                                                    FileParse parse = FileParse::UpFront);
+                                                    FileParse parse = FileParse::UpFront,
+                                                    const std::function<void()>& files_listed = {});
 
   /// Expands every library's patterns for the configured edition: each absolute path with the
   /// libraries that list it. Refills the set of libraries that listed no file. A library name
@@ -134,7 +138,8 @@ class Project {
 
  public:
   /// The constructor behind `from_config`; only the project can name its first argument.
-  Project(FromConfig, Config config, MessageHandler& messages, FileParse parse = FileParse::UpFront);
+  Project(FromConfig, Config config, MessageHandler& messages, FileParse parse = FileParse::UpFront,
+          const std::function<void()>& files_listed = {});
 
  private:
   VhdlParser parser_;
@@ -159,8 +164,10 @@ class Project {
 /// With `Teardown::AtExit` the project is not destroyed: the program is about to end, and
 /// the process's exit gives its memory back at once instead of node by node.
 /// A library std without a usable package standard is an error message.
+/// `files_listed`, when given, runs once before the first parallel step (see `boxed_from_config`).
 enum class Teardown : std::uint8_t { Free, AtExit };
 std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler& messages,
-                                                   Teardown teardown = Teardown::Free);
+                                                   Teardown teardown = Teardown::Free,
+                                                   const std::function<void()>& files_listed = {});
 
 }  // namespace zevrik
