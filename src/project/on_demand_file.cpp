@@ -3,6 +3,7 @@
 /// what was filed.
 #include "project/on_demand_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -76,9 +77,76 @@ bool same_names(const std::vector<NameAfterKeyword>& a, const std::vector<NameAf
 
 }  // namespace
 
+void ParseAhead::parse_locked() {
+  begun_ = true;
+  under_way_.store(true, std::memory_order_relaxed);
+  DiagnosticList diagnostics;
+  // A checking run never writes the file back: its comments would only take memory.
+  parsed_.file = parser_.parse_design_source(source_, diagnostics, KeepComments::No);
+  parsed_.diagnostics = diagnostics.take();
+  under_way_.store(false, std::memory_order_relaxed);
+}
+
+void ParseAhead::run() {
+  // Held elsewhere: the parse is under way or taken, and this task has nothing to do.
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || begun_) return;
+  parse_locked();
+}
+
+ParsedFile ParseAhead::take() {
+  std::lock_guard lock(mutex_);
+  if (!begun_) parse_locked();
+  return std::exchange(parsed_, ParsedFile{});
+}
+
+// Half the pool at most: a thread in a parse stays there until it ends, and the steps before
+// the analysis (the installed files' parse above all, which the standard packages wait for)
+// must keep threads of their own. The slot for the thread that waits for them all comes on top.
+ParsesAhead::ParsesAhead(std::size_t threads)
+    : arena_(static_cast<int>(std::max<std::size_t>(1, threads / 2) + 1), 1, tbb::task_arena::priority::low) {}
+
+ParsesAhead::~ParsesAhead() {
+  arena_.execute([&] { group_.wait(); });
+}
+
+namespace {
+
+bool runs_later(std::size_t a_size, std::size_t a_order, std::size_t b_size, std::size_t b_order) {
+  return a_size < b_size || (a_size == b_size && a_order > b_order);
+}
+
+}  // namespace
+
+void ParsesAhead::add(std::shared_ptr<ParseAhead> parse, std::size_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    queued_.push_back(Queued{size, added_++, std::move(parse)});
+    std::push_heap(queued_.begin(), queued_.end(), [](const Queued& a, const Queued& b) {
+      return runs_later(a.size, a.order, b.size, b.order);
+    });
+  }
+  // One task for each parse queued; each runs whichever is largest when it starts.
+  arena_.enqueue(group_.defer([this] { run_largest(); }));
+}
+
+void ParsesAhead::run_largest() {
+  std::shared_ptr<ParseAhead> parse;
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_.empty()) return;
+    std::pop_heap(queued_.begin(), queued_.end(), [](const Queued& a, const Queued& b) {
+      return runs_later(a.size, a.order, b.size, b.order);
+    });
+    parse = std::move(queued_.back().parse);
+    queued_.pop_back();
+  }
+  parse->run();
+}
+
 OnDemandFile::OnDemandFile(const VhdlParser& parser, Source source, const Symbol& library,
-                           const std::vector<ScannedUnit>& units)
-    : parser_(parser), source_(std::move(source)) {
+                           const std::vector<ScannedUnit>& units, std::shared_ptr<ParseAhead> ahead)
+    : parser_(parser), source_(std::move(source)), ahead_(std::move(ahead)) {
   const ContentsReadGuard contents = source_.contents();
   std::string_view text;
   if (contents->num_lines() > 0) {
@@ -121,10 +189,17 @@ void OnDemandFile::parse_locked() {
   if (parsed_) return;
   parsed_ = true;
   parsing_.store(true, std::memory_order_relaxed);
-  DiagnosticList diagnostics;
-  // A checking run never writes the file back: its comments would only take memory.
-  DesignFile file = keep_token_places(parser_.parse_design_source(source_, diagnostics, KeepComments::No));
-  diagnostics_ = diagnostics.take();
+  DesignFile file;
+  if (ahead_) {
+    ParsedFile parsed = ahead_->take();
+    file = keep_token_places(std::move(parsed.file));
+    diagnostics_ = std::move(parsed.diagnostics);
+  } else {
+    DiagnosticList diagnostics;
+    // A checking run never writes the file back: its comments would only take memory.
+    file = keep_token_places(parser_.parse_design_source(source_, diagnostics, KeepComments::No));
+    diagnostics_ = diagnostics.take();
+  }
   parsing_.store(false, std::memory_order_relaxed);
   agrees_ = file.design_units.size() == expected_.size();
   for (std::size_t k = 0; agrees_ && k < expected_.size(); ++k) {

@@ -14,6 +14,7 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include "data/contents.h"
+#include "data/critical_path.h"
 #include "data/internal_error.h"
 #include "data/large_stack.h"
 #include "data/largest_first.h"
@@ -382,6 +383,13 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   std::vector<std::vector<std::size_t>> scanned_names(count);
   std::vector<std::vector<std::size_t>> scanned_libraries(count);
   const std::vector<std::string> on_use_names = library_names_of(on_use_libraries_);
+  // Every file filed from its scan is parsed once the analysis needs a unit of it. With
+  // threads to spare, the parse begins as the file is read, on whichever thread falls idle
+  // first; a long file's parse then no longer waits for the scans, the filing and the
+  // standard packages before it begins.
+  if (parse == FileParse::OnDemand && worker_threads() > 1 && !parses_ahead_) {
+    parses_ahead_ = std::make_unique<ParsesAhead>(worker_threads());
+  }
   run_largest_first(sizes, [&](std::size_t i) {
     if (deferred[i]) return;
     if (parse == FileParse::UpFront || !may_file_from_scan(entries[i].second)) {
@@ -393,6 +401,11 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     if (!source) {
       results[i] = make_err(source.error());
       return;
+    }
+    std::shared_ptr<ParseAhead> ahead;
+    if (parses_ahead_) {
+      ahead = std::make_shared<ParseAhead>(parser_, source.value());
+      parses_ahead_->add(ahead, sizes[i]);
     }
     std::string_view text;
     {
@@ -406,8 +419,15 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     NamedWords words;
     std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, parser_.standard, &index, &words);
     if (!units || units->empty()) {
-      results[i] = parse_source(parser_, std::move(source).value(), std::move(entries[i].second),
-                                NameQuery{&ids, &library_ids}, &used[i]);
+      if (!ahead) {
+        results[i] = parse_source(parser_, std::move(source).value(), std::move(entries[i].second),
+                                  NameQuery{&ids, &library_ids}, &used[i]);
+        return;
+      }
+      ParsedFile parsed = ahead->take();
+      used[i] = find_names_used(parsed.file, ids, library_ids);
+      results[i] = ProjectFile{std::move(source).value(), std::move(entries[i].second),
+                               keep_token_places(std::move(parsed.file)), std::move(parsed.diagnostics), nullptr};
       return;
     }
     scanned_names[i] = std::move(words.names);
@@ -416,7 +436,8 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       if (found == on_use_names.end()) continue;
       scanned_libraries[i].push_back(static_cast<std::size_t>(found - on_use_names.begin()));
     }
-    auto file = std::make_shared<OnDemandFile>(parser_, source.value(), entries[i].second.front(), *units);
+    auto file = std::make_shared<OnDemandFile>(parser_, source.value(), entries[i].second.front(), *units,
+                                               std::move(ahead));
     results[i] = ProjectFile{std::move(source).value(), std::move(entries[i].second), {}, {}, std::move(file)};
   });
 

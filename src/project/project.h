@@ -156,6 +156,9 @@ class Project {
   std::optional<SensitivityListLint> sensitivity_list_lint_;
   TreeLifetime tree_lifetime_ = TreeLifetime::Keep;
   bool filing_disagreed_ = false;
+  // The parses of files filed from their scans, begun ahead on idle threads. Last: it waits
+  // for them, and they read the parser.
+  std::unique_ptr<ParsesAhead> parses_ahead_;
 };
 
 /// Builds the project of the merged configuration (reading and parsing every file), enables

@@ -388,7 +388,8 @@ TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnStdAndIeeeSou
 }
 
 // Many files in several libraries, with errors, duplicates across files and a shared file:
-// the printed report must not depend on which thread parsed what.
+// the printed report must not depend on which thread parsed what, nor on whether files were
+// parsed up front or filed from their scans (their parses then begun ahead on idle threads).
 TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   std::vector<LibraryConfig> libraries;
   for (int l = 0; l < 4; ++l) {
@@ -403,23 +404,30 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
     libraries.push_back(library(name, {name + "/*.vhd", "shared/*.vhd"}));
   }
   write("shared/common.vhd", "package common is\n  constant c : integer := 1 +;\nend package;\n");
+  // No unit for a scan to file: parsed where it is read.
+  write("lib0/nothing.vhd", "-- no unit here\n");
   libraries.push_back(library("ieee", {}));
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/numeric_std*.vhdl");
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/std_logic_1164*.vhdl");
 
-  auto report = [&](std::size_t threads) {
+  auto report = [&](std::size_t threads, FileParse parse = FileParse::UpFront) {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
     MessageList run_messages;
-    Project project = Project::from_config(config_of(libraries), run_messages);
+    std::unique_ptr<Project> project = Project::boxed_from_config(config_of(libraries), run_messages, parse);
     std::string text;
-    for (const Diagnostic& d : project.analyze()) text += d.show(SeverityMap()).value_or("") + "\n";
+    for (const Diagnostic& d : project->analyze()) text += d.show(SeverityMap()).value_or("") + "\n";
+    EXPECT_FALSE(project->filing_disagreed());
     return text;
   };
   const std::string one = report(1);
   EXPECT_NE(one.find("Duplicate architecture 'rtl' of entity 'u0'"), std::string::npos);
   EXPECT_NE(one.find("Expected ';'"), std::string::npos);
   EXPECT_EQ(report(8), one);
-  for (int run = 0; run < 20; ++run) ASSERT_EQ(report(8), one) << "run " << run;
+  EXPECT_EQ(report(1, FileParse::OnDemand), one);
+  for (int run = 0; run < 20; ++run) {
+    ASSERT_EQ(report(8), one) << "run " << run;
+    ASSERT_EQ(report(8, FileParse::OnDemand), one) << "run " << run;
+  }
 }
 
 // The same through the program itself, byte for byte on standard output, with `-p`.
