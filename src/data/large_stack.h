@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace zevrik {
@@ -15,6 +16,11 @@ inline constexpr std::size_t kLargeStackBytes = std::size_t{512} << 20;
 /// Parsing, printing and walking recurse once per nesting level; the main thread and the
 /// tests run that work here so deep (hostile or generated) input cannot overflow the stack.
 /// Falls back to running `fn` on the calling thread when no such thread can be created.
-void run_with_large_stack(std::function<void()> fn, std::size_t stack_bytes = kLargeStackBytes);
+/// With `ThreadEnd::LeftForExit` the thread is not joined: once `fn` is done it sleeps until the
+/// process ends, for a caller about to end it. A thread's end gives its stack back page by
+/// page, which on a large stack costs about half a millisecond; the process's exit does it anyway.
+enum class ThreadEnd : std::uint8_t { Joined, LeftForExit };
+void run_with_large_stack(std::function<void()> fn, std::size_t stack_bytes = kLargeStackBytes,
+                          ThreadEnd end = ThreadEnd::Joined);
 
 }  // namespace zevrik

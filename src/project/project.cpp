@@ -597,7 +597,7 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
   std::vector<Diagnostic> diagnostics;
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
-  run_with_large_stack([&] {
+  const auto run = [&] {
     // Kept for a second run: a file whose parse disagrees with its scan (a malformed one)
     // voids the first, and every file is then parsed up front. Its messages were all given.
     Config again = config;
@@ -619,7 +619,10 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
     // Destroying every tree, token buffer and arena of a large project costs as much as a
     // good part of its parse; when the process ends right after the report, leave it.
     if (teardown == Teardown::AtExit) static_cast<void>(project.release());
-  });
+  };
+  // Nor is the thread joined then: giving its stack back would only delay the report.
+  run_with_large_stack(run, kLargeStackBytes,
+                       teardown == Teardown::AtExit ? ThreadEnd::LeftForExit : ThreadEnd::Joined);
   return diagnostics;
 }
 

@@ -164,8 +164,9 @@ class Project {
 /// Builds the project of the merged configuration (reading and parsing every file), enables
 /// the lints and analyses it; returns every diagnostic in report order. Messages go to
 /// `messages` as they arise. Runs on a large stack of its own.
-/// With `Teardown::AtExit` the project is not destroyed: the program is about to end, and
-/// the process's exit gives its memory back at once instead of node by node.
+/// With `Teardown::AtExit` the project is not destroyed and its large-stack thread is left
+/// asleep: the program is about to end, and the process's exit gives their memory back at once
+/// instead of node by node and page by page.
 /// A library std without a usable package standard is an error message.
 /// `files_listed`, when given, runs once before the first parallel step (see `boxed_from_config`).
 enum class Teardown : std::uint8_t { Free, AtExit };

@@ -4,6 +4,7 @@
 #include "data/large_stack.h"
 
 #include <pthread.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,25 @@ TEST(LargeStack, HoldsRecursionBeyondTheDefaultStack) {
   std::size_t result = 0;
   run_with_large_stack([&] { result = recurse(100'000); });
   EXPECT_EQ(result, 100'000u);
+}
+
+// A thread left for the process's exit: its work is done and seen when the call returns, as
+// with a joined one, and the thread itself lives on asleep.
+TEST(LargeStack, AThreadLeftForExitHasDoneItsWorkWhenTheCallReturnsAndLivesOn) {
+  int runs = 0;
+  std::size_t result = 0;
+  pthread_t worker{};
+  run_with_large_stack(
+      [&] {
+        ++runs;
+        result = recurse(100'000);
+        worker = pthread_self();
+      },
+      kLargeStackBytes, ThreadEnd::LeftForExit);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(result, 100'000u);
+  EXPECT_FALSE(pthread_equal(worker, pthread_self()));
+  EXPECT_EQ(pthread_kill(worker, 0), 0) << "the thread is still there";
 }
 
 }  // namespace
