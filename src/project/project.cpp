@@ -598,15 +598,16 @@ std::vector<Diagnostic> analyze_configured_project(Config config, MessageHandler
   // The calling thread takes part in the parallel parse and does the filing and the root
   // analysis itself, so it needs as deep a stack as the workers.
   const auto run = [&] {
-    // Kept for a second run: a file whose parse disagrees with its scan (a malformed one)
-    // voids the first, and every file is then parsed up front. Its messages were all given.
-    Config again = config;
     std::unique_ptr<Project> project =
         Project::boxed_from_config(std::move(config), messages, FileParse::OnDemand, files_listed);
     project->enable_lints();
     project->set_tree_lifetime(TreeLifetime::FreeOnceLinted);
     diagnostics = project->analyze();
+    // A file whose parse disagrees with its scan (a malformed one) voids the run, and every
+    // file is then parsed up front, from the configuration the project kept. Its messages
+    // were all given. (Copied only then: a copy up front held up the start of every run.)
     if (project->filing_disagreed()) {
+      Config again = project->config();
       if (teardown == Teardown::AtExit) static_cast<void>(project.release());
       project.reset();
       DiscardedMessages given;

@@ -430,6 +430,31 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   }
 }
 
+// A file whose parse gives other units than its scan filed voids the run filed from scans; the
+// run parsed up front that follows, from the configuration the first project kept, gives the
+// report a project parsed up front gives, and the messages of the patterns only once.
+TEST_F(ProjectTest, ARunWhoseFilingDisagreesIsRunAgainParsedUpFront) {
+  write("lib/a.vhd", "entity a is\nend entity;\narchitecture rtl of a is\nbegin\nend architecture;\n");
+  // A word at file level that starts no unit: the parse keeps none of the units the scan saw.
+  write("lib/b.vhd", "package p is end package p;\nbegin\nentity e is end;\n");
+  const auto config = [&] { return config_of({library("lib", {"lib/*.vhd", "lib/missing.vhd"})}); };
+  for (std::size_t threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    MessageList up_front_messages;
+    Project up_front = Project::from_config(config(), up_front_messages);
+    up_front.enable_lints();
+    const std::vector<std::string> expected = messages_of(up_front.analyze());
+    ASSERT_FALSE(expected.empty());
+
+    MessageList run_messages;
+    const std::vector<std::string> got = messages_of(analyze_configured_project(config(), run_messages));
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(run_messages.messages.size(), 1u);
+    EXPECT_NE(run_messages.messages[0].message.find("missing.vhd"), std::string::npos);
+  }
+}
+
 // The same through the program itself, byte for byte on standard output, with `-p`.
 TEST_F(ProjectTest, TheProgramPrintsTheSameReportWithAnyThreadCount) {
   const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zevrik";
