@@ -100,11 +100,13 @@ ParsedFile ParseAhead::take() {
   return std::exchange(parsed_, ParsedFile{});
 }
 
-// Half the pool at most: a thread in a parse stays there until it ends, and the steps before
-// the analysis (the installed files' parse above all, which the standard packages wait for)
-// must keep threads of their own. The slot for the thread that waits for them all comes on top.
+// A quarter of the pool at most (one thread at least): a thread in a parse stays there until
+// it ends, and the steps before the analysis (the installed files' parse above all, which the
+// standard packages wait for) must keep threads of their own. A few threads suffice to begin
+// the largest files early, whose parses would otherwise end last. The slot for the thread
+// that waits for them all comes on top.
 ParsesAhead::ParsesAhead(std::size_t threads)
-    : arena_(static_cast<int>(std::max<std::size_t>(1, threads / 2) + 1), 1, tbb::task_arena::priority::low) {}
+    : arena_(static_cast<int>(std::max<std::size_t>(1, threads / 4) + 1), 1, tbb::task_arena::priority::low) {}
 
 ParsesAhead::~ParsesAhead() {
   arena_.execute([&] { group_.wait(); });
