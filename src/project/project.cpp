@@ -384,11 +384,17 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   std::vector<std::vector<std::size_t>> scanned_libraries(count);
   const std::vector<std::string> on_use_names = library_names_of(on_use_libraries_);
   // Every file filed from its scan is parsed once the analysis needs a unit of it. With
-  // threads to spare, the parse begins as the file is read, on whichever thread falls idle
-  // first; a long file's parse then no longer waits for the scans, the filing and the
-  // standard packages before it begins.
-  if (parse == FileParse::OnDemand && worker_threads() > 1 && !parses_ahead_) {
-    parses_ahead_ = std::make_unique<ParsesAhead>(worker_threads());
+  // threads to spare, a long file's parse begins as the file is read, on whichever thread
+  // falls idle first: it then no longer waits for the scans, the filing and the standard
+  // packages before it begins, and ends before the units that wait for it would. A short
+  // one is left to the analysis, which parses it ahead as threads fall idle there; begun
+  // early, its tree would only wait in memory.
+  std::size_t long_file = 0;
+  if (parse == FileParse::OnDemand && worker_threads() > 1) {
+    std::size_t total = 0;
+    for (std::size_t size : sizes) total += size;
+    long_file = std::max<std::size_t>(1, total / (4 * worker_threads()));
+    if (!parses_ahead_) parses_ahead_ = std::make_unique<ParsesAhead>(worker_threads());
   }
   run_largest_first(sizes, [&](std::size_t i) {
     if (deferred[i]) return;
@@ -403,7 +409,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       return;
     }
     std::shared_ptr<ParseAhead> ahead;
-    if (parses_ahead_) {
+    if (parses_ahead_ && long_file > 0 && sizes[i] >= long_file) {
       ahead = std::make_shared<ParseAhead>(parser_, source.value());
       parses_ahead_->add(ahead, sizes[i]);
     }

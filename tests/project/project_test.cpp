@@ -406,6 +406,10 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   write("shared/common.vhd", "package common is\n  constant c : integer := 1 +;\nend package;\n");
   // No unit for a scan to file: parsed where it is read.
   write("lib0/nothing.vhd", "-- no unit here\n");
+  // Long enough for its parse to begin ahead when filed from its scan.
+  std::string long_package = "package long_one is\n";
+  for (int k = 0; k < 400; ++k) long_package += "  constant c" + std::to_string(k) + " : integer := " + std::to_string(k) + ";\n";
+  write("lib1/long.vhd", long_package + "  constant bad : integer := ;\nend package;\n");
   libraries.push_back(library("ieee", {}));
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/numeric_std*.vhdl");
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/std_logic_1164*.vhdl");
