@@ -225,7 +225,8 @@ std::size_t SymbolTable::key_count() const {
   return count;
 }
 
-SymbolCache::SymbolCache(std::shared_ptr<SymbolTable> table) : table_(std::move(table)), slots_(1024) {}
+SymbolCache::SymbolCache(std::shared_ptr<SymbolTable> table)
+    : table_(std::move(table)), entries_(1024), mask_(entries_.size() - 1) {}
 
 std::shared_ptr<SymbolCache> SymbolCache::shared_for_this_thread(const std::shared_ptr<SymbolTable>& table) {
   // Sources are parsed one at a time per worker thread, so one cache serves a thread's files.
@@ -238,31 +239,45 @@ SymbolCache& SymbolCache::for_this_thread(const std::shared_ptr<SymbolTable>& ta
   return *shared_for_this_thread(table);
 }
 
-const SymbolCache::Slot& SymbolCache::insert(std::string_view name, std::uint64_t hash, std::uint64_t head,
-                                             bool is_extended) {
+std::uint64_t SymbolCache::hash_rest(std::uint64_t h, const char* data, std::size_t size) {
+  const char* const end = data + size;
+  for (const char* q = data + 16; q < end; q += 8) {
+    const auto left = static_cast<std::size_t>(end - q);
+    std::uint64_t word = 0;
+    if (left >= 8) {
+      std::memcpy(&word, q, 8);
+    } else {
+      word = tail_word(q, left, end);
+    }
+    h = mix(h, word);
+  }
+  return h;
+}
+
+const SymbolCache::Entry& SymbolCache::insert(std::string_view name, std::uint64_t hash, Head head,
+                                              bool is_extended) {
   // The cache has missed: one exclusive lock finds the name or interns it, where a shared
   // look-up first would take a lock more for every name no other thread has interned yet.
   const Symbol* symbol = table_->insert_record(name, is_extended);
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].hash != 0) i = (i + 1) & mask;
+  if (2 * (used_ + 1) > entries_.size()) grow();
+  std::size_t i = hash & mask_;
+  while (entries_[i].key != nullptr) i = (i + 1) & mask_;
   const std::optional<Kind> keyword = table_->keyword_kind(*symbol);
   // The table returns the symbol stored under exactly this text, so its name can be the key.
-  slots_[i] = Slot{hash, head, symbol->name->data(), static_cast<std::uint32_t>(name.size()),
-                   keyword.value_or(Kind::Identifier), keyword.has_value(), symbol};
+  entries_[i] = Entry{head, symbol->name->data(), symbol, static_cast<std::uint32_t>(name.size()),
+                      keyword.value_or(Kind::Identifier), keyword.has_value()};
   ++used_;
-  return slots_[i];
+  return entries_[i];
 }
 
 void SymbolCache::grow() {
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.size() * 2));
-  const std::size_t mask = slots_.size() - 1;
-  for (Slot& slot : old) {
-    if (slot.hash == 0) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].hash != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+  std::vector<Entry> old = std::exchange(entries_, std::vector<Entry>(entries_.size() * 2));
+  mask_ = entries_.size() - 1;
+  for (const Entry& entry : old) {
+    if (entry.key == nullptr) continue;
+    std::size_t i = hash_of(entry.key, entry.size, entry.head) & mask_;
+    while (entries_[i].key != nullptr) i = (i + 1) & mask_;
+    entries_[i] = entry;
   }
 }
 

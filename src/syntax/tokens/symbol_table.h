@@ -153,11 +153,56 @@ class SymbolCache {
   static std::shared_ptr<SymbolCache> shared_for_this_thread(const std::shared_ptr<SymbolTable>& table);
 
   /// The table's symbol for an ordinary identifier written this way (interned on a miss).
-  const Symbol& intern(std::string_view name) { return *find_or_insert(name.data(), name.size(), name.data() + name.size(), false).symbol; }
+  const Symbol& intern(std::string_view name) {
+    return *find_or_insert(name.data(), name.size(), head_of(name.data(), name.size(), name.data() + name.size()),
+                           false)
+                .symbol;
+  }
   /// The table's symbol for an extended identifier (backslashes included). Extended texts
   /// begin with a backslash and ordinary ones never do, so one map serves both.
   const Symbol& intern_extended(std::string_view name) {
-    return *find_or_insert(name.data(), name.size(), name.data() + name.size(), true).symbol;
+    return *find_or_insert(name.data(), name.size(), head_of(name.data(), name.size(), name.data() + name.size()),
+                           true)
+                .symbol;
+  }
+
+  /// The first sixteen bytes of a name, zero-padded, as two little-endian numbers: a look-up
+  /// compares them in registers, and only the bytes after them in memory.
+  struct Head {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+  };
+  /// The head of the `size` bytes at `data`; the bytes up to `readable` may be read (they
+  /// spare the byte-wise loads), but only the name's own count.
+  [[gnu::always_inline]] static Head head_of(const char* data, std::size_t size, const char* readable) {
+    Head head;
+    if (size >= 8) {
+      std::memcpy(&head.low, data, 8);
+      if (size >= 16) {
+        std::memcpy(&head.high, data + 8, 8);
+      } else if (size > 8) {
+        head.high = tail_word(data + 8, size - 8, readable);
+      }
+    } else {
+      head.low = tail_word(data, size, readable);
+    }
+    return head;
+  }
+
+  /// What the cache knows of a word: its symbol, and its token kind (`Identifier`, or the
+  /// reserved word's).
+  struct Entry {
+    Head head;
+    const char* key = nullptr;  // the symbol's own name; null marks a free entry
+    const Symbol* symbol = nullptr;
+    std::uint32_t size = 0;
+    Kind kind = Kind::Identifier;
+    bool keyword = false;
+  };
+  /// An ordinary identifier or reserved word of `size` bytes at `data`, whose head the
+  /// caller has taken (`head_of`, or the tokenizer's own sixteen-byte load).
+  [[gnu::always_inline]] const Entry& find_word(const char* data, std::size_t size, Head head) {
+    return find_or_insert(data, size, head, false);
   }
 
   /// What a word of the source is: its symbol, and its kind when it is a reserved word.
@@ -168,45 +213,14 @@ class SymbolCache {
   /// An ordinary identifier or reserved word of `size` bytes at `data`; the bytes up to
   /// `readable` may be read (they speed up the hash), but only the word's own count.
   [[gnu::always_inline]] Word intern_word(const char* data, std::size_t size, const char* readable) {
-    const Slot& slot = find_or_insert(data, size, readable, false);
-    return Word{slot.symbol, slot.keyword ? std::optional<Kind>(slot.kind) : std::nullopt};
+    const Entry& entry = find_word(data, size, head_of(data, size, readable));
+    return Word{entry.symbol, entry.keyword ? std::optional<Kind>(entry.kind) : std::nullopt};
   }
 
   const std::shared_ptr<SymbolTable>& table() const { return table_; }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;  // 0 marks a free slot
-    std::uint64_t head = 0;  // the first eight bytes of the key, zero-padded
-    const char* key = nullptr;  // the symbol's own name
-    std::uint32_t size = 0;
-    Kind kind = Kind::Identifier;
-    bool keyword = false;
-    const Symbol* symbol = nullptr;
-  };
-
-  // The hash of a text and its first eight bytes: whole eight-byte words, then the tail
-  // zero-padded, read in one load when the bytes after the text may be read.
-  [[gnu::always_inline]] static std::uint64_t hash_of(const char* data, std::size_t size, const char* readable, std::uint64_t& head) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (size * 0xFF51AFD7ED558CCDULL);
-    std::size_t i = 0;
-    head = 0;
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      if (i == 0) head = word;
-      h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-      h ^= h >> 32;
-    }
-    if (i < size) {
-      const std::uint64_t word = tail_word(data + i, size - i, readable);
-      if (i == 0) head = word;
-      h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
-      h ^= h >> 32;
-    }
-    return h | 1;  // never 0, so a zero hash marks nothing
-  }
-  // The 1 to 7 bytes at `tail` as a little-endian number.
+  // The 1 to 7 bytes at `tail` as a little-endian number (0 for none).
   [[gnu::always_inline]] static std::uint64_t tail_word(const char* tail, std::size_t left, const char* readable) {
     std::uint64_t word = 0;
     if (readable - tail >= 8) {
@@ -233,27 +247,39 @@ class SymbolCache {
     return word;
   }
 
+  [[gnu::always_inline]] static std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+  }
+  // The hash of a name: its size and head, then its later bytes eight at a time (the last
+  // ones zero-padded). Names of sixteen bytes or fewer, nearly all, hash from registers.
+  [[gnu::always_inline]] static std::uint64_t hash_of(const char* data, std::size_t size, Head head) {
+    std::uint64_t h = mix(mix(size * 0xFF51AFD7ED558CCDULL, head.low), head.high);
+    if (size > 16) [[unlikely]] h = hash_rest(h, data, size);
+    return h;
+  }
+  static std::uint64_t hash_rest(std::uint64_t h, const char* data, std::size_t size);
+
   // Inlined into the tokenizer's word reading: a hit costs no call.
-  [[gnu::always_inline]] const Slot& find_or_insert(const char* data, std::size_t size, const char* readable,
-                                                    bool is_extended) {
-    std::uint64_t head;
-    const std::uint64_t hash = hash_of(data, size, readable, head);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.hash == hash && slot.head == head && slot.size == size &&
-          (size <= 8 || std::memcmp(slot.key + 8, data + 8, size - 8) == 0)) {
-        return slot;
+  [[gnu::always_inline]] const Entry& find_or_insert(const char* data, std::size_t size, Head head,
+                                                     bool is_extended) {
+    const std::uint64_t hash = hash_of(data, size, head);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Entry& entry = entries_[i];
+      if (entry.head.low == head.low && entry.head.high == head.high && entry.size == size && entry.key != nullptr &&
+          (size <= 16 || std::memcmp(entry.key + 16, data + 16, size - 16) == 0)) [[likely]] {
+        return entry;
       }
-      if (slot.hash == 0) break;
+      if (entry.key == nullptr) break;
     }
     return insert(std::string_view(data, size), hash, head, is_extended);
   }
-  const Slot& insert(std::string_view name, std::uint64_t hash, std::uint64_t head, bool is_extended);
+  const Entry& insert(std::string_view name, std::uint64_t hash, Head head, bool is_extended);
   void grow();
 
   std::shared_ptr<SymbolTable> table_;
-  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  std::size_t mask_ = 0;
   std::size_t used_ = 0;
 };
 

@@ -56,6 +56,49 @@ constexpr auto kWordChar = [] {
   return q;
 }
 
+// A word read from its first letter: where it ends, and its head for the symbol cache.
+struct ScannedWord {
+  const char* end;
+  SymbolCache::Head head;
+};
+
+#if defined(__SSE2__)
+// Entry n keeps the first n of sixteen bytes.
+alignas(16) constexpr auto kPrefixMasks = [] {
+  std::array<std::array<std::uint8_t, 16>, 17> masks{};
+  for (std::size_t n = 0; n <= 16; ++n) {
+    for (std::size_t i = 0; i < n; ++i) masks[n][i] = 0xFF;
+  }
+  return masks;
+}();
+#endif
+
+// The word that starts at the letter `first`, at most `end`. Most words are shorter than
+// sixteen bytes: one load finds both their end and their head.
+[[gnu::always_inline]] inline ScannedWord scan_word(const char* first, const char* end) {
+#if defined(__SSE2__)
+  if (end - first >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    // Letters and digits by signed compares: the bias moves each range to the bottom of the
+    // signed bytes, where every other byte (those from 0x80 up included) lies above it.
+    const __m128i letter = _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x80 - 'a')),
+                                          _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x80 - '0')),
+                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const __m128i underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+    const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+    const auto n = static_cast<std::size_t>(std::countr_one(word));
+    const __m128i key =
+        _mm_and_si128(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(kPrefixMasks[n].data())));
+    const SymbolCache::Head head{static_cast<std::uint64_t>(_mm_cvtsi128_si64(key)),
+                                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(key, 8)))};
+    return ScannedWord{n < 16 ? first + n : word_end(first + 16, end), head};
+  }
+#endif
+  const char* const q = word_end(first + 1, end);
+  return ScannedWord{q, SymbolCache::head_of(first, static_cast<std::size_t>(q - first), end)};
+}
+
 // The end of the run of spaces and tabs from `q` on, at most `end`.
 [[gnu::always_inline]] inline const char* blank_end(const char* q, const char* end) {
   // Most tokens follow a delimiter or the blanks passed over after the previous token.
@@ -97,6 +140,43 @@ constexpr auto kSingleDelimiter = [] {
   table['`'] = Kind::GraveAccent;
   table['{'] = Kind::LeftBrace;
   table['}'] = Kind::RightBrace;
+  return table;
+}();
+
+// Whether the word at `first` (a letter) may be the base specifier of a bit-string literal: a
+// quote (or a character beyond ASCII, which its reading must report) stands where the base
+// specifier's quote may stand. Only then is it read as one.
+[[gnu::always_inline]] inline bool may_start_bit_string(const char* first, const char* end) {
+  const auto left = static_cast<std::size_t>(end - first);
+  auto may_quote = [&](std::size_t i) {
+    if (i >= left) return false;
+    const auto c = static_cast<std::uint8_t>(first[i]);
+    return c == '"' || c == '%' || c >= 0x80;
+  };
+  switch (ascii_lower(static_cast<std::uint8_t>(first[0]))) {
+    case 'b': case 'o': case 'x': case 'd': return may_quote(1);
+    case 's': case 'u': {
+      if (left < 2) return false;
+      const auto second = static_cast<std::uint8_t>(first[1]);
+      if (second >= 0x80) return true;
+      const int base = ascii_lower(second);
+      return (base == 'b' || base == 'o' || base == 'x') && may_quote(2);
+    }
+    default: return false;
+  }
+}
+
+// What a token's first character starts, for the batch loop: a word, a delimiter that the
+// character alone makes, one that the next character may lengthen (or, for "-" and "/",
+// turn into a comment), or anything else, which the full reader takes.
+enum class Lead : std::uint8_t { Other, Word, Single, Pair };
+constexpr auto kLead = [] {
+  std::array<Lead, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (is_ascii_letter(c)) table[c] = Lead::Word;
+    else if (kSingleDelimiter[c] != kNotSingle) table[c] = Lead::Single;
+  }
+  for (const char c : {'-', '/', ':', '=', '<', '>', '*'}) table[static_cast<std::uint8_t>(c)] = Lead::Pair;
   return table;
 }();
 
@@ -339,35 +419,12 @@ Kind Tokenizer::read_bit_string(std::optional<std::uint32_t> length, BaseSpecifi
 // Inlined into the token dispatch: most tokens are words.
 [[gnu::always_inline]] inline Kind Tokenizer::read_word() {
   const char* const first = p_;
-  const std::size_t left = static_cast<std::size_t>(end_ - first);
-  // A quote (or a character beyond ASCII, which the check must report) where a base
-  // specifier's quote may stand: only then can the word be a bit-string literal.
-  auto may_quote = [&](std::size_t i) {
-    if (i >= left) return false;
-    const auto c = static_cast<std::uint8_t>(first[i]);
-    return c == '"' || c == '%' || c >= 0x80;
-  };
-  auto may_base = [&](int lower) {
-    if (lower == 's' || lower == 'u') {
-      if (left < 2) return false;
-      const auto second = static_cast<std::uint8_t>(first[1]);
-      if (second >= 0x80) return true;
-      const int base = ascii_lower(second);
-      return (base == 'b' || base == 'o' || base == 'x') && may_quote(2);
-    }
-    return may_quote(1);
-  };
-  switch (const int lower = ascii_lower(static_cast<std::uint8_t>(first[0]))) {
-    case 'b': case 'o': case 'x': case 'd': case 's': case 'u': {
-      if (!may_base(lower)) break;
-      const Cursor start = cursor();
-      auto base = read_base_specifier();
-      if (!base) return fail(std::move(base).error());
-      if (base.value()) return read_bit_string(std::nullopt, *base.value());
-      set_cursor(start);
-      break;
-    }
-    default: break;
+  if (may_start_bit_string(first, end_)) {
+    const Cursor start = cursor();
+    auto base = read_base_specifier();
+    if (!base) return fail(std::move(base).error());
+    if (base.value()) return read_bit_string(std::nullopt, *base.value());
+    set_cursor(start);
   }
   const char* const q = word_end(first + 1, end_);
   p_ = q;
@@ -431,7 +488,7 @@ Tokenizer::PopResult Tokenizer::pop() {
   return result;
 }
 
-[[gnu::always_inline]] inline Tokenizer::Popped Tokenizer::pop_token(Token& out) {
+[[gnu::noinline]] Tokenizer::Popped Tokenizer::pop_token(Token& out) {
   unread_blanks_ = 0;
   std::vector<Comment> pending;
   for (;;) {
@@ -562,15 +619,145 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   if (batch_.empty()) batch_.resize(kBatch);
   Token* const batch = batch_.data();
   std::size_t n = 0;
-  Popped popped;
+  Popped popped = Popped::Token;
+  // Words and delimiters on lines of plain ASCII, with no comment after them, are read here
+  // with the cursor in locals, which the stores of the tokens cannot disturb; every other
+  // token is read by pop_token from the cursor's place just before it.
+  const char* const end = end_;
+  const char* p = p_;
+  const char* line_start = line_start_;
+  std::uint32_t line = line_no_;
+  std::uint32_t skew = skew_;
+  std::optional<Kind> previous = previous_kind_;
+  bool fast_stop = false;
   for (;;) {
     Token& token = batch[n];
-    popped = pop_token(token);
-    if (popped != Popped::Token || token.has_comments() || stops[static_cast<std::size_t>(token.kind)]) break;
+    for (;;) {
+      p = blank_end(p, end);
+      if (p == end || *p != '\n') break;
+      ++p;
+      ++line;
+      line_start = p;
+      skew = 0;
+    }
+    const char* const first = p;
+    Kind kind = Kind::Identifier;
+    const Symbol* symbol = nullptr;
+    bool plain = p != end;
+    if (plain) {
+      const auto c = static_cast<std::uint8_t>(*p);
+      switch (kLead[c]) {
+        case Lead::Word: {
+          if (may_start_bit_string(p, end)) {
+            plain = false;
+            break;
+          }
+          const ScannedWord word = scan_word(p, end);
+          const char* const q = word.end;
+          if (q != end && static_cast<std::uint8_t>(*q) >= 0x80) {
+            plain = false;
+            break;
+          }
+          const SymbolCache::Entry& entry = cache_->find_word(p, static_cast<std::size_t>(q - p), word.head);
+          kind = entry.kind;
+          if (!entry.keyword) symbol = entry.symbol;
+          p = q;
+          break;
+        }
+        case Lead::Single:
+          kind = kSingleDelimiter[c];
+          ++p;
+          break;
+        case Lead::Pair: {
+          const int next = p + 1 != end ? static_cast<std::uint8_t>(p[1]) : kEnd;
+          // A second character beyond ASCII may lie above U+00FF, which the full reader reports.
+          plain = next < 0x80;
+          std::size_t length = 1;
+          const auto pair = [&](Kind one, int second, Kind two) {
+            if (next != second) return one;
+            length = 2;
+            return two;
+          };
+          switch (c) {
+            case '-':
+              kind = Kind::Minus;
+              plain = plain && next != '-';
+              break;
+            case '/':
+              kind = pair(Kind::Div, '=', Kind::NE);
+              plain = plain && next != '*';
+              break;
+            case ':': kind = pair(Kind::Colon, '=', Kind::ColonEq); break;
+            case '=': kind = pair(Kind::EQ, '>', Kind::RightArrow); break;
+            case '*': kind = pair(Kind::Times, '*', Kind::Pow); break;
+            case '<':
+              kind = next == '>' ? pair(Kind::LT, '>', Kind::BOX)
+                     : next == '=' ? pair(Kind::LT, '=', Kind::LTE)
+                                   : pair(Kind::LT, '<', Kind::LtLt);
+              break;
+            default:  // '>'
+              kind = next == '=' ? pair(Kind::GT, '=', Kind::GTE) : pair(Kind::GT, '>', Kind::GtGt);
+              break;
+          }
+          p += length;
+          break;
+        }
+        case Lead::Other: plain = false; break;
+      }
+    }
+    std::uint32_t blanks = 0;
+    if (plain) {
+      // A "--" comment may follow on the line, or a character that may lie above U+00FF:
+      // the full reader takes the token then.
+      const char* const q = blank_end(p, end);
+      if (q != end && (*q == '-' || static_cast<std::uint8_t>(*q) >= 0x80)) {
+        const auto second = q + 1 != end ? static_cast<std::uint8_t>(q[1]) : std::uint8_t{0};
+        if (*q != '-' || second == '-' || second >= 0x80) plain = false;
+      }
+      blanks = static_cast<std::uint32_t>(q - p);
+    }
+    if (plain) {
+      const auto column = [&](const char* at) { return static_cast<std::uint32_t>(at - line_start) - skew; };
+      token.kind = kind;
+      token.value_index = symbol != nullptr ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
+      token.has_extra = false;
+      token.extra_lines = 0;
+      token.line = line;
+      token.start_character = column(first);
+      token.end_character = column(p);
+      token.payload = symbol;
+      previous = kind;
+      p += blanks;
+      if (stops[static_cast<std::size_t>(kind)]) {
+        unread_blanks_ = blanks;
+        fast_stop = true;
+        break;
+      }
+    } else {
+      p_ = first;
+      line_start_ = line_start;
+      line_no_ = line;
+      skew_ = skew;
+      previous_kind_ = previous;
+      popped = pop_token(token);
+      if (popped != Popped::Token || token.has_comments() || stops[static_cast<std::size_t>(token.kind)]) break;
+      p = p_;
+      line_start = line_start_;
+      line = line_no_;
+      skew = skew_;
+      previous = previous_kind_;
+    }
     if (++n == kBatch) {
       tokens.insert(tokens.end(), batch, batch + n);
       n = 0;
     }
+  }
+  if (fast_stop) {
+    p_ = p;
+    line_start_ = line_start;
+    line_no_ = line;
+    skew_ = skew;
+    previous_kind_ = previous;
   }
   tokens.insert(tokens.end(), batch, batch + n);
   // The last one read goes out as pop_outside_into hands it over.

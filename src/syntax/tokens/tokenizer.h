@@ -179,7 +179,8 @@ class Tokenizer {
     error_.reset();
     return err;
   }
-  // Reads the next token into `out`, every field written.
+  // Reads the next token into `out`, every field written. Out of line: the batch loop reads
+  // most tokens itself and calls it for the rest.
   Popped pop_token(Token& out);
   // pop() and pop_outside_ignored_regions() build their results in place through these.
   std::optional<TokenError> pop_into(std::optional<Token>& out);

@@ -146,7 +146,63 @@ TEST(IgnoredRegions, DroppedCommentsStillSwitchRegionsOff) {
   }
 }
 
-// The token loop reads plain tokens many at a time and hands every other one to the filter:
+// What the filter gives one token at a time, and what the token loop gives with and without
+// comments kept, as lines "kind line:start-end [comments]" and "error message line".
+struct LoopAndFilter {
+  std::vector<std::string> one_by_one;
+  std::vector<std::string> uncommented;
+  std::vector<std::string> looped[2];
+};
+
+LoopAndFilter read_both_ways(const std::string& text) {
+  auto describe = [](const Token& token, const TokenComments* comments) {
+    const Symbol* symbol = token.symbol();
+    return fmt::format("{}{} {}:{}-{}{}", kind_name(token.kind), symbol ? " " + symbol->to_string() : "", token.line,
+                       token.start_character, token.end_character,
+                       comments ? fmt::format(" [{}]", comments->leading.size() + (comments->trailing ? 1 : 0)) : "");
+  };
+  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
+  const Source source = Source::inline_source("/test/batches.vhd", text);
+  LoopAndFilter both;
+  {
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    for (;;) {
+      auto r = tokenizer.pop_outside_ignored_regions();
+      if (!r) {
+        both.one_by_one.push_back("error " + r.error().message + " " + std::to_string(r.error().pos.range.start.line));
+        continue;
+      }
+      if (!r.value()) break;
+      both.one_by_one.push_back(describe(*r.value(), tokenizer.comments(*r.value())));
+    }
+  }
+  // Without comments kept, the tokens carry none: their counts are not compared then.
+  for (const std::string& item : both.one_by_one) both.uncommented.push_back(item.substr(0, item.find(" [")));
+  for (const KeepComments keep : {KeepComments::Yes, KeepComments::No}) {
+    const auto contents = source.contents();
+    Tokenizer tokenizer(symbols, source, *contents);
+    DiagnosticList diagnostics;
+    const std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
+    // The errors stand where the filter gave them, between the tokens around them.
+    std::vector<std::string>& looped = both.looped[keep == KeepComments::Yes];
+    std::size_t t = 0;
+    std::size_t e = 0;
+    for (const std::string& expected : both.one_by_one) {
+      if (expected.starts_with("error ") && e < diagnostics.size()) {
+        const Diagnostic& d = diagnostics[e++];
+        looped.push_back("error " + d.message + " " + std::to_string(d.pos.range.start.line));
+      } else if (!expected.starts_with("error ") && t < tokens.size()) {
+        const Token& token = tokens[t++];
+        looped.push_back(describe(token, keep == KeepComments::Yes ? tokenizer.comments(token) : nullptr));
+      }
+    }
+    if (t != tokens.size() || e != diagnostics.size()) looped.push_back("more than the filter gave");
+  }
+  return both;
+}
+
+// The token loop reads most tokens itself and hands the rest to the tokenizer one by one:
 // over a source of many batches, with errors, commented tokens and a region at their edges,
 // it must give what the filter gives one token at a time, in the same order.
 TEST(IgnoredRegions, TokenLoopGivesWhatTheFilterGivesOneByOne) {
@@ -159,57 +215,44 @@ TEST(IgnoredRegions, TokenLoopGivesWhatTheFilterGivesOneByOne) {
     if (line == 131) text += "\n-- morvane on";
     text += "\n";
   }
-  auto describe = [](const Token& token, const TokenComments* comments) {
-    return fmt::format("{} {}:{}-{}{}", kind_name(token.kind), token.line, token.start_character, token.end_character,
-                       comments ? fmt::format(" [{}]", comments->leading.size() + (comments->trailing ? 1 : 0)) : "");
-  };
-  auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
-  const Source source = Source::inline_source("/test/batches.vhd", text);
-  std::vector<std::string> one_by_one;
-  {
-    const auto contents = source.contents();
-    Tokenizer tokenizer(symbols, source, *contents);
-    for (;;) {
-      auto r = tokenizer.pop_outside_ignored_regions();
-      if (!r) {
-        one_by_one.push_back("error " + r.error().message + " " + std::to_string(r.error().pos.range.start.line));
-        continue;
-      }
-      if (!r.value()) break;
-      one_by_one.push_back(describe(*r.value(), tokenizer.comments(*r.value())));
-    }
-  }
-  // Without comments kept, the tokens carry none: their counts are not compared then.
-  std::vector<std::string> uncommented;
-  for (const std::string& item : one_by_one) uncommented.push_back(item.substr(0, item.find(" [")));
-  for (const KeepComments keep : {KeepComments::Yes, KeepComments::No}) {
-    const auto contents = source.contents();
-    Tokenizer tokenizer(symbols, source, *contents);
-    DiagnosticList diagnostics;
-    const std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
-    // The errors stand where the filter gave them, between the tokens around them.
-    std::vector<std::string> looped;
-    std::size_t t = 0;
-    std::size_t e = 0;
-    for (const std::string& expected : one_by_one) {
-      if (expected.starts_with("error ") && e < diagnostics.size()) {
-        const Diagnostic& d = diagnostics[e++];
-        looped.push_back("error " + d.message + " " + std::to_string(d.pos.range.start.line));
-      } else if (!expected.starts_with("error ") && t < tokens.size()) {
-        const Token& token = tokens[t++];
-        looped.push_back(describe(token, keep == KeepComments::Yes ? tokenizer.comments(token) : nullptr));
-      }
-    }
-    EXPECT_EQ(t, tokens.size());
-    EXPECT_EQ(e, diagnostics.size());
-    EXPECT_EQ(looped, keep == KeepComments::Yes ? one_by_one : uncommented);
-  }
+  const LoopAndFilter both = read_both_ways(text);
+  EXPECT_EQ(both.looped[1], both.one_by_one);
+  EXPECT_EQ(both.looped[0], both.uncommented);
   // Eleven statements report their "$"; none of them lies in the region.
-  EXPECT_EQ(std::count_if(one_by_one.begin(), one_by_one.end(), [](const std::string& item) {
+  EXPECT_EQ(std::count_if(both.one_by_one.begin(), both.one_by_one.end(), [](const std::string& item) {
               return item.starts_with("error ");
             }),
             11);
-  EXPECT_GT(one_by_one.size(), 3000u);
+  EXPECT_GT(both.one_by_one.size(), 3000u);
+}
+
+// Where the loop must hand a token over: comments right after a delimiter or a word, words that
+// may open a bit-string literal, characters beyond ASCII (above U+00FF too) right after a token
+// or its blanks, words of sixteen bytes and more, and tokens within sixteen bytes of the end.
+TEST(IgnoredRegions, TokenLoopHandsOverWhereTheTokenizerMust) {
+  const char* const cases[] = {
+      "a--c\nb-- d\nc - -d\ne -\xc3\xa9\nf-\xe2\x82\xac",
+      "a;\n-- c\n  --d\nb /* x */ c\n/* y */d",
+      "x<=y;z/=w;q/*c*/r;s/ t;u:=v=>w<>x<<y>>z>=a**b*c",
+      "b\"01\" o\"7\" x\"F\" d\"9\" sx\"F\" ub\"1\" b%01% bo bx\" s u sb ux",
+      "ab\xc3\xa9 cd\xe2\x82\xac ef \xe2\x82\xac gh\t\xc3\xa9 ;\xc3\xa9",
+      "abcdefghijklmno abcdefghijklmnop abcdefghijklmnopq abcdefghijklmnopqrstuvwxyz_0123456789 "
+      "ABCDEFGHIJKLMNOPQRSTU abcdefghijklmnopqrstuvwxyz_0123456780",
+      "\xc3\xa9 a; b c'd e'('x') f.all'g",
+      "a(1) b 12 3.5 16#F# c",
+      "x",
+      "x-",
+      "ab <",
+      "  \t\n\n  z  ",
+  };
+  for (const char* text : cases) {
+    // Each case also at the end of a source longer than sixteen bytes, and alone at its start.
+    for (const std::string& source : {std::string(text), std::string(40, ' ') + "w := 1;\n" + text}) {
+      const LoopAndFilter both = read_both_ways(source);
+      EXPECT_EQ(both.looped[1], both.one_by_one) << source;
+      EXPECT_EQ(both.looped[0], both.uncommented) << source;
+    }
+  }
 }
 
 TEST(IgnoredRegions, RestOfLine) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <thread>
@@ -127,6 +128,33 @@ TEST(SymbolTable, CacheGivesTheTablesIds) {
   std::vector<std::size_t> ids;
   for (int i = 0; i < 5000; ++i) ids.push_back(cache.intern("n" + std::to_string(i)).id);
   for (int i = 0; i < 5000; ++i) EXPECT_EQ(table->insert("N" + std::to_string(i)).id, ids[i]);
+}
+
+// The cache compares a name's first sixteen bytes in registers and the rest in memory: names
+// that differ only past a boundary, or only in length, must stay apart.
+TEST(SymbolTable, CacheTellsNamesApartAtEveryLength) {
+  auto table = SymbolTable::create(VhdlStandard::VHDL2008);
+  SymbolCache cache(table);
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string base = std::string(length - 1, 'a');
+    names.push_back(base + "b");
+    names.push_back(base + "c");
+    // The same with a zero byte inside, which the zero padding must not hide.
+    if (length > 1) names.push_back(std::string(length - 1, '\0') + "b");
+  }
+  std::set<std::size_t> ids;
+  for (const std::string& name : names) ids.insert(cache.intern(name).id);
+  EXPECT_EQ(ids.size(), names.size());
+  // Again after the table has grown past several growths of the cache, in either case.
+  for (int i = 0; i < 3000; ++i) cache.intern("filler_name_beyond_sixteen_" + std::to_string(i));
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(cache.intern(name).id, table->insert(name).id) << name;
+    EXPECT_EQ(cache.intern(upper).id, table->insert(name).id) << name;
+    EXPECT_EQ(cache.intern(upper).to_string(), upper);
+  }
 }
 
 TEST(SymbolTable, ThreadCacheFollowsTheTable) {
