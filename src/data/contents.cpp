@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zevrik {
 namespace {
 
@@ -70,21 +74,42 @@ void LineOffsets::push_wide(std::size_t offset) {
 class ContentsBuilder {
  public:
   // ASCII text without a carriage return, the common case: the text is copied whole and only
-  // the line feeds are looked for.
-  static Contents plain_lines(std::string_view input) {
+  // the line feeds are looked for, in the same pass that makes sure of the case. Gives
+  // nothing for text that holds a carriage return or a byte beyond ASCII.
+  static std::optional<Contents> plain_lines(std::string_view input) {
     Contents c;
-    c.text_.assign(input);
-    c.line_starts_.reserve(input.size() / 32 + 2);
-    c.line_starts_.push_back(0);
-    const char* const data = c.text_.data();
-    const char* const end = data + c.text_.size();
-    for (const char* p = data; p != end;) {
-      const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      p = feed == nullptr ? end : static_cast<const char*>(feed) + 1;
-      c.line_starts_.push_back(static_cast<std::size_t>(p - data));
+    LineOffsets& starts = c.line_starts_;
+    starts.reserve(input.size() / 32 + 2);
+    starts.push_back(0);
+    const char* const data = input.data();
+    const std::size_t size = input.size();
+    std::size_t i = 0;
+    bool special = false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the line feeds' places, and whether any byte has its high bit
+    // set or is a carriage return.
+    __m128i seen = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      seen = _mm_or_si128(seen, _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+      for (auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+           feeds != 0; feeds &= feeds - 1) {
+        starts.push_back(i + static_cast<std::size_t>(std::countr_zero(feeds)) + 1);
+      }
     }
-    if (c.line_starts_.size() == 1) c.line_starts_.clear();
-    c.line_starts_.shrink_to_fit();
+    special = _mm_movemask_epi8(seen) != 0;
+#endif
+    for (; i < size; ++i) {
+      const auto b = static_cast<std::uint8_t>(data[i]);
+      special = special || b >= 0x80 || b == '\r';
+      if (b == '\n') starts.push_back(i + 1);
+    }
+    if (special) return std::nullopt;
+    // The last line need not end with a line feed.
+    if (starts.back() != size) starts.push_back(size);
+    if (starts.size() == 1) starts.clear();
+    starts.shrink_to_fit();
+    c.text_.assign(input);
     return c;
   }
 
@@ -152,25 +177,16 @@ class ContentsBuilder {
   }
 };
 
-namespace {
-
-bool has_carriage_return(std::string_view text) { return text.find('\r') != std::string_view::npos; }
-
-}  // namespace
-
 Contents Contents::from_str(std::string_view text) {
-  if (count_high_bytes(text) == 0) {
-    if (!has_carriage_return(text)) return ContentsBuilder::plain_lines(text);
-    return ContentsBuilder::split<false>(text, text.size());
-  }
+  if (auto plain = ContentsBuilder::plain_lines(text)) return std::move(*plain);
+  if (count_high_bytes(text) == 0) return ContentsBuilder::split<false>(text, text.size());
   const std::string clean = utf8_lossy(text);
   return ContentsBuilder::split<false>(clean, clean.size());
 }
 
 Contents Contents::from_latin1(std::string_view bytes) {
-  const std::size_t high = count_high_bytes(bytes);
-  if (high == 0 && !has_carriage_return(bytes)) return ContentsBuilder::plain_lines(bytes);
-  return ContentsBuilder::split<true>(bytes, bytes.size() + high);
+  if (auto plain = ContentsBuilder::plain_lines(bytes)) return std::move(*plain);
+  return ContentsBuilder::split<true>(bytes, bytes.size() + count_high_bytes(bytes));
 }
 
 namespace {

@@ -84,9 +84,9 @@ TEST(ContentsFromLatin1, WidensBytesAndSplits) {
   EXPECT_EQ(contents.end(), (Position{2, 1}));
 }
 
-// The splitter skips eight plain bytes at a time: a terminator or a byte above 0x7F at any
-// offset of a word, a CR LF pair across two words and one just before the end must all land
-// as the byte-by-byte rules say.
+// The splitters look at eight or sixteen bytes at a time: a terminator or a byte above 0x7F at
+// any offset of the first two blocks, a CR LF pair across two blocks and one just before the end
+// must all land as the byte-by-byte rules say.
 TEST(ContentsFromLatin1, SpecialBytesAtEveryOffsetOfAWord) {
   auto reference = [](const std::string& bytes) {
     std::vector<std::string> lines;
@@ -115,8 +115,8 @@ TEST(ContentsFromLatin1, SpecialBytesAtEveryOffsetOfAWord) {
     return std::pair(lines, ascii);
   };
   for (const char* special : {"\n", "\r", "\r\n", "\xE9", "\x80\n", "\n\n", "\x01"}) {
-    for (std::size_t before = 0; before < 18; ++before) {
-      for (std::size_t after : {0, 1, 7, 8, 9}) {
+    for (std::size_t before = 0; before < 34; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 16}) {
         const std::string bytes = std::string(before, 'a') + special + std::string(after, 'b');
         SCOPED_TRACE(testing::PrintToString(bytes));
         const Contents contents = Contents::from_latin1(bytes);
