@@ -623,12 +623,11 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   // Words and delimiters on lines of plain ASCII, with no comment after them, are read here
   // with the cursor in locals, which the stores of the tokens cannot disturb; every other
   // token is read by pop_token from the cursor's place just before it.
+  // A column is the distance from the line's start and its skew together.
   const char* const end = end_;
   const char* p = p_;
-  const char* line_start = line_start_;
   std::uint32_t line = line_no_;
-  std::uint32_t skew = skew_;
-  std::optional<Kind> previous = previous_kind_;
+  const char* column_base = line_start_ + skew_;
   bool fast_stop = false;
   for (;;) {
     Token& token = batch[n];
@@ -637,8 +636,9 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       if (p == end || *p != '\n') break;
       ++p;
       ++line;
-      line_start = p;
-      skew = 0;
+      line_start_ = p;
+      skew_ = 0;
+      column_base = p;
     }
     const char* const first = p;
     Kind kind = Kind::Identifier;
@@ -717,7 +717,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       blanks = static_cast<std::uint32_t>(q - p);
     }
     if (plain) {
-      const auto column = [&](const char* at) { return static_cast<std::uint32_t>(at - line_start) - skew; };
+      const auto column = [&](const char* at) { return static_cast<std::uint32_t>(at - column_base); };
       token.kind = kind;
       token.value_index = symbol != nullptr ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
       token.has_extra = false;
@@ -726,7 +726,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       token.start_character = column(first);
       token.end_character = column(p);
       token.payload = symbol;
-      previous = kind;
+      previous_kind_ = kind;
       p += blanks;
       if (stops[static_cast<std::size_t>(kind)]) {
         unread_blanks_ = blanks;
@@ -735,17 +735,12 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       }
     } else {
       p_ = first;
-      line_start_ = line_start;
       line_no_ = line;
-      skew_ = skew;
-      previous_kind_ = previous;
       popped = pop_token(token);
       if (popped != Popped::Token || token.has_comments() || stops[static_cast<std::size_t>(token.kind)]) break;
       p = p_;
-      line_start = line_start_;
       line = line_no_;
-      skew = skew_;
-      previous = previous_kind_;
+      column_base = line_start_ + skew_;
     }
     if (++n == kBatch) {
       tokens.insert(tokens.end(), batch, batch + n);
@@ -754,10 +749,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   }
   if (fast_stop) {
     p_ = p;
-    line_start_ = line_start;
     line_no_ = line;
-    skew_ = skew;
-    previous_kind_ = previous;
   }
   tokens.insert(tokens.end(), batch, batch + n);
   // The last one read goes out as pop_outside_into hands it over.
