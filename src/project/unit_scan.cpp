@@ -274,6 +274,43 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
 //
 // The bytes are read 64 at a time into bits of word bytes and marks: blanks and the plain
 // operators between them cost nothing of their own, and each word's end comes from its bits.
+// The ends of the runs both scans pass over whole.
+
+// The end of the run of word bytes from `p`, a byte of the 64-byte block at `base` whose word
+// bytes `words` marks.
+[[gnu::always_inline]] inline std::size_t word_end(std::string_view bytes, std::size_t base, std::uint64_t words,
+                                                   std::size_t p) {
+  const std::size_t offset = p - base;
+  // A block of word bytes only has no end in it (and ctz of zero is undefined).
+  const std::uint64_t rest = ~(words >> offset);
+  if (rest != 0) {
+    const auto length = static_cast<std::size_t>(__builtin_ctzll(rest));
+    if (offset + length < 64) return p + length;
+  }
+  std::size_t end = base + 64;
+  while (end < bytes.size() && is_word_byte(static_cast<unsigned char>(bytes[end]))) ++end;
+  return end;
+}
+
+std::size_t line_end(std::string_view bytes, std::size_t p) {
+  const void* end = std::memchr(bytes.data() + p, '\n', bytes.size() - p);
+  return end == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data());
+}
+
+std::size_t block_comment_end(std::string_view bytes, std::size_t p) {
+  const std::size_t end = bytes.find("*/", p + 2);
+  return end == std::string_view::npos ? bytes.size() : end + 2;
+}
+
+// A literal ends at its closing mark or, left open, at the end of its line. A doubled mark
+// inside reads as two literals side by side, which skips the same bytes.
+std::size_t quoted_end(std::string_view bytes, std::size_t p, char mark) {
+  std::size_t at = p + 1;
+  while (at < bytes.size() && bytes[at] != mark && bytes[at] != '\n') ++at;
+  if (at < bytes.size() && bytes[at] == mark) ++at;
+  return at;
+}
+
 class Lexer {
  public:
   /// With `semicolons`, each `;` is handed out too (a unit ends at one); with `hashes`, each
@@ -307,7 +344,7 @@ class Lexer {
       const auto c = static_cast<unsigned char>(data[p]);
       switch (kClasses[c]) {
         case kLetter: {
-          const std::size_t end = word_end(p);
+          const std::size_t end = word_end(bytes_, base_, words_, p);
           const std::size_t length = end - p;
           word_ = std::string_view(data + p, length);
           hashed_ = hashes_ && (names_ == nullptr || names_->may_hold(c, length));
@@ -326,19 +363,19 @@ class Lexer {
           return Item::Word;
         }
         case kDigit:
-          moved_to(word_end(p));
+          moved_to(word_end(bytes_, base_, words_, p));
           break;
         case kDash:
-          moved_to(p + 1 < size && data[p + 1] == '-' ? line_end(p) : p + 1);
+          moved_to(p + 1 < size && data[p + 1] == '-' ? line_end(bytes_, p) : p + 1);
           break;
         case kSlash:
-          moved_to(p + 1 < size && data[p + 1] == '*' ? block_comment_end(p) : p + 1);
+          moved_to(p + 1 < size && data[p + 1] == '*' ? block_comment_end(bytes_, p) : p + 1);
           break;
         case kQuote:
-          moved_to(quoted_end(p, static_cast<char>(c)));
+          moved_to(quoted_end(bytes_, p, static_cast<char>(c)));
           break;
         case kBackslash:
-          took(Previous::Identifier, quoted_end(p, '\\'));
+          took(Previous::Identifier, quoted_end(bytes_, p, '\\'));
           return Item::Extended;
         case kTick:
           if (!tick_follows_previous(p) && p + 2 < size && data[p + 2] == '\'' && data[p + 1] != '\n') {
@@ -431,39 +468,6 @@ class Lexer {
     moved_to(end);
   }
 
-  // The end of the run of word bytes from `p`, a byte of the current block.
-  [[gnu::always_inline]] std::size_t word_end(std::size_t p) const {
-    const std::size_t offset = p - base_;
-    // A block of word bytes only has no end in it (and ctz of zero is undefined).
-    const std::uint64_t rest = ~(words_ >> offset);
-    if (rest != 0) {
-      const auto length = static_cast<std::size_t>(__builtin_ctzll(rest));
-      if (offset + length < 64) return p + length;
-    }
-    std::size_t end = base_ + 64;
-    while (end < bytes_.size() && is_word_byte(static_cast<unsigned char>(bytes_[end]))) ++end;
-    return end;
-  }
-
-  std::size_t line_end(std::size_t p) const {
-    const void* end = std::memchr(bytes_.data() + p, '\n', bytes_.size() - p);
-    return end == nullptr ? bytes_.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.data());
-  }
-
-  std::size_t block_comment_end(std::size_t p) const {
-    const std::size_t end = bytes_.find("*/", p + 2);
-    return end == std::string_view::npos ? bytes_.size() : end + 2;
-  }
-
-  // A literal ends at its closing mark or, left open, at the end of its line. A doubled mark
-  // inside reads as two literals side by side, which skips the same bytes.
-  std::size_t quoted_end(std::size_t p, char mark) const {
-    std::size_t at = p + 1;
-    while (at < bytes_.size() && bytes_[at] != mark && bytes_[at] != '\n') ++at;
-    if (at < bytes_.size() && bytes_[at] == mark) ++at;
-    return at;
-  }
-
   // As the tokenizer decides: after an identifier, `all`, a closing bracket or a character
   // literal a tick is an attribute's; elsewhere it may open a character literal. The last
   // such token counts only if no other token but blanks and comments came after it.
@@ -473,9 +477,9 @@ class Lexer {
       if (kClasses[c] == kSpace) {
         ++at;
       } else if (c == '-' && bytes_[at + 1] == '-') {
-        at = line_end(at);
+        at = line_end(bytes_, at);
       } else if (c == '/' && bytes_[at + 1] == '*') {
-        at = block_comment_end(at);
+        at = block_comment_end(bytes_, at);
       } else {
         return false;
       }
@@ -558,7 +562,7 @@ class HeaderLexer {
         // A word, a number or an underscore begins: most fail on their first two bytes.
         const auto second = p + 1 < size ? static_cast<unsigned char>(data[p + 1]) : 0;
         if ((kHeaderSeconds[c] & kLetterBits[second]) != 0) {
-          const std::size_t end = word_end(p);
+          const std::size_t end = word_end(bytes_, base_, words_, p);
           const Header header = header_of(std::string_view(data + p, end - p));
           if (header != Header::None) {
             word_ = std::string_view(data + p, end - p);
@@ -572,17 +576,17 @@ class HeaderLexer {
       }
       switch (c) {
         case '-':
-          if (p + 1 < size && data[p + 1] == '-') skip_comment(p, line_end(p));
+          if (p + 1 < size && data[p + 1] == '-') skip_comment(p, line_end(bytes_, p));
           break;
         case '/':
-          if (p + 1 < size && data[p + 1] == '*') skip_comment(p, block_comment_end(p));
+          if (p + 1 < size && data[p + 1] == '*') skip_comment(p, block_comment_end(bytes_, p));
           break;
         case '"':
         case '%':
-          took(Previous::Other, quoted_end(p, static_cast<char>(c)));
+          took(Previous::Other, quoted_end(bytes_, p, static_cast<char>(c)));
           break;
         case '\\':
-          took(Previous::Identifier, quoted_end(p, '\\'));
+          took(Previous::Identifier, quoted_end(bytes_, p, '\\'));
           break;
         case '\'':
           settle(p);
@@ -698,35 +702,6 @@ class HeaderLexer {
         return false;
     }
     return false;
-  }
-
-  std::size_t word_end(std::size_t p) const {
-    const std::size_t offset = p - base_;
-    const std::uint64_t rest = ~(words_ >> offset);
-    if (rest != 0) {
-      const auto length = static_cast<std::size_t>(__builtin_ctzll(rest));
-      if (offset + length < 64) return p + length;
-    }
-    std::size_t end = base_ + 64;
-    while (end < bytes_.size() && is_word_byte(static_cast<unsigned char>(bytes_[end]))) ++end;
-    return end;
-  }
-
-  std::size_t line_end(std::size_t p) const {
-    const void* end = std::memchr(bytes_.data() + p, '\n', bytes_.size() - p);
-    return end == nullptr ? bytes_.size() : static_cast<std::size_t>(static_cast<const char*>(end) - bytes_.data());
-  }
-
-  std::size_t block_comment_end(std::size_t p) const {
-    const std::size_t end = bytes_.find("*/", p + 2);
-    return end == std::string_view::npos ? bytes_.size() : end + 2;
-  }
-
-  std::size_t quoted_end(std::size_t p, char mark) const {
-    std::size_t at = p + 1;
-    while (at < bytes_.size() && bytes_[at] != mark && bytes_[at] != '\n') ++at;
-    if (at < bytes_.size() && bytes_[at] == mark) ++at;
-    return at;
   }
 
   std::string_view bytes_;
