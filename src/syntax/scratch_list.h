@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,13 @@ class ScratchList {
   void push_back(T&& element) { stack_.push_back(std::move(element)); }
   template <typename... Args>
   void emplace_back(Args&&... args) {
-    stack_.emplace_back(std::forward<Args>(args)...);
+    // An aggregate is built with braces where the compiler cannot build it from parentheses
+    // (clang before 16).
+    if constexpr (std::is_constructible_v<T, Args&&...>) {
+      stack_.emplace_back(std::forward<Args>(args)...);
+    } else {
+      stack_.push_back(T{std::forward<Args>(args)...});
+    }
   }
 
   std::size_t size() const { return stack_.size() - base_; }
