@@ -311,20 +311,71 @@ std::size_t quoted_end(std::string_view bytes, std::size_t p, char mark) {
   return at;
 }
 
-class Lexer {
+// Where a scan stands: the 64-byte block it reads (fewer bytes at the end, the rest read as
+// blanks), its word bytes, and the bytes not yet passed over where a word or a mark begins.
+// With `semicolons` each `;` is a mark; `kFirsts` keeps of the words' starts only those whose
+// first letters may begin a header keyword (that scan marks no `;`).
+template <bool kFirsts>
+class BlockCursor {
+ protected:
+  BlockCursor(std::string_view bytes, bool semicolons) : bytes_(bytes), semicolons_(semicolons) {}
+
+  // `in_word` when the byte before `base` continues a word.
+  void load(std::size_t base, bool in_word) {
+    base_ = base;
+    const std::size_t size = bytes_.size();
+    if (base >= size) {
+      words_ = 0;
+      pending_ = 0;
+      return;
+    }
+    const bool semicolons = !kFirsts && semicolons_;
+    BlockBits bits;
+    if (size - base >= 64) {
+      bits = block_bits(bytes_.data() + base, semicolons, kFirsts);
+    } else {
+      alignas(16) std::array<char, 64> tail{};
+      std::memcpy(tail.data(), bytes_.data() + base, size - base);
+      bits = block_bits(tail.data(), semicolons, kFirsts);
+    }
+    words_ = bits.words;
+    std::uint64_t starts = bits.words & ~((bits.words << 1) | (in_word ? 1 : 0));
+    if constexpr (kFirsts) starts &= bits.firsts;
+    pending_ = starts | bits.marks;
+  }
+
+  // The scan goes on at `at`, a token's end: the byte before it never continues a word the
+  // scan must see.
+  [[gnu::always_inline]] void moved_to(std::size_t at) {
+    const std::size_t offset = at - base_;
+    if (offset < 64) {
+      pending_ &= ~std::uint64_t{0} << offset;
+    } else {
+      load(at, false);
+    }
+  }
+
+  std::string_view bytes_;
+  bool semicolons_;
+  std::size_t base_ = 0;
+  std::uint64_t words_ = 0;
+  std::uint64_t pending_ = 0;
+};
+
+class Lexer : BlockCursor<false> {
  public:
   /// With `semicolons`, each `;` is handed out too (a unit ends at one); with `hashes`, each
   /// word's hash is taken.
   Lexer(std::string_view bytes, const ReservedWords& reserved, bool semicolons = false,
         bool hashes = true)
-      : bytes_(bytes), reserved_(&reserved), semicolons_(semicolons), hashes_(hashes) {
+      : BlockCursor(bytes, semicolons), reserved_(&reserved), hashes_(hashes) {
     load(0, false);
   }
 
   /// A lexer that goes on right after the word `word` of `bytes`, with `depth` parentheses
   /// open: as one that had read every item up to it would.
   Lexer(std::string_view bytes, const ReservedWords& reserved, std::string_view word, std::size_t depth)
-      : bytes_(bytes), reserved_(&reserved), semicolons_(false), hashes_(false), word_(word),
+      : BlockCursor(bytes, false), reserved_(&reserved), hashes_(false), word_(word),
         previous_(Previous::Word), depth_(depth) {
     previous_end_ = static_cast<std::size_t>(word.data() - bytes.data()) + word.size();
     load(previous_end_, false);
@@ -428,39 +479,6 @@ class Lexer {
  private:
   enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
 
-  // The 64 bytes from `base` (fewer at the end, the rest read as blanks); `in_word` when the
-  // byte before `base` continues a word.
-  void load(std::size_t base, bool in_word) {
-    base_ = base;
-    const std::size_t size = bytes_.size();
-    if (base >= size) {
-      words_ = 0;
-      pending_ = 0;
-      return;
-    }
-    BlockBits bits;
-    if (size - base >= 64) {
-      bits = block_bits(bytes_.data() + base, semicolons_);
-    } else {
-      alignas(16) std::array<char, 64> tail{};
-      std::memcpy(tail.data(), bytes_.data() + base, size - base);
-      bits = block_bits(tail.data(), semicolons_);
-    }
-    words_ = bits.words;
-    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0))) | bits.marks;
-  }
-
-  // The scan goes on at `at`, a token's end: the byte before it never continues a word the
-  // scan must see.
-  [[gnu::always_inline]] void moved_to(std::size_t at) {
-    const std::size_t offset = at - base_;
-    if (offset < 64) {
-      pending_ &= ~std::uint64_t{0} << offset;
-    } else {
-      load(at, false);
-    }
-  }
-
   // A token that decides what a tick after it is.
   [[gnu::always_inline]] void took(Previous previous, std::size_t end) {
     previous_ = previous;
@@ -498,17 +516,10 @@ class Lexer {
     return false;
   }
 
-  std::string_view bytes_;
   const ReservedWords* reserved_;
-  bool semicolons_ = false;
   bool hashes_ = true;
   bool hashed_ = false;
   const NameIndex* names_ = nullptr;
-  // The current block: its first byte, its word bytes, and the bytes not yet passed over
-  // where a word or a mark begins.
-  std::size_t base_ = 0;
-  std::uint64_t words_ = 0;
-  std::uint64_t pending_ = 0;
   std::string_view word_;
   std::uint64_t hash_ = 0;
   Previous previous_ = Previous::Other;
@@ -538,9 +549,10 @@ enum class Header : std::uint8_t { None, Package, Body, Entity, Context, Configu
 // and a tick is read by the token before it, found by looking back from the tick: every
 // comment and literal is visited, so between the last one and the tick lie only words,
 // numbers, blanks and plain operators.
-class HeaderLexer {
+class HeaderLexer : BlockCursor<true> {
  public:
-  HeaderLexer(std::string_view bytes, const ReservedWords& reserved) : bytes_(bytes), reserved_(&reserved) {
+  HeaderLexer(std::string_view bytes, const ReservedWords& reserved)
+      : BlockCursor(bytes, false), reserved_(&reserved) {
     load(0, false);
   }
 
@@ -619,36 +631,6 @@ class HeaderLexer {
  private:
   enum class Previous : std::uint8_t { Other, Word, Identifier, Close, Character };
 
-  void load(std::size_t base, bool in_word) {
-    base_ = base;
-    const std::size_t size = bytes_.size();
-    if (base >= size) {
-      words_ = 0;
-      pending_ = 0;
-      return;
-    }
-    BlockBits bits;
-    if (size - base >= 64) {
-      bits = block_bits(bytes_.data() + base, false, true);
-    } else {
-      alignas(16) std::array<char, 64> tail{};
-      std::memcpy(tail.data(), bytes_.data() + base, size - base);
-      bits = block_bits(tail.data(), false, true);
-    }
-    words_ = bits.words;
-    // Of the words' starts only those that may be a keyword's or an underscore's.
-    pending_ = (bits.words & ~((bits.words << 1) | (in_word ? 1 : 0)) & bits.firsts) | bits.marks;
-  }
-
-  void moved_to(std::size_t at) {
-    const std::size_t offset = at - base_;
-    if (offset < 64) {
-      pending_ &= ~std::uint64_t{0} << offset;
-    } else {
-      load(at, false);
-    }
-  }
-
   // A token that the bytes after it cannot extend, and that decides a tick after it.
   void took(Previous previous, std::size_t end) {
     previous_ = previous;
@@ -704,11 +686,7 @@ class HeaderLexer {
     return false;
   }
 
-  std::string_view bytes_;
   const ReservedWords* reserved_;
-  std::size_t base_ = 0;
-  std::uint64_t words_ = 0;
-  std::uint64_t pending_ = 0;
   std::string_view word_;
   std::size_t depth_ = 0;
   // The token a tick would follow, as of `settled_`: everything before that has been read.
