@@ -2,6 +2,7 @@
 /// @brief Precedence climbing over binary operators and the dispatch on a primary's first token.
 #include "syntax/expression.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -79,17 +80,37 @@ ExprResult parse_expression(ParsingContext& ctx) {
 
 namespace {
 
+/// The operator a token kind spells with its binary and unary precedence (0: not binary,
+/// not unary, or no operator at all).
+struct OperatorOfKind {
+  Operator op = Operator::And;
+  std::uint8_t binary = 0;
+  std::uint8_t unary = 0;
+};
+
+// Every expression ends by asking the kind of the token after it: one look into a table
+// filled once from the operator rows, instead of two calls.
+const std::array<OperatorOfKind, kKindCount> kOperatorOfKind = [] {
+  std::array<OperatorOfKind, kKindCount> table{};
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    const std::optional<Operator> op = kind_to_operator(static_cast<Kind>(i));
+    if (!op) continue;
+    table[i] = OperatorOfKind{*op, binary_precedence(*op).value_or(0), unary_precedence(*op).value_or(0)};
+  }
+  return table;
+}();
+
+const OperatorOfKind& operator_of_kind(Kind kind) { return kOperatorOfKind[static_cast<std::size_t>(kind)]; }
+
 /// The binary operator at the cursor with its precedence, when it binds tighter than
 /// `min_precedence`; none when the expression ends here.
 std::optional<std::pair<Operator, std::uint8_t>> next_binary_operator(const TokenStream& stream,
                                                                       unsigned min_precedence) {
   const std::optional<Kind> kind = stream.peek_kind();
-  if (!kind || *kind == Kind::RightPar) return std::nullopt;
-  const std::optional<Operator> op = kind_to_operator(*kind);
-  if (!op) return std::nullopt;
-  const std::optional<std::uint8_t> precedence = binary_precedence(*op);
-  if (!precedence || *precedence <= min_precedence) return std::nullopt;
-  return std::make_pair(*op, *precedence);
+  if (!kind) return std::nullopt;
+  const OperatorOfKind& found = operator_of_kind(*kind);
+  if (found.binary <= min_precedence) return std::nullopt;
+  return std::make_pair(found.op, found.binary);
 }
 
 /// A node read by one of the result-returning parsers, moved into the slots.
@@ -223,14 +244,15 @@ std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& it
       break;
   }
 
-  const std::optional<Operator> op = kind_to_operator(token->kind);
-  const std::optional<std::uint8_t> precedence = op ? unary_precedence(*op) : std::nullopt;
-  if (!precedence) return Diagnostic(stream.pos_after_previous(*token), "Expected {expression}", ErrorCode::SyntaxError);
+  const OperatorOfKind& unary = operator_of_kind(token->kind);
+  if (unary.unary == 0) {
+    return Diagnostic(stream.pos_after_previous(*token), "Expected {expression}", ErrorCode::SyntaxError);
+  }
   stream.skip();
   auto operand = std::make_unique<WithTokenSpan<Expression>>();
-  if (auto error = parse_expression_with_precedence_into(ctx, *precedence, operand->item, operand->span)) return error;
+  if (auto error = parse_expression_with_precedence_into(ctx, unary.unary, operand->item, operand->span)) return error;
   span = TokenSpan(t, operand->span.end_token);
-  item.value.emplace<UnaryExpression>(UnaryExpression{OperatorRef{{*op, Reference()}, t}, std::move(operand)});
+  item.value.emplace<UnaryExpression>(UnaryExpression{OperatorRef{{unary.op, Reference()}, t}, std::move(operand)});
   return std::nullopt;
 }
 

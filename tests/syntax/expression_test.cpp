@@ -74,6 +74,36 @@ TEST(ExpressionGrouping, PrefixOperatorsPowAndLeftGrouping) {
   }
 }
 
+TEST(ExpressionGrouping, EveryOperatorPairGroupsByPrecedence) {
+  // a op1 b op2 c: the second operator takes b when it binds tighter, else the first pair
+  // groups; every operator that can stand before an operand does so alone.
+  for (std::size_t i = 0; i < kOperatorCount; ++i) {
+    const Operator first = static_cast<Operator>(i);
+    const std::string first_text(operator_text(first));
+    if (unary_precedence(first)) {
+      auto p = expression(first_text + " a");
+      ASSERT_TRUE(p.ok()) << first_text << ": " << p.error().message;
+      EXPECT_EQ(shape(p.value().item), "(" + first_text + " a)");
+    }
+    const std::optional<std::uint8_t> first_precedence = binary_precedence(first);
+    if (!first_precedence) continue;
+    for (std::size_t j = 0; j < kOperatorCount; ++j) {
+      const Operator second = static_cast<Operator>(j);
+      const std::optional<std::uint8_t> second_precedence = binary_precedence(second);
+      if (!second_precedence) continue;
+      const std::string second_text(operator_text(second));
+      const std::string code = "a " + first_text + " b " + second_text + " c";
+      const std::string grouped = *second_precedence > *first_precedence
+                                      ? "(a " + first_text + " (b " + second_text + " c))"
+                                      : "((a " + first_text + " b) " + second_text + " c)";
+      auto p = expression(code);
+      ASSERT_TRUE(p.ok()) << code << ": " << p.error().message;
+      EXPECT_EQ(shape(p.value().item), grouped) << code;
+      EXPECT_TRUE(p.at_end()) << code;
+    }
+  }
+}
+
 TEST(ExpressionGrouping, LogicalReductionInEveryEdition) {
   for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
     auto p = parse_with("xor a", parse_expression, standard);
