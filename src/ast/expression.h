@@ -243,6 +243,12 @@ struct Expression {
   Name* as_name();
   const QualifiedExpression* as_qualified() const;
 
+  /// Puts `T` in the slot, built from `args`. A slot still the null literal it was made as
+  /// holds nothing to destroy, so the new node is built over it without the variant's
+  /// destructor dispatch, which the parser would otherwise pay for nearly every operand.
+  template <typename T, typename... Args>
+  T& emplace(Args&&... args);
+
  private:
   bool has_children() const;
   void destroy_children();
@@ -662,6 +668,18 @@ inline Expression::~Expression() {
 // destructor, which needs every alternative complete.
 inline Expression::Expression() : value(Literal(Literal::Null{})) {}
 inline Expression::Expression(Name&& name) : value(std::move(name)) {}
+
+template <typename T, typename... Args>
+T& Expression::emplace(Args&&... args) {
+  const Literal* literal = std::get_if<Literal>(&value);
+  if (literal != nullptr && std::holds_alternative<Literal::Null>(literal->value)) {
+    // Reusing the storage of an object whose destructor has no effect is allowed without
+    // running that destructor.
+    std::construct_at(&value, std::in_place_type<T>, std::forward<Args>(args)...);
+    return *std::get_if<T>(&value);
+  }
+  return value.emplace<T>(std::forward<Args>(args)...);
+}
 
 inline Expression Expression::qualified(QualifiedExpression qualified) {
   return Expression(std::make_unique<QualifiedExpression>(std::move(qualified)));

@@ -97,7 +97,7 @@ std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_p
     if (stream.next_kind_is(Kind::RightPar)) {
       const TokenId right_par = stream.get_current_token_id();
       stream.skip();
-      item.value.emplace<ParenthesizedExpression>(ParenthesizedExpression{std::move(inner)});
+      item.emplace<ParenthesizedExpression>(ParenthesizedExpression{std::move(inner)});
       span = TokenSpan(left_par, right_par);
       return std::nullopt;
     }
@@ -121,7 +121,7 @@ std::optional<Diagnostic> read_parenthesized(ParsingContext& ctx, TokenId left_p
 
   auto aggregate = parse_aggregate_rest(ctx, left_par, std::move(choices));
   if (!aggregate) return std::move(aggregate).error();
-  item.value.emplace<Aggregate>(std::move(aggregate->item));
+  item.emplace<Aggregate>(std::move(aggregate->item));
   span = aggregate->span;
   return std::nullopt;
 }

@@ -121,9 +121,10 @@ std::optional<Diagnostic> take_into(ExprResult read, Expression& item, TokenSpan
   return std::nullopt;
 }
 
-/// A literal of one token into the slots.
-std::optional<Diagnostic> literal_into(Literal&& literal, TokenId token, Expression& item, TokenSpan& span) {
-  item.value.emplace<Literal>(std::move(literal));
+/// A literal of one token into the slots, built there from its value.
+template <typename Value>
+std::optional<Diagnostic> literal_into(Value&& value, TokenId token, Expression& item, TokenSpan& span) {
+  item.emplace<Literal>(std::forward<Value>(value));
   span = TokenSpan::single(token);
   return std::nullopt;
 }
@@ -174,12 +175,12 @@ std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& it
   switch (token->kind) {
     case Kind::Null:
       stream.skip();
-      return literal_into(Literal::null(), t, item, span);
+      return literal_into(Literal::Null{}, t, item, span);
 
     case Kind::Identifier:
     case Kind::LtLt: {
       // The name is read straight into the expression that keeps it.
-      Name& name = item.value.emplace<Name>();
+      Name& name = item.emplace<Name>();
       if (auto error = parse_name_into(ctx, name, span)) return error;
       if (stream.next_kind_is(Kind::Tick)) {
         return take_into(parse_qualified_rest(ctx, WithTokenSpan<Name>{std::move(name), span}), item, span);
@@ -196,41 +197,40 @@ std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& it
         auto ident = unit->to_identifier_value(ctx.stream.source(), unit_token);
         if (!ident) return std::move(ident).error();
         stream.skip();
-        PhysicalLiteral physical{value->literal, with_ref(std::move(ident).value())};
-        item.value.emplace<Literal>(std::move(physical));
+        item.emplace<Literal>(PhysicalLiteral{value->literal, with_ref(std::move(ident).value())});
         span = TokenSpan(t, unit_token);
         return std::nullopt;
       }
-      return literal_into(Literal(value->literal), t, item, span);
+      return literal_into(value->literal, t, item, span);
     }
 
     case Kind::StringLiteral: {
       if (stream.nth_kind_is(1, Kind::LeftPar) || stream.nth_kind_is(1, Kind::Dot)) {
         // An operator symbol called or indexed, "+"(a, b), or the prefix of an expanded name, "+".a.
-        return parse_name_into(ctx, item.value.emplace<Name>(), span);
+        return parse_name_into(ctx, item.emplace<Name>(), span);
       }
       const auto* value = token->get_if<StringValue>();
       if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_into(Literal::string(value->text), t, item, span);
+      return literal_into(value->text, t, item, span);
     }
 
     case Kind::BitString: {
       const auto* value = token->get_if<BitStringValue>();
       if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_into(Literal(value->bit_string), t, item, span);
+      return literal_into(value->bit_string, t, item, span);
     }
 
     case Kind::Character: {
       if (stream.nth_kind_is(1, Kind::Tick) && !stream.nth_kind_is(2, Kind::LeftPar)) {
         // An attribute of an enumeration literal: '1''a.
-        return parse_name_into(ctx, item.value.emplace<Name>(), span);
+        return parse_name_into(ctx, item.emplace<Name>(), span);
       }
       const auto* value = token->get_if<CharacterValue>();
       if (value == nullptr) return token->kinds_error(ctx.stream.source(), {token->kind});
       stream.skip();
-      return literal_into(Literal::character(value->byte), t, item, span);
+      return literal_into(Literal::Character{value->byte}, t, item, span);
     }
 
     case Kind::LeftPar:
@@ -252,7 +252,7 @@ std::optional<Diagnostic> parse_primary_into(ParsingContext& ctx, Expression& it
   auto operand = std::make_unique<WithTokenSpan<Expression>>();
   if (auto error = parse_expression_with_precedence_into(ctx, unary.unary, operand->item, operand->span)) return error;
   span = TokenSpan(t, operand->span.end_token);
-  item.value.emplace<UnaryExpression>(UnaryExpression{OperatorRef{{unary.op, Reference()}, t}, std::move(operand)});
+  item.emplace<UnaryExpression>(UnaryExpression{OperatorRef{{unary.op, Reference()}, t}, std::move(operand)});
   return std::nullopt;
 }
 

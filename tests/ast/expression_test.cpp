@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ast/display.h"
 #include "builders.h"
@@ -131,6 +133,27 @@ TEST(ExpressionTest, AssigningOverADeepTreeDestroysIt) {
     E deep = selected_chain(kOtherDepth);
     Name n = std::move(*deep.item.as_name());
     n = Name(sym("y"));
+    done = true;
+  });
+  EXPECT_TRUE(done);
+}
+
+TEST(ExpressionTest, EmplaceBuildsOverAFreshSlotAndReplacesAnyOther) {
+  bool done = false;
+  run_on_small_stack([&] {
+    // The null literal a slot is made as, a literal that owns its text and a deep tree each
+    // give way to the new node; what they owned dies with them (a sanitizer build sees a leak).
+    std::vector<Expression> slots;
+    slots.emplace_back();
+    slots.emplace_back(Literal::string(Latin1String(std::string(100, 'x'))));
+    slots.push_back(std::move(left_chain(kOtherDepth).item));
+    for (Expression& slot : slots) {
+      slot.emplace<Name>(sym("n"));
+      EXPECT_EQ(to_vhdl(slot), "n");
+    }
+    Expression fresh;
+    fresh.emplace<Literal>(Literal::Character{'a'});
+    EXPECT_EQ(to_vhdl(fresh), to_vhdl(Expression(Literal::character('a'))));
     done = true;
   });
   EXPECT_TRUE(done);
