@@ -5,6 +5,7 @@
 #include "syntax/subtype_indication.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,12 +66,19 @@ ParseResult<WithTokenSpan<SubtypeConstraint>> parse_record_constraint_rest(Parsi
   }
 }
 
-/// A discrete range with the span from `first` to the last token it consumed.
-ParseResult<WithTokenSpan<DiscreteRange>> parse_spanned_discrete_range(ParsingContext& ctx) {
+/// A discrete range with the span from `first` to the last token it consumed, read into the
+/// list that keeps it; nothing is left in the list on an error.
+std::optional<Diagnostic> read_spanned_discrete_range(ParsingContext& ctx,
+                                                      std::vector<WithTokenSpan<DiscreteRange>>& ranges) {
   const TokenId first = ctx.stream.get_current_token_id();
-  auto range = parse_discrete_range(ctx);
-  if (!range) return make_err(std::move(range).error());
-  return with_span(std::move(range).value(), TokenSpan(first, ctx.stream.get_last_token_id()));
+  WithTokenSpan<DiscreteRange>& range = ranges.emplace_back();
+  TokenSpan own_span;
+  if (auto error = read_discrete_range(ctx, range.item, own_span)) {
+    ranges.pop_back();
+    return error;
+  }
+  range.span = TokenSpan(first, ctx.stream.get_last_token_id());
+  return std::nullopt;
 }
 
 /// The name-or-range step of a discrete range or an array index, turned into the range or a
@@ -307,10 +315,10 @@ ParseResult<WithTokenSpan<SubtypeConstraint>> parse_constraint(ParsingContext& c
   if (!stream.skip_if_kind(Kind::Open)) {
     if (SpeculativeConstraint::too_deep()) return make_err(nesting_error(ctx));
     SpeculativeConstraint speculative;
-    auto first = parse_spanned_discrete_range(ctx);
-    if (first) array.ranges.push_back(std::move(first).value());
-    else if (is_nesting_error(first.error())) return make_err(std::move(first).error());
-    else index_form = false;
+    if (auto error = read_spanned_discrete_range(ctx, array.ranges)) {
+      if (is_nesting_error(*error)) return make_err(std::move(*error));
+      index_form = false;
+    }
   }
   if (index_form && !stream.at_end() && !stream.next_kind_is(Kind::Comma) && !stream.next_kind_is(Kind::RightPar)) {
     index_form = false;
@@ -327,9 +335,7 @@ ParseResult<WithTokenSpan<SubtypeConstraint>> parse_constraint(ParsingContext& c
     if (token == nullptr) return make_err(stream.eof_error());
     if (token->kind == Kind::Comma) {
       stream.skip();
-      auto range = parse_spanned_discrete_range(ctx);
-      if (!range) return make_err(std::move(range).error());
-      array.ranges.push_back(std::move(range).value());
+      if (auto error = read_spanned_discrete_range(ctx, array.ranges)) return make_err(std::move(*error));
       continue;
     }
     if (token->kind == Kind::RightPar) {
@@ -403,11 +409,65 @@ ParseResult<WithTokenSpan<RangeExpression>> parse_range(ParsingContext& ctx) {
   return make_err(Diagnostic(ctx.get_span(name_or_range->span), "Expected range", ErrorCode::SyntaxError));
 }
 
+std::optional<Diagnostic> read_discrete_range(ParsingContext& ctx, DiscreteRange& range, TokenSpan& span) {
+  // As parse_discrete_range_or_index without "range <>", built where the range stays: a
+  // range is moved nowhere on its way into the tree.
+  TokenStream& stream = ctx.stream;
+  const TokenId first = stream.get_current_token_id();
+  const std::size_t start = stream.get_current_index();
+  const auto in_context = [](Diagnostic error) {
+    // The nesting limit keeps its own message, so every caller can recognise it.
+    if (is_nesting_error(error)) return error;
+    return error.when("parsing discrete_range");
+  };
+  auto left = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, 0, left->item, left->span)) {
+    stream.set_current_index(start);
+    return in_context(std::move(*error));
+  }
+
+  std::optional<Direction> direction;
+  if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
+  else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
+  if (direction) {
+    const std::size_t after_direction = stream.get_current_index();
+    auto right = std::make_unique<WithTokenSpan<Expression>>();
+    if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
+      stream.set_current_index(after_direction);
+      return in_context(std::move(*error));
+    }
+    span = left->span.to(right->span);
+    range.value.emplace<RangeExpression>(RangeConstraint{*direction, std::move(left), std::move(right)});
+    return std::nullopt;
+  }
+
+  Name* name = left->item.as_name();
+  if (name == nullptr) {
+    return in_context(Diagnostic(ctx.get_span(left->span), "Expected name or range", ErrorCode::SyntaxError));
+  }
+  if (is_range_attribute(*name)) {
+    span = left->span;
+    range.value.emplace<RangeExpression>(std::move(std::get<std::unique_ptr<AttributeName>>(name->value)));
+    return std::nullopt;
+  }
+  auto type_mark = name_to_type_mark(ctx, WithTokenSpan<Name>{std::move(*name), left->span});
+  if (!type_mark) return std::move(type_mark).error();
+  std::optional<RangeExpression> constraint;
+  if (stream.skip_if_kind(Kind::Range)) {
+    auto constraint_range = parse_range(ctx);
+    if (!constraint_range) return std::move(constraint_range).error();
+    constraint.emplace(std::move(constraint_range->item));
+  }
+  range.value.emplace<DiscreteSubtype>(DiscreteSubtype{std::move(type_mark).value(), std::move(constraint)});
+  span = TokenSpan(first, stream.get_last_token_id());
+  return std::nullopt;
+}
+
 ParseResult<DiscreteRange> parse_discrete_range(ParsingContext& ctx) {
-  auto index = parse_discrete_range_or_index(ctx, "parsing discrete_range", false);
-  if (!index) return make_err(std::move(index).error());
-  // Without "range <>" the index is always the discrete form.
-  return std::get<WithTokenSpan<DiscreteRange>>(std::move(index->value)).item;
+  ParseResult<DiscreteRange> result(std::in_place);
+  TokenSpan span;
+  if (auto error = read_discrete_range(ctx, *result, span)) result = make_err(std::move(*error));
+  return result;
 }
 
 ParseResult<ArrayIndex> parse_array_index_constraint(ParsingContext& ctx) {

@@ -48,6 +48,11 @@ ParseResult<WithTokenSpan<RangeExpression>> parse_range(ParsingContext& ctx);
 /// A range, or a type mark with an optional "range" constraint. The caller gives it its span.
 ParseResult<DiscreteRange> parse_discrete_range(ParsingContext& ctx);
 
+/// `parse_discrete_range` read into the node that keeps it (a fresh one), with the span of
+/// what was read (a range's own, or from the first token to the last for a subtype); the
+/// error when it fails.
+std::optional<Diagnostic> read_discrete_range(ParsingContext& ctx, DiscreteRange& range, TokenSpan& span);
+
 /// An index of an array type definition: a discrete range, or "type_mark range <>".
 /// The caller gives it its span.
 ParseResult<ArrayIndex> parse_array_index_constraint(ParsingContext& ctx);

@@ -222,6 +222,60 @@ TEST(DiscreteRanges, NameOrRangeAndTheirForms) {
   EXPECT_EQ(range.error().pos.range, range_of(range.code, "x'length"));
 }
 
+TEST(DiscreteRanges, ReadIntoTheNodeWithTheSpanOfWhatWasRead) {
+  // A range spans its own bounds, a subtype from its first token to its last; an index
+  // constraint gives each of its ranges the span of its tokens.
+  struct SpanCase {
+    std::string_view code;
+    std::size_t variant;  // DiscreteRange: 0 Discrete, 1 Range
+    TokenSpan span;
+  };
+  const SpanCase cases[] = {
+      {"0 to 7 loop", 1, TokenSpan(0, 2)},
+      {"(a) downto b loop", 1, TokenSpan(0, 4)},
+      {"t'range loop", 1, TokenSpan(0, 2)},
+      {"ieee.t loop", 0, TokenSpan(0, 2)},
+      {"natural range 0 to 3 loop", 0, TokenSpan(0, 4)},
+  };
+  for (const SpanCase& c : cases) {
+    auto p = parse_with(c.code, [](ParsingContext& ctx) -> ParseResult<WithTokenSpan<DiscreteRange>> {
+      WithTokenSpan<DiscreteRange> range;
+      if (auto error = read_discrete_range(ctx, range.item, range.span)) return make_err(std::move(*error));
+      return range;
+    });
+    ASSERT_TRUE(p.ok()) << c.code << ": " << p.error().message;
+    EXPECT_EQ(p.value().item.value.index(), c.variant) << c.code;
+    EXPECT_EQ(p.value().span, c.span) << c.code;
+    EXPECT_EQ(p.cursor_text(), "loop") << c.code;
+  }
+
+  // Tokens: t ( 0 to 1 , s range 2 to 3 , u )  =  0 1 2 3 4 5 6 7 8 9 10 11 12 13
+  auto index = parse_with("t(0 to 1, s range 2 to 3, u)", parse_subtype_indication);
+  ASSERT_TRUE(index.ok()) << index.error().message;
+  const auto& ranges = index.value().constraint->item.as_array()->ranges;
+  ASSERT_EQ(ranges.size(), 3u);
+  EXPECT_EQ(ranges[0].span, TokenSpan(2, 4));
+  EXPECT_EQ(ranges[1].span, TokenSpan(6, 10));
+  EXPECT_EQ(ranges[2].span, TokenSpan(12, 12));
+  EXPECT_EQ(index.vhdl(), "t(0 to 1, s range 2 to 3, u)");
+}
+
+TEST(DiscreteRanges, NestingLimitKeepsItsOwnMessage) {
+  // Every caller recognises the limit by its message, so no context is added to it.
+  std::string deep;
+  for (int i = 0; i < 10'000; ++i) deep += "(";
+  deep += "a";
+  for (int i = 0; i < 10'000; ++i) deep += ")";
+  for (const std::string& code : {deep + " to 1", "1 to " + deep}) {
+    run_with_large_stack([&] {
+      auto p = parse_with(code, parse_discrete_range);
+      ASSERT_FALSE(p.ok());
+      EXPECT_EQ(p.error().message, "Maximum nesting depth exceeded");
+    });
+    EXPECT_EQ(NestingGuard::depth(), 0u);
+  }
+}
+
 TEST(DiscreteRanges, ArrayIndexes) {
   struct IndexCase {
     std::string_view code;
