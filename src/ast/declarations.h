@@ -430,8 +430,8 @@ struct ArrayIndex {
   std::variant<WithTokenSpan<Name>, WithTokenSpan<DiscreteRange>> value;
 
   ArrayIndex() = default;
-  ArrayIndex(WithTokenSpan<Name> type_mark) : value(std::move(type_mark)) {}
-  ArrayIndex(WithTokenSpan<DiscreteRange> range) : value(std::move(range)) {}
+  ArrayIndex(WithTokenSpan<Name>&& type_mark) : value(std::move(type_mark)) {}
+  ArrayIndex(WithTokenSpan<DiscreteRange>&& range) : value(std::move(range)) {}
 
   const WithTokenSpan<Name>* as_index_subtype() const { return std::get_if<WithTokenSpan<Name>>(&value); }
   const WithTokenSpan<DiscreteRange>* as_discrete() const { return std::get_if<WithTokenSpan<DiscreteRange>>(&value); }

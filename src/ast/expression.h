@@ -275,7 +275,7 @@ struct RangeExpression {
   std::variant<RangeConstraint, std::unique_ptr<AttributeName>> value;
 
   RangeExpression() = default;
-  RangeExpression(RangeConstraint range) : value(std::move(range)) {}
+  RangeExpression(RangeConstraint&& range) : value(std::move(range)) {}
   RangeExpression(std::unique_ptr<AttributeName> attribute) : value(std::move(attribute)) {}
   /// A range attribute name such as a'range.
   static RangeExpression attribute(AttributeName attribute);
@@ -298,9 +298,10 @@ struct DiscreteRange {
   std::variant<DiscreteSubtype, RangeExpression> value;
 
   DiscreteRange() = default;
-  DiscreteRange(DiscreteSubtype discrete) : value(std::move(discrete)) {}
-  DiscreteRange(RangeExpression range) : value(std::move(range)) {}
-  DiscreteRange(RangeConstraint range) : value(RangeExpression(std::move(range))) {}
+  // Taken as rvalues: a node passed by value would move once more on its way in.
+  DiscreteRange(DiscreteSubtype&& discrete) : value(std::move(discrete)) {}
+  DiscreteRange(RangeExpression&& range) : value(std::move(range)) {}
+  DiscreteRange(RangeConstraint&& range) : value(std::in_place_type<RangeExpression>, std::move(range)) {}
 
   const DiscreteSubtype* as_discrete() const { return std::get_if<DiscreteSubtype>(&value); }
   const RangeExpression* as_range() const { return std::get_if<RangeExpression>(&value); }
@@ -500,9 +501,9 @@ struct SubtypeConstraint {
   std::variant<RangeExpression, Array, Record> value;
 
   SubtypeConstraint() = default;
-  SubtypeConstraint(RangeExpression range) : value(std::move(range)) {}
-  SubtypeConstraint(Array array) : value(std::move(array)) {}
-  SubtypeConstraint(Record record) : value(std::move(record)) {}
+  SubtypeConstraint(RangeExpression&& range) : value(std::move(range)) {}
+  SubtypeConstraint(Array&& array) : value(std::move(array)) {}
+  SubtypeConstraint(Record&& record) : value(std::move(record)) {}
 
   const RangeExpression* as_range() const { return std::get_if<RangeExpression>(&value); }
   const Array* as_array() const { return std::get_if<Array>(&value); }

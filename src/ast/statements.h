@@ -67,9 +67,10 @@ struct AssignmentForm {
   std::variant<T, ConditionalValues<T>, SelectedValues<T>> value;
 
   AssignmentForm() = default;
-  AssignmentForm(T simple) : value(std::move(simple)) {}
-  AssignmentForm(ConditionalValues<T> conditional) : value(std::move(conditional)) {}
-  AssignmentForm(SelectedValues<T> selected) : value(std::move(selected)) {}
+  // Taken as rvalues: a form passed by value would move once more on its way in.
+  AssignmentForm(T&& simple) : value(std::move(simple)) {}
+  AssignmentForm(ConditionalValues<T>&& conditional) : value(std::move(conditional)) {}
+  AssignmentForm(SelectedValues<T>&& selected) : value(std::move(selected)) {}
 
   const T* as_simple() const { return std::get_if<T>(&value); }
   const ConditionalValues<T>* as_conditional() const { return std::get_if<ConditionalValues<T>>(&value); }
@@ -131,8 +132,9 @@ struct Target {
   std::variant<Name, Aggregate> value;
 
   Target() = default;
-  Target(Name name) : value(std::move(name)) {}
-  Target(Aggregate aggregate) : value(std::move(aggregate)) {}
+  // Taken as rvalues: a target passed by value would move once more on its way in.
+  Target(Name&& name) : value(std::move(name)) {}
+  Target(Aggregate&& aggregate) : value(std::move(aggregate)) {}
 
   const Name* as_name() const { return std::get_if<Name>(&value); }
   const Aggregate* as_aggregate() const { return std::get_if<Aggregate>(&value); }
