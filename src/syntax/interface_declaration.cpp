@@ -72,12 +72,13 @@ ParseResult<ModeViewIndication> parse_mode_view_indication(ParsingContext& ctx) 
       *view, kind, std::move(*name), of_token, std::move(subtype), TokenSpan(*view, stream.get_last_token_id())};
 }
 
-ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, InterfaceListKind list) {
+/// An interface object declaration read into the list's fresh slot; the error when it fails.
+std::optional<Diagnostic> read_interface_object(ParsingContext& ctx, InterfaceListKind list,
+                                                InterfaceDeclaration& slot) {
   TokenStream& stream = ctx.stream;
   const TokenId start = stream.get_current_token_id();
-  // Every path returns this one result: the declaration is built where it is returned, its
-  // subtype read in place (interface lists are long, and each move walks a subtype whole).
-  ParseResult<InterfaceDeclaration> result(std::in_place);
+  // The declaration is built in the list's slot (a fresh one), its subtype read in place:
+  // interface lists are long, and each move walks a subtype whole.
   std::optional<WithToken<ObjectClass>> written_class;
   if (auto token = stream.pop_if_kind(Kind::Signal))
     written_class = with_token(ObjectClass::Signal, *token);
@@ -87,27 +88,17 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
     written_class = with_token(ObjectClass::Variable, *token);
 
   std::vector<WithDecl<Ident>> idents;
-  if (auto error = read_declared_identifiers(ctx, idents)) {
-    result = make_err(std::move(*error));
-    return result;
-  }
+  if (auto error = read_declared_identifiers(ctx, idents)) return error;
   auto colon = stream.expect_kind(Kind::Colon);
-  if (!colon) {
-    result = make_err(std::move(colon).error());
-    return result;
-  }
+  if (!colon) return std::move(colon).error();
 
   if (stream.next_kind_is(Kind::View)) {
     // A view-mode object records no class, and none is checked.
     auto view = parse_mode_view_indication(ctx);
-    if (!view) {
-      result = make_err(std::move(view).error());
-      return result;
-    }
-    result->value = InterfaceObjectDeclaration{list, std::move(idents), *colon,
-                                               ModeIndication(std::move(view).value()),
-                                               TokenSpan(start, stream.get_last_token_id())};
-    return result;
+    if (!view) return std::move(view).error();
+    slot.value = InterfaceObjectDeclaration{list, std::move(idents), *colon, ModeIndication(std::move(view).value()),
+                                            TokenSpan(start, stream.get_last_token_id())};
+    return std::nullopt;
   }
 
   std::optional<WithToken<Mode>> mode;
@@ -127,33 +118,24 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
     object_class = ObjectClass::Variable;
   }
 
-  InterfaceObjectDeclaration& object = std::get<InterfaceObjectDeclaration>(result->value);
+  InterfaceObjectDeclaration& object = std::get<InterfaceObjectDeclaration>(slot.value);
   SimpleModeIndication& simple = std::get<SimpleModeIndication>(object.mode.value);
-  if (auto error = read_subtype_indication(ctx, simple.subtype_indication)) {
-    result = make_err(std::move(*error));
-    return result;
-  }
+  if (auto error = read_subtype_indication(ctx, simple.subtype_indication)) return error;
   simple.bus = stream.skip_if_kind(Kind::Bus);
   if (stream.skip_if_kind(Kind::ColonEq)) {
     simple.expression = std::make_unique<WithTokenSpan<Expression>>();
-    if (auto error = parse_expression_into(ctx, simple.expression->item, simple.expression->span)) {
-      result = make_err(std::move(*error));
-      return result;
-    }
+    if (auto error = parse_expression_into(ctx, simple.expression->item, simple.expression->span)) return error;
   }
 
   // The class checks fire only for a written class: a missing one defaults to the allowed one.
   if (object_class == ObjectClass::Constant && mode && mode->item != Mode::In) {
-    result = make_err(error_at(ctx, mode->token, "Interface constant declaration may only have mode=in"));
-    return result;
+    return error_at(ctx, mode->token, "Interface constant declaration may only have mode=in");
   }
   if (written_class && list == InterfaceListKind::Port && object_class != ObjectClass::Signal) {
-    result = make_err(error_at(ctx, written_class->token, "Port list only allows signal object class"));
-    return result;
+    return error_at(ctx, written_class->token, "Port list only allows signal object class");
   }
   if (written_class && list == InterfaceListKind::Generic && object_class != ObjectClass::Constant) {
-    result = make_err(error_at(ctx, written_class->token, "Generic list only allows constant object class"));
-    return result;
+    return error_at(ctx, written_class->token, "Generic list only allows constant object class");
   }
 
   simple.mode = mode;
@@ -162,7 +144,7 @@ ParseResult<InterfaceDeclaration> parse_interface_object(ParsingContext& ctx, In
   object.idents = std::move(idents);
   object.colon_token = *colon;
   object.span = TokenSpan(start, stream.get_last_token_id());
-  return result;
+  return std::nullopt;
 }
 
 ParseResult<InterfaceDeclaration> parse_interface_file(ParsingContext& ctx) {
@@ -267,39 +249,46 @@ std::optional<Diagnostic> skip_generic_type_class(ParsingContext& ctx) {
   return stream.eof_error();
 }
 
-ParseResult<InterfaceDeclaration> parse_interface_element(ParsingContext& ctx, InterfaceListKind list) {
+/// One element of an interface list, read into the list's fresh slot; the error when it fails.
+std::optional<Diagnostic> read_interface_element(ParsingContext& ctx, InterfaceListKind list,
+                                                 InterfaceDeclaration& slot) {
+  const auto put = [&slot](ParseResult<InterfaceDeclaration> read) -> std::optional<Diagnostic> {
+    if (!read) return std::move(read).error();
+    slot = std::move(read).value();
+    return std::nullopt;
+  };
   const Token& token = *ctx.stream.peek();
   switch (token.kind) {
     case Kind::Signal:
     case Kind::Constant:
     case Kind::Variable:
     case Kind::Identifier:
-      return parse_interface_object(ctx, list);
+      return read_interface_object(ctx, list, slot);
     case Kind::File:
-      return parse_interface_file(ctx);
+      return put(parse_interface_file(ctx));
     case Kind::Type: {
       ctx.stream.skip();
       auto ident = ctx.stream.expect_ident();
-      if (!ident) return make_err(std::move(ident).error());
+      if (!ident) return std::move(ident).error();
       bool has_class = false;
       if (ctx.stream.next_kind_is(Kind::Is)) {
         has_class = !ctx.stream.nth_kind_is(1, Kind::Private);
-        if (auto error = skip_generic_type_class(ctx)) return make_err(std::move(*error));
+        if (auto error = skip_generic_type_class(ctx)) return error;
       }
-      return InterfaceDeclaration(InterfaceTypeDeclaration{with_decl(std::move(ident).value()), has_class});
+      slot = InterfaceDeclaration(InterfaceTypeDeclaration{with_decl(std::move(ident).value()), has_class});
+      return std::nullopt;
     }
     case Kind::Pure:
     case Kind::Impure:
     case Kind::Function:
     case Kind::Procedure:
-      return parse_interface_subprogram(ctx);
+      return put(parse_interface_subprogram(ctx));
     case Kind::Package:
-      return parse_interface_package(ctx);
+      return put(parse_interface_package(ctx));
     default:
-      return make_err(
-          kinds_error(ctx.stream.pos_after_previous(token),
-                      {Kind::Signal, Kind::Constant, Kind::Variable, Kind::Identifier, Kind::File, Kind::Type,
-                       Kind::Function, Kind::Procedure, Kind::Impure, Kind::Pure, Kind::Package}));
+      return kinds_error(ctx.stream.pos_after_previous(token),
+                         {Kind::Signal, Kind::Constant, Kind::Variable, Kind::Identifier, Kind::File, Kind::Type,
+                          Kind::Function, Kind::Procedure, Kind::Impure, Kind::Pure, Kind::Package});
   }
 }
 
@@ -341,7 +330,7 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
   TokenStream& stream = ctx.stream;
   auto left = stream.expect_kind(Kind::LeftPar);
   if (!left) return make_err(std::move(left).error());
-  // Each element moves once, into room taken at once: its declarations can be long.
+  // The room is taken at once: an element is read in place, and its declarations can be long.
   std::vector<InterfaceDeclaration> items;
   items.reserve(expected_list_length(stream, Kind::SemiColon));
 
@@ -360,9 +349,10 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
     }
 
     const std::size_t element_start = stream.get_current_index();
-    auto element = parse_interface_element(ctx, kind);
-    if (!element) {
-      ctx.diagnostics.push(std::move(element).error());
+    // Read where it stays: the room was taken for the whole list.
+    if (auto error = read_interface_element(ctx, kind, items.emplace_back())) {
+      items.pop_back();
+      ctx.diagnostics.push(std::move(*error));
       auto recovery = recover_element(ctx, kind, element_start);
       if (!recovery) return make_err(std::move(recovery).error());
       if (*recovery == Recovery::ListClosed) {
@@ -371,7 +361,6 @@ ParseResult<InterfaceList> parse_interface_list(ParsingContext& ctx, InterfaceLi
       }
       continue;
     }
-    items.push_back(std::move(element).value());
 
     token = stream.peek();
     if (token == nullptr) {
