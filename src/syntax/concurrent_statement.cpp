@@ -184,10 +184,12 @@ ParseResult<ConcurrentStatements> parse_concurrent_statements(ParsingContext& ct
     // statement starts with.
     auto read_statement = [&]() -> ParseResult<ConcurrentStatement> {
       if (token->kind != Kind::Identifier) return parse_concurrent_statement(ctx, label);
-      auto name = parse_name(ctx);
-      if (!name) return make_err(std::move(name).error());
-      if (!stream.skip_if_kind(Kind::Colon)) return name_target(ctx, std::move(name).value());
-      auto ident = expect_simple_name(ctx, std::move(name).value());
+      // Read into the target, which keeps the name unless a ":" makes it the label.
+      WithTokenSpan<Target> target;
+      Name& name = std::get<Name>(target.item.value);
+      if (auto error = parse_name_into(ctx, name, target.span)) return make_err(std::move(*error));
+      if (!stream.skip_if_kind(Kind::Colon)) return parse_target_led_concurrent_statement(ctx, std::move(target));
+      auto ident = expect_simple_name(ctx, WithTokenSpan<Name>{std::move(name), target.span});
       if (!ident) return make_err(std::move(ident).error());
       label = std::move(ident).value();
       start = stream.get_current_token_id();

@@ -165,18 +165,19 @@ ParseResult<SequentialStatements> parse_sequential_statements(ParsingContext& ct
     // Built by the one call that reads it, with no placeholder made first and replaced.
     ParseResult<SequentialStatement> statement = [&]() -> ParseResult<SequentialStatement> {
       if (token->kind != Kind::Identifier) return parse_sequential_statement(ctx, label);
-      // A leading name is either a label (followed by ":") or the statement's target.
-      auto name = parse_name(ctx);
-      if (!name) return make_err(std::move(name).error());
+      // A leading name is either a label (followed by ":") or the statement's target: it is
+      // read into the target, which keeps it in the common case.
+      WithTokenSpan<Target> target;
+      Name& name = std::get<Name>(target.item.value);
+      if (auto error = parse_name_into(ctx, name, target.span)) return make_err(std::move(*error));
       if (stream.skip_if_kind(Kind::Colon)) {
-        auto ident = expect_simple_name(ctx, std::move(name).value());
+        auto ident = expect_simple_name(ctx, WithTokenSpan<Name>{std::move(name), target.span});
         if (!ident) return make_err(std::move(ident).error());
         label = std::move(ident).value();
         start = stream.get_current_token_id();
         return parse_sequential_statement(ctx, label);
       }
-      const TokenSpan span = name->span;
-      return parse_target_led_sequential_statement(ctx, with_span(Target(std::move(name->item)), span));
+      return parse_target_led_sequential_statement(ctx, std::move(target));
     }();
 
     if (statement) {
