@@ -45,10 +45,14 @@ Result<std::string_view, std::error_code> read_into_buffer(const FilePath& path,
   return read_file_into(path.native(), buffers.local());
 }
 
+Source source_of(const FilePath& path, std::string_view bytes) {
+  return Source(FileId::create(path.native()), Contents::from_latin1(bytes));
+}
+
 Result<Source, std::error_code> read_source(const FilePath& path, ReadBuffers& buffers) {
   auto bytes = read_into_buffer(path, buffers);
   if (!bytes) return make_err(bytes.error());
-  return Source(FileId::create(path.native()), Contents::from_latin1(bytes.value()));
+  return source_of(path, bytes.value());
 }
 
 }  // namespace
@@ -176,7 +180,7 @@ namespace {
 
 // An installed file, read and scanned for its headers, parsed only once a unit of it can be
 // needed. Its bytes are not kept: most installed files are never needed, and the few that are
-// are read again, for their words and for their parse.
+// are read again, once, for their words and their parse.
 struct DeferredFile {
   std::size_t size = 0;
   UnitScan scan;
@@ -184,6 +188,8 @@ struct DeferredFile {
   // the words it holds, and the libraries it uses whole.
   std::vector<std::size_t> words;
   std::vector<std::string> whole_libraries;
+  // The source its words were read from, for its parse.
+  std::optional<Source> source;
 };
 
 // Gathers the words of the given deferred files, by index.
@@ -342,7 +348,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       scanned[i] = make_err(bytes.error());
       return;
     }
-    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard), {}, {}};
+    scanned[i] = DeferredFile{bytes.value().size(), scan_unit_headers(bytes.value(), parser_.standard), {}, {}, {}};
   });
   const auto deferred_file = [&](std::size_t i) -> DeferredFile* {
     return deferred[i] && scanned[i] && scanned[i]->ok() ? &scanned[i]->value() : nullptr;
@@ -482,8 +488,8 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
     used_names.insert(used_names.end(), scanned_names[i].begin(), scanned_names[i].end());
     used_libraries.insert(used_libraries.end(), scanned_libraries[i].begin(), scanned_libraries[i].end());
   }
-  // A needed file's words, from a second read: its parse reads it again anyway. Unreadable
-  // now, it has none, and its parse reports it.
+  // A needed file's words, from a second read, whose source its parse takes. Unreadable now,
+  // it has none, and its parse reads it again and reports it.
   const GatherWords gather = [&](const std::vector<std::size_t>& round) {
     std::vector<std::size_t> round_sizes(round.size());
     for (std::size_t k = 0; k < round.size(); ++k) round_sizes[k] = deferred_file(round[k])->size;
@@ -494,6 +500,7 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
       NamedWords words = named_words(bytes.value(), parser_.standard, index);
       file.words = std::move(words.names);
       file.whole_libraries = std::move(words.whole_libraries);
+      file.source = source_of(entries[round[k]].first, bytes.value());
     });
   };
   const std::vector<char> needed = reachable_files(deferred_files, libraries_of, library_names_of(on_use_libraries_),
@@ -514,6 +521,11 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   for (std::size_t k = 0; k < to_parse.size(); ++k) needed_sizes[k] = deferred_file(to_parse[k])->size;
   run_largest_first(needed_sizes, [&](std::size_t k) {
     const std::size_t i = to_parse[k];
+    if (std::optional<Source>& source = deferred_file(i)->source) {
+      parsed[k] = parse_source(parser_, std::move(*source), std::move(entries[i].second));
+      source.reset();
+      return;
+    }
     parsed[k] = read_and_parse(parser_, entries[i].first, std::move(entries[i].second), {}, nullptr, &buffers);
   });
   for (std::size_t k = 0; k < to_parse.size(); ++k) {
