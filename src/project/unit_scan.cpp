@@ -169,10 +169,14 @@ class ReservedWords {
       std::size_t slot = static_cast<std::size_t>(lower_hash(text.data(), text.size(), text.size())) & kMask;
       while (!slots_[slot].empty()) slot = (slot + 1) & kMask;
       slots_[slot] = text;
+      if (text.size() >= 2) lengths_[pair_slot(text[0], text[1])] |= length_bit(text.size());
     }
   }
   bool holds(std::string_view word) const {
-    if (word.size() > longest_) return false;
+    // Most words before a tick are names: their first two letters and length rule them out.
+    if (word.size() > longest_ || word.size() < 2 || (lengths_[pair_slot(word[0], word[1])] & length_bit(word.size())) == 0) {
+      return false;
+    }
     for (std::size_t slot = static_cast<std::size_t>(lower_hash(word.data(), word.size(), word.size())) & kMask;
          !slots_[slot].empty(); slot = (slot + 1) & kMask) {
       if (equals_lower(word, slots_[slot])) return true;
@@ -182,7 +186,15 @@ class ReservedWords {
 
  private:
   static constexpr std::size_t kMask = 255;  // a quarter full or less
+  // A letter's slot is the same in either case; other bytes share slots with letters.
+  static std::size_t pair_slot(char first, char second) {
+    return ((static_cast<unsigned char>(first) | 0x20U) & 31U) * 32 + ((static_cast<unsigned char>(second) | 0x20U) & 31U);
+  }
+  static std::uint32_t length_bit(std::size_t length) { return std::uint32_t{1} << (length < 31 ? length : 31); }
   std::array<std::string_view, kMask + 1> slots_{};
+  // Per slot of a word's first two bytes, a bit per length of the reserved words there (the
+  // last for 31 bytes or more).
+  std::array<std::uint32_t, 32 * 32> lengths_{};
   std::size_t longest_ = 0;
 };
 
@@ -221,8 +233,9 @@ constexpr std::array<std::uint32_t, 256> kHeaderSeconds = [] {
 struct BlockBits {
   std::uint64_t words = 0;
   std::uint64_t marks = 0;
-  /// When asked for: the bytes that may begin a header keyword (a, b, c, e, g or p in either
-  /// case) and the underscore, which begins no word but may stand before one.
+  /// When asked for: bytes that may begin a header keyword (a to g or p in either case, and
+  /// some bytes beyond ASCII that the scan then passes over) and the underscore, which begins
+  /// no word but may stand before one.
   std::uint64_t firsts = 0;
 };
 
@@ -248,12 +261,13 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
     bits.words |= std::uint64_t{word_bits(v)} << (16 * k);
     bits.marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(marks))} << (16 * k);
     if (firsts) {
-      const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
-      const __m128i egp = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('e')),
-                                                    _mm_cmpeq_epi8(folded, _mm_set1_epi8('g'))),
-                                       _mm_cmpeq_epi8(folded, _mm_set1_epi8('p')));
-      const __m128i first = _mm_or_si128(_mm_or_si128(in_range(folded, 'a', 3), egp),
-                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+      // a to g and p, a little more than the keywords begin with, in two compares of the
+      // sum `word_bits` makes for the letters (the shared add is computed once).
+      const __m128i from_a =
+          _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+      const __m128i letters = _mm_or_si128(_mm_cmplt_epi8(from_a, _mm_set1_epi8(static_cast<char>(-128 + 7))),
+                                           _mm_cmpeq_epi8(from_a, _mm_set1_epi8(static_cast<char>(-128 + 'p' - 'a'))));
+      const __m128i first = _mm_or_si128(letters, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
       bits.firsts |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(first))} << (16 * k);
     }
   }
@@ -306,6 +320,19 @@ std::size_t block_comment_end(std::string_view bytes, std::size_t p) {
 // inside reads as two literals side by side, which skips the same bytes.
 std::size_t quoted_end(std::string_view bytes, std::size_t p, char mark) {
   std::size_t at = p + 1;
+#if defined(__SSE2__)
+  // Report texts run long: sixteen bytes at a time while that many are left.
+  const __m128i marks = _mm_set1_epi8(mark);
+  for (; bytes.size() - at >= 16; at += 16) {
+    const __m128i v = load16(bytes.data() + at);
+    const auto stops = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, marks), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    if (stops != 0) {
+      at += static_cast<std::size_t>(__builtin_ctz(stops));
+      return bytes[at] == mark ? at + 1 : at;
+    }
+  }
+#endif
   while (at < bytes.size() && bytes[at] != mark && bytes[at] != '\n') ++at;
   if (at < bytes.size() && bytes[at] == mark) ++at;
   return at;

@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "syntax/tokens/kind.h"
+#include "syntax/tokens/symbol_table.h"
 
 namespace zevrik {
 namespace {
@@ -198,6 +203,55 @@ TEST(UnitScan, ReadsATickBeforeAHeaderByTheTokenBeforeIt) {
         const UnitScan scan = scan_unit_headers(text, VhdlStandard::VHDL2008);
         EXPECT_EQ(scan.unit_keys, c.hidden ? Names{} : Names{"p:p"});
         EXPECT_EQ(holds(scan.declared, "p"), !c.hidden);
+      }
+    }
+  }
+}
+
+// After every reserved word but `all`, in any letter case, a tick may open a character
+// literal; after a name of the same first letters and length it is an attribute's, and the
+// quote after it opens a string that hides the header.
+TEST(UnitScan, ReadsATickAfterEveryReservedWordAndNoOtherWord) {
+  for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008, VhdlStandard::VHDL2019}) {
+    std::vector<std::string> reserved;
+    for (Kind kind : reserved_words(standard)) reserved.emplace_back(kind_str(kind));
+    for (const std::string& word : reserved) {
+      std::string upper = word;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // The same first letters and length, the last letter changed to make a name.
+      std::string name = word;
+      for (char last = 'a'; std::find(reserved.begin(), reserved.end(), name) != reserved.end(); ++last) {
+        name.back() = last;
+      }
+      const bool opens = word != "all";
+      for (const auto& [before, literal] :
+           std::vector<std::pair<std::string, bool>>{{word, opens}, {upper, opens}, {name, false}}) {
+        const std::string text = "x := " + before + "'\"'; package p is end;";
+        SCOPED_TRACE(text);
+        EXPECT_EQ(scan_unit_headers(text, standard).unit_keys, literal ? Names{"p:p"} : Names{});
+      }
+    }
+  }
+}
+
+// A string, a literal of percent signs or an extended identifier of any length ends at its
+// closing mark or, left open, at the end of its line or of the file, however many bytes are
+// left after it.
+TEST(UnitScan, PassesOverLiteralsOfAnyLengthToTheirEnd) {
+  for (const char mark : {'"', '%', '\\'}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      const std::string inside = std::string(length / 2, 'a') + (length % 2 ? "package i is" : "") +
+                                 std::string(length / 2, ' ');
+      const std::string closed = "x := " + std::string(1, mark) + inside + std::string(1, mark) + "; package p is end;";
+      const std::string open = "x := " + std::string(1, mark) + inside + "\npackage q is end;";
+      const std::string at_end = "x := " + std::string(1, mark) + inside + " package r is";
+      for (const auto& [text, key] : std::vector<std::pair<std::string, Names>>{
+               {closed, {"p:p"}}, {open, {"p:q"}}, {at_end, {}}}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(scan_unit_headers(text, VhdlStandard::VHDL2008).unit_keys, key);
+        const std::optional<std::vector<ScannedUnit>> units = scan_design_units(text, VhdlStandard::VHDL2008);
+        ASSERT_TRUE(units.has_value());
+        EXPECT_EQ(units->size(), key.size());
       }
     }
   }
