@@ -118,6 +118,29 @@ alignas(16) constexpr auto kPrefixMasks = [] {
   return q;
 }
 
+// The end of the run of plain ASCII bytes from `q` on, at most `end`, that a literal closed by
+// `delimiter` copies as they stand: it stops at the delimiter, a line feed or a byte from 0x80 up.
+[[gnu::always_inline]] inline const char* literal_run_end(const char* q, const char* end, std::uint8_t delimiter) {
+#if defined(__SSE2__)
+  // Report texts run long: sixteen bytes at a time.
+  const __m128i closing = _mm_set1_epi8(static_cast<char>(delimiter));
+  while (end - q >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, closing), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                      _mm_cmplt_epi8(bytes, _mm_setzero_si128()));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (mask != 0) return q + std::countr_zero(mask);
+    q += 16;
+  }
+#endif
+  while (q != end) {
+    const auto b = static_cast<std::uint8_t>(*q);
+    if (b == delimiter || b == '\n' || b >= 0x80) break;
+    ++q;
+  }
+  return q;
+}
+
 // The kind of each character that is a whole delimiter by itself, whatever follows it, or
 // kNotSingle. ("-" starts a comment only when doubled, which is seen before a token is read.)
 constexpr Kind kNotSingle = static_cast<Kind>(0xFF);
@@ -768,12 +791,7 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
   bool multi_line = false;
   for (;;) {
     // Plain ASCII runs are copied in one go.
-    const char* q = p_;
-    while (q != end_) {
-      const auto b = static_cast<std::uint8_t>(*q);
-      if (b == delimiter || b == '\n' || b >= 0x80) break;
-      ++q;
-    }
+    const char* q = literal_run_end(p_, end_, delimiter);
     scratch_.append(p_, q);
     p_ = q;
 

@@ -247,6 +247,24 @@ TEST(Tokenizer, StringLiterals) {
   });
 }
 
+// A literal's plain bytes are passed over in runs: wherever its closing mark, a doubled mark,
+// a character beyond ASCII or its missing end stands, the literal reads the same.
+TEST(Tokenizer, LiteralsOfEveryLengthEndAtTheirMark) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const std::string run(n, 'a');
+    const std::string width = std::to_string(n + 1);
+    run_cases({
+        {("\"" + run + "\" x").c_str(), ("StringLiteral(" + run + ") Identifier(x)").c_str()},
+        {("%" + run + "%% %").c_str(), ("StringLiteral(" + run + "% )").c_str()},
+        {("\"" + run + "\"\"" + run + "\"").c_str(), ("StringLiteral(" + run + "\"" + run + ")").c_str()},
+        {("\"" + run + "\xc3\xa9" + run + "\"").c_str(), ("StringLiteral(" + run + "\xc3\xa9" + run + ")").c_str()},
+        {("\\" + run + "\\ x").c_str(), ("Identifier(\\" + run + "\\) Identifier(x)").c_str()},
+        {("\"" + run).c_str(), ("error(Reached EOF before end quote @0:0-0:" + width + ")").c_str()},
+        {("\"" + run + "\n\" x").c_str(), ("error(Multi line string @0:0-1:1) Identifier(x)")},
+    });
+  }
+}
+
 TEST(Tokenizer, Delimiters) {
   run_cases({
       {"( ) [ ] ; , . & @ ^ + - | `", "LeftPar RightPar LeftSquare RightSquare SemiColon Comma Dot Concat CommAt Circ "
