@@ -356,20 +356,42 @@ class BlockCursor {
       pending_ = 0;
       return;
     }
-    const bool semicolons = !kFirsts && semicolons_;
-    BlockBits bits;
     if (size - base >= 64) {
-      bits = block_bits(bytes_.data() + base, semicolons, kFirsts);
+      take(block_of(bytes_.data() + base), in_word);
     } else {
       alignas(16) std::array<char, 64> tail{};
       std::memcpy(tail.data(), bytes_.data() + base, size - base);
-      bits = block_bits(tail.data(), semicolons, kFirsts);
+      take(block_of(tail.data()), in_word);
     }
+  }
+
+  // The next block, kept inline in the header scan's loop: its usual step, a whole block ahead.
+  [[gnu::always_inline]] void load_next() {
+    const std::size_t base = base_ + 64;
+    if (bytes_.size() - base < 64) {
+      load(base, (words_ >> 63) != 0);
+      return;
+    }
+    const bool in_word = (words_ >> 63) != 0;
+    base_ = base;
+    take(block_of(bytes_.data() + base), in_word);
+  }
+
+ private:
+  // `p` has 64 readable bytes. Each kind of cursor reads its blocks with no test inside.
+  [[gnu::always_inline]] BlockBits block_of(const char* p) const {
+    if constexpr (kFirsts) return block_bits(p, false, true);
+    return semicolons_ ? block_bits(p, true, false) : block_bits(p, false, false);
+  }
+
+  [[gnu::always_inline]] void take(const BlockBits& bits, bool in_word) {
     words_ = bits.words;
     std::uint64_t starts = bits.words & ~((bits.words << 1) | (in_word ? 1 : 0));
     if constexpr (kFirsts) starts &= bits.firsts;
     pending_ = starts | bits.marks;
   }
+
+ protected:
 
   // The scan goes on at `at`, a token's end: the byte before it never continues a word the
   // scan must see.
@@ -590,7 +612,7 @@ class HeaderLexer : BlockCursor<true> {
     for (;;) {
       if (pending_ == 0) {
         if (base_ + 64 >= size) return Header::None;
-        load(base_ + 64, (words_ >> 63) != 0);
+        load_next();
         continue;
       }
       const auto offset = static_cast<unsigned>(__builtin_ctzll(pending_));
