@@ -652,16 +652,18 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   std::uint32_t line = line_no_;
   const char* column_base = line_start_ + skew_;
   bool fast_stop = false;
+  // Each token is read from past the blanks before it: a plain one has passed over those after
+  // it already.
+  p = blank_end(p, end);
   for (;;) {
     Token& token = batch[n];
-    for (;;) {
-      p = blank_end(p, end);
-      if (p == end || *p != '\n') break;
+    while (p != end && *p == '\n') {
       ++p;
       ++line;
       line_start_ = p;
       skew_ = 0;
       column_base = p;
+      p = blank_end(p, end);
     }
     const char* const first = p;
     Kind kind = Kind::Identifier;
@@ -761,7 +763,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       line_no_ = line;
       popped = pop_token(token);
       if (popped != Popped::Token || token.has_comments() || stops[static_cast<std::size_t>(token.kind)]) break;
-      p = p_;
+      p = blank_end(p_, end);
       line = line_no_;
       column_base = line_start_ + skew_;
     }
