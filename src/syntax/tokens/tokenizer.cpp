@@ -101,7 +101,10 @@ alignas(16) constexpr auto kPrefixMasks = [] {
 
 // The end of the run of spaces and tabs from `q` on, at most `end`.
 [[gnu::always_inline]] inline const char* blank_end(const char* q, const char* end) {
-  // Most tokens follow a delimiter or the blanks passed over after the previous token.
+  // Most tokens follow a delimiter or the blanks passed over after the previous token, and
+  // most blanks between tokens are one space.
+  if (q == end || (*q != ' ' && *q != '\t')) return q;
+  ++q;
   if (q == end || (*q != ' ' && *q != '\t')) return q;
 #if defined(__SSE2__)
   // Indentation comes in long runs: sixteen bytes at a time.
