@@ -103,9 +103,10 @@ alignas(16) constexpr auto kPrefixMasks = [] {
 [[gnu::always_inline]] inline const char* blank_end(const char* q, const char* end) {
   // Most tokens follow a delimiter or the blanks passed over after the previous token, and
   // most blanks between tokens are one space.
-  if (q == end || (*q != ' ' && *q != '\t')) return q;
+  const auto not_blank = [](char c) { return static_cast<std::uint8_t>(c) > ' ' || (c != ' ' && c != '\t'); };
+  if (q == end || not_blank(*q)) return q;
   ++q;
-  if (q == end || (*q != ' ' && *q != '\t')) return q;
+  if (q == end || not_blank(*q)) return q;
 #if defined(__SSE2__)
   // Indentation comes in long runs: sixteen bytes at a time.
   while (end - q >= 16) {
