@@ -33,7 +33,7 @@ bool trailing_is_on(const TokenComments* comments) {
 
 Pragma comment_pragma(std::string_view text) {
   // Most comments are not pragmas: only trim those that mention the word at all.
-  if (text.find("morvane o") == std::string_view::npos) return Pragma::None;
+  if (!may_hold_pragma(text) || text.find("morvane o") == std::string_view::npos) return Pragma::None;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const Utf8Char ch = decode_utf8(text, begin);

@@ -3,6 +3,8 @@
 /// loop of a design source.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,17 @@ enum class Pragma : std::uint8_t { None, Off, On };
 /// must read exactly "morvane off" or "morvane on".
 Pragma comment_pragma(std::string_view comment_text);
 inline Pragma comment_pragma(const Comment& comment) { return comment_pragma(comment.value); }
+
+/// Whether a comment may hold a pragma, told inline for the tokenizer, which asks it of every
+/// comment: one whose first character past spaces and tabs is an ASCII one other than the
+/// pragma's first holds none.
+inline bool may_hold_pragma(std::string_view comment_text) {
+  std::size_t lead = 0;
+  while (lead < comment_text.size() && (comment_text[lead] == ' ' || comment_text[lead] == '\t')) ++lead;
+  if (lead == comment_text.size()) return false;
+  const auto first = static_cast<std::uint8_t>(comment_text[lead]);
+  return first <= ' ' || first >= 0x80 || first == 'm';
+}
 
 class Tokenizer;
 

@@ -370,7 +370,7 @@ TokenError Tokenizer::error(std::string message, Position start, Position end) c
 // ---- Comments --------------------------------------------------------------------------
 
 bool Tokenizer::keeps(std::string_view comment_text) const {
-  return keep_comments_ || comment_pragma(comment_text) != Pragma::None;
+  return keep_comments_ || (may_hold_pragma(comment_text) && comment_pragma(comment_text) != Pragma::None);
 }
 
 std::string_view Tokenizer::skip_line_comment(Position& end) {

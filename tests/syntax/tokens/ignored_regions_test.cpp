@@ -49,7 +49,9 @@ TEST(IgnoredRegions, PragmaComments) {
                          Row{" morvane off \t ", Pragma::Off}, Row{"\n morvane on\n", Pragma::On},
                          Row{"\xc2\xa0morvane on\xe2\x80\x83", Pragma::On}, Row{" morvane OFF", Pragma::None},
                          Row{" Morvane off", Pragma::None}, Row{" morvane  off", Pragma::None},
-                         Row{" morvane off now", Pragma::None}, Row{"", Pragma::None}}) {
+                         Row{" morvane off now", Pragma::None}, Row{"", Pragma::None},
+                         Row{"\t morvane on", Pragma::On}, Row{"\v\fmorvane off", Pragma::Off},
+                         Row{" -morvane on", Pragma::None}, Row{" \t ", Pragma::None}}) {
     EXPECT_EQ(comment_pragma(row.text), row.pragma) << row.text;
   }
 }
