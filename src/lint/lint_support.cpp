@@ -3,6 +3,7 @@
 #include "lint/lint_support.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "named_entity/arena.h"
 
@@ -11,6 +12,16 @@ namespace zevrik {
 CompactIdSet::CompactIdSet(std::vector<std::uint64_t> ids) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  fill(ids);
+}
+
+CompactIdSet CompactIdSet::from_sorted(std::span<const std::uint64_t> ids) {
+  CompactIdSet set;
+  set.fill(ids);
+  return set;
+}
+
+void CompactIdSet::fill(std::span<const std::uint64_t> ids) {
   locals_.reserve(ids.size());
   for (const std::uint64_t value : ids) {
     const EntityId id{value};
@@ -32,6 +43,35 @@ bool CompactIdSet::contains(EntityId id) const {
   const auto first = locals_.begin() + run->begin;
   const auto last = run + 1 == runs_.end() ? locals_.end() : locals_.begin() + (run + 1)->begin;
   return std::binary_search(first, last, static_cast<std::uint32_t>(id.local().value));
+}
+
+std::vector<std::uint64_t>& EntityIdBits::find_arena(std::uint32_t arena) {
+  auto found = std::lower_bound(arenas_.begin(), arenas_.end(), arena,
+                                [](const Arena& a, std::uint32_t value) { return a.arena < value; });
+  if (found == arenas_.end() || found->arena != arena) found = arenas_.insert(found, Arena{arena, {}});
+  last_ = static_cast<std::size_t>(found - arenas_.begin());
+  return found->words;
+}
+
+bool EntityIdBits::insert_far(EntityId id) {
+  if (!far_.insert(id)) return false;
+  far_ids_.push_back(id.value);
+  return true;
+}
+
+CompactIdSet EntityIdBits::to_compact() const {
+  std::vector<std::uint64_t> ids = far_ids_;
+  for (const Arena& arena : arenas_) {
+    for (std::size_t word = 0; word < arena.words.size(); ++word) {
+      for (std::uint64_t bits = arena.words[word]; bits != 0; bits &= bits - 1) {
+        const auto local = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+        ids.push_back(EntityId::create(ArenaId{arena.arena}, LocalId{local}).value);
+      }
+    }
+  }
+  // In order already unless an id lay too far out for the bits.
+  if (far_ids_.empty()) return CompactIdSet::from_sorted(ids);
+  return CompactIdSet(std::move(ids));
 }
 
 const AnyEnt* find_entity(const DesignRoot& root, EntityId id) { return find_entity(root.arenas, id); }

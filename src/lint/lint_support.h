@@ -3,8 +3,10 @@
 /// choice of the libraries whose findings are shown.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "data/symbol.h"
 #include "named_entity/any_ent.h"
 #include "named_entity/arena.h"
+#include "named_entity/entity_id_set.h"
 
 namespace zevrik {
 
@@ -50,6 +53,8 @@ class CompactIdSet {
   CompactIdSet() = default;
   /// The set of the given ids, which may repeat and come in any order.
   explicit CompactIdSet(std::vector<std::uint64_t> ids);
+  /// The set of ids given sorted and each once.
+  static CompactIdSet from_sorted(std::span<const std::uint64_t> ids);
 
   bool contains(EntityId id) const;
   std::size_t size() const { return locals_.size(); }
@@ -61,8 +66,56 @@ class CompactIdSet {
     // The run's locals are locals_[begin, next run's begin).
     std::uint32_t begin;
   };
+  void fill(std::span<const std::uint64_t> ids);
+
   std::vector<Run> runs_;
   std::vector<std::uint32_t> locals_;
+};
+
+/// The set of entity ids one walk meets, a bit per local id in each arena met: a walk meets
+/// tens of thousands of references, mostly repeats into one or two arenas, and setting a bit
+/// costs a fraction of hashing the id. The bits come out sorted, so the set they make needs
+/// no sort either.
+class EntityIdBits {
+ public:
+  /// Adds the id; false when it was present.
+  bool insert(EntityId id) {
+    const std::uint32_t local = id.local().value;
+    if (local >= kMaxLocal) return insert_far(id);
+    std::vector<std::uint64_t>& words = words_of(id.arena().value);
+    const std::size_t word = local / 64;
+    if (word >= words.size()) words.resize(std::max(word + 1, 2 * words.size()), 0);
+    const std::uint64_t bit = std::uint64_t{1} << (local % 64);
+    if ((words[word] & bit) != 0) return false;
+    words[word] |= bit;
+    return true;
+  }
+
+  /// The ids added, in a set of their own.
+  CompactIdSet to_compact() const;
+
+ private:
+  // A local id this far out (more entities than any arena holds) would want a bitmap of
+  // megabytes: it is hashed instead.
+  static constexpr std::uint32_t kMaxLocal = std::uint32_t{1} << 24;
+
+  struct Arena {
+    std::uint32_t arena;
+    std::vector<std::uint64_t> words;
+  };
+
+  std::vector<std::uint64_t>& words_of(std::uint32_t arena) {
+    if (last_ < arenas_.size() && arenas_[last_].arena == arena) return arenas_[last_].words;
+    return find_arena(arena);
+  }
+  std::vector<std::uint64_t>& find_arena(std::uint32_t arena);
+  bool insert_far(EntityId id);
+
+  // By arena id, so the bits come out in id order.
+  std::vector<Arena> arenas_;
+  std::size_t last_ = 0;
+  EntityIdSet far_;
+  std::vector<std::uint64_t> far_ids_;
 };
 
 /// Whether findings in the library are shown: it is configured under that exact name and not

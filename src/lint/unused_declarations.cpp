@@ -11,16 +11,24 @@
 #include <utility>
 
 #include "ast/search_walker.h"
+#include "data/internal_error.h"
 #include "named_entity/design.h"
 #include "named_entity/overloaded.h"
 #include "named_entity/types.h"
 
 namespace zevrik {
 
+UnusedDeclarationsVisitor::UnusedDeclarationsVisitor(const LinkedArenas& arenas, std::span<const ArenaId> home)
+    : entities_(arenas) {
+  check(home.size() <= kMaxHome, "a unit has its own and its primary unit's arena only");
+  std::copy(home.begin(), home.end(), home_.begin());
+  home_count_ = home.size();
+}
+
 void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
   // Only the id: looking at the entity of every reference would read most of the arenas.
   if (const std::optional<EntityId> id = reference.get()) {
-    if (at_home(*id) && seen_.insert(*id)) used_.push_back(id->value);
+    if (at_home(*id)) used_.insert(*id);
   }
 }
 
@@ -40,11 +48,11 @@ UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings
       found.declared_arenas.push_back(arena);
     }
   }
-  found.used = CompactIdSet(std::exchange(used_, {}));
+  found.used = used_.to_compact();
   declared_.shrink_to_fit();
   found.declared = std::exchange(declared_, {});
-  declared_ids_ = EntityIdSet();
-  seen_ = EntityIdSet();
+  declared_ids_ = EntityIdBits();
+  used_ = EntityIdBits();
   return found;
 }
 
@@ -169,8 +177,8 @@ std::vector<Diagnostic> collect_unused_declarations(std::span<const AnyEnt* cons
 namespace {
 
 UnusedDeclarationsVisitor::UnitFindings findings_of(const AnyDesignUnit& tree, const TokenAccess& tokens,
-                                                    const LinkedArenas& arenas, std::vector<ArenaId> home = {}) {
-  UnusedDeclarationsVisitor visitor(arenas, std::move(home));
+                                                    const LinkedArenas& arenas, std::span<const ArenaId> home = {}) {
+  UnusedDeclarationsVisitor visitor(arenas, home);
   search_unit_references(tree, tokens, visitor);
   if (!visitor.declares_away_from_home()) return visitor.take_findings();
   // The references left out may use what it declares there: all of them are kept.
@@ -237,13 +245,15 @@ void UnusedDeclarationsLint::record_analysed_unit(const DesignRoot& root, const 
   if (!reports_library(libraries, id.library_name)) return;
   // The findings wait for the lint's end: only the references that can use a declaration of
   // the unit's group are kept, those into its own arena and its primary unit's.
-  std::vector<ArenaId> home = {unit.arena_id()};
+  std::array<ArenaId, 2> home = {unit.arena_id()};
+  std::size_t homes = 1;
   if (!id.key.is_primary()) {
     const Library* library = root.get_library(id.library_name);
     const LibraryUnit* primary = library == nullptr ? nullptr : library->get_primary_unit(id.key.primary_name());
-    if (primary != nullptr) home.push_back(primary->arena_id());
+    if (primary != nullptr) home[homes++] = primary->arena_id();
   }
-  UnusedDeclarationsVisitor::UnitFindings findings = findings_of(tree, tokens, arenas, std::move(home));
+  UnusedDeclarationsVisitor::UnitFindings findings =
+      findings_of(tree, tokens, arenas, std::span<const ArenaId>(home.data(), homes));
   const std::lock_guard hold(recorded_lock_);
   recorded_.insert_or_assign(LibraryUnitKey{id.library_name, id.key}, std::move(findings));
 }

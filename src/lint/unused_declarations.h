@@ -3,6 +3,7 @@
 /// of a primary unit with its secondary units, cached per group across analyses.
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -42,8 +43,7 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   /// declarations are made in its own arena, so no other reference can use a declaration of
   /// its group, and most references go elsewhere. `declares_away_from_home` tells when the
   /// unit declares or completes an entity outside them, whose uses the findings would miss.
-  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas, std::vector<ArenaId> home = {})
-      : entities_(arenas), home_(std::move(home)) {}
+  explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas, std::span<const ArenaId> home = {});
 
   /// What the walk of one unit found, kept when its tree is not.
   struct UnitFindings {
@@ -79,22 +79,22 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   bool declares_away_from_home() const;
 
  private:
+  // A unit has two home arenas at most: its own and its primary unit's.
+  static constexpr std::size_t kMaxHome = 2;
+
   bool at_home(EntityId id) const {
-    if (home_.empty()) return true;
-    for (const ArenaId arena : home_) {
-      if (id.arena() == arena) return true;
-    }
-    return false;
+    if (home_count_ == 0) return true;
+    const ArenaId arena = id.arena();
+    return arena == home_[0] || (home_count_ > 1 && arena == home_[1]);
   }
 
   EntityFinder entities_;
-  std::vector<ArenaId> home_;
+  std::array<ArenaId, kMaxHome> home_{};
+  std::size_t home_count_ = 0;
   std::vector<const AnyEnt*> declared_;
-  EntityIdSet declared_ids_;
-  // Each referenced id into the home arenas once, in the order first met; the set only
-  // tells which were met.
-  EntityIdSet seen_;
-  std::vector<std::uint64_t> used_;
+  EntityIdBits declared_ids_;
+  // Each referenced id into the home arenas.
+  EntityIdBits used_;
 };
 
 /// The declarations of a group that no unit of it uses, from what the walk of each unit (the
