@@ -53,6 +53,14 @@ std::vector<std::uint64_t>& EntityIdBits::find_arena(std::uint32_t arena) {
   return found->words;
 }
 
+const std::vector<std::uint64_t>* EntityIdBits::find_other_words(std::uint32_t arena) {
+  auto found = std::lower_bound(arenas_.begin(), arenas_.end(), arena,
+                                [](const Arena& a, std::uint32_t value) { return a.arena < value; });
+  if (found == arenas_.end() || found->arena != arena) return nullptr;
+  last_ = static_cast<std::size_t>(found - arenas_.begin());
+  return &found->words;
+}
+
 bool EntityIdBits::insert_far(EntityId id) {
   if (!far_.insert(id)) return false;
   far_ids_.push_back(id.value);

@@ -58,6 +58,16 @@ class CompactIdSet {
 
   bool contains(EntityId id) const;
   std::size_t size() const { return locals_.size(); }
+  /// Calls `f` with each id, in id order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (std::size_t run = 0; run < runs_.size(); ++run) {
+      const std::size_t end = run + 1 == runs_.size() ? locals_.size() : runs_[run + 1].begin;
+      for (std::size_t i = runs_[run].begin; i < end; ++i) {
+        f(EntityId::create(ArenaId{runs_[run].arena}, LocalId{locals_[i]}));
+      }
+    }
+  }
   bool empty() const { return locals_.empty(); }
 
  private:
@@ -91,6 +101,15 @@ class EntityIdBits {
     return true;
   }
 
+  /// Whether the id was added. Not const: like `insert`, it remembers the arena it looked in.
+  bool contains(EntityId id) {
+    const std::uint32_t local = id.local().value;
+    if (local >= kMaxLocal) return far_.contains(id);
+    const std::vector<std::uint64_t>* words = find_words(id.arena().value);
+    const std::size_t word = local / 64;
+    return words != nullptr && word < words->size() && ((*words)[word] >> (local % 64) & 1) != 0;
+  }
+
   /// The ids added, in a set of their own.
   CompactIdSet to_compact() const;
 
@@ -109,6 +128,12 @@ class EntityIdBits {
     return find_arena(arena);
   }
   std::vector<std::uint64_t>& find_arena(std::uint32_t arena);
+  // The words of an arena met, or null.
+  const std::vector<std::uint64_t>* find_words(std::uint32_t arena) {
+    if (last_ < arenas_.size() && arenas_[last_].arena == arena) return &arenas_[last_].words;
+    return find_other_words(arena);
+  }
+  const std::vector<std::uint64_t>* find_other_words(std::uint32_t arena);
   bool insert_far(EntityId id);
 
   // By arena id, so the bits come out in id order.

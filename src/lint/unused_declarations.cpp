@@ -42,12 +42,6 @@ void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNo
 
 UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings() {
   UnitFindings found;
-  for (const AnyEnt* ent : declared_) {
-    const ArenaId arena = ent->id.arena();
-    if (std::find(found.declared_arenas.begin(), found.declared_arenas.end(), arena) == found.declared_arenas.end()) {
-      found.declared_arenas.push_back(arena);
-    }
-  }
   found.used = used_.to_compact();
   declared_.shrink_to_fit();
   found.declared = std::exchange(declared_, {});
@@ -63,46 +57,38 @@ bool UnusedDeclarationsVisitor::declares_away_from_home() const {
   });
 }
 
-bool UnusedDeclarationsVisitor::UnitFindings::declares(const AnyEnt& ent) const {
-  if (std::find(declared_arenas.begin(), declared_arenas.end(), ent.id.arena()) == declared_arenas.end()) return false;
-  return std::find(declared.begin(), declared.end(), &ent) != declared.end();
-}
-
 std::vector<const AnyEnt*> unused_in_group(std::span<const UnusedDeclarationsVisitor::UnitFindings* const> units) {
   // Each unit's list holds an entity once; one that an earlier unit declared is kept there.
   std::vector<const AnyEnt*> declared;
-  for (std::size_t n = 0; n < units.size(); ++n) {
-    const auto earlier = units.first(n);
-    for (const AnyEnt* ent : units[n]->declared) {
-      if (std::none_of(earlier.begin(), earlier.end(), [&](const auto* unit) { return unit->declares(*ent); })) {
-        declared.push_back(ent);
-      }
+  EntityIdBits declared_ids;
+  for (const auto* unit : units) {
+    for (const AnyEnt* ent : unit->declared) {
+      if (declared_ids.insert(ent->id)) declared.push_back(ent);
     }
   }
-  const auto used_anywhere = [&](EntityId id) {
-    return std::any_of(units.begin(), units.end(), [&](const auto* unit) { return unit->used.contains(id); });
-  };
+  // The group's references in one set, so each declaration asks once rather than once a unit.
+  EntityIdBits used;
+  for (const auto* unit : units) unit->used.for_each([&](EntityId id) { used.insert(id); });
   const auto completed_entity = [](const AnyEnt& ent) -> const AnyEnt* {
     return ent.related().kind == Relation::Kind::DeclaredBy ? ent.related().entity : nullptr;
   };
   // A used completion (a body, a full constant) uses what it completes, and a used declaration
-  // its completions: only these few ids are gathered, the units' sets are not merged. Whether
-  // a declaration may be reported at all is asked first, as most of a package's may not; a
-  // completion of one that may not is never asked about.
+  // its completions: only these few ids are gathered. Whether a declaration may be reported
+  // at all is asked last, of the few left: it reads the entity and its parents.
   EntityIdSet completed_used;
   for (const AnyEnt* ent : declared) {
     const AnyEnt* completed = completed_entity(*ent);
-    if (completed != nullptr && can_be_unused(*completed) &&
-        (used_anywhere(ent->id) || used_anywhere(completed->id))) {
+    if (completed != nullptr && (used.contains(ent->id) || used.contains(completed->id)) &&
+        can_be_unused(*completed)) {
       completed_used.insert(completed->id);
     }
   }
   std::vector<const AnyEnt*> unused;
   for (const AnyEnt* ent : declared) {
-    if (!can_be_unused(*ent)) continue;
-    if (used_anywhere(ent->id) || completed_used.contains(ent->id)) continue;
+    if (used.contains(ent->id) || completed_used.contains(ent->id)) continue;
     const AnyEnt* completed = completed_entity(*ent);
     if (completed != nullptr && completed_used.contains(completed->id)) continue;
+    if (!can_be_unused(*ent)) continue;
     unused.push_back(ent);
   }
   return unused;

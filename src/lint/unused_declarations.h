@@ -49,14 +49,8 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   struct UnitFindings {
     /// The declared entities, each once, in the order first seen.
     std::vector<const AnyEnt*> declared;
-    /// The arenas `declared` lies in: the unit's own, so a later unit's declaration is told
-    /// apart by its arena before the list is searched.
-    std::vector<ArenaId> declared_arenas;
     /// Every referenced entity that may be a declaration of the unit's group.
     CompactIdSet used;
-
-    /// Whether `ent` is among `declared`.
-    bool declares(const AnyEnt& ent) const;
   };
 
   SearchState visit_node(const TokenAccess&, const ConstSearchNode& node) {

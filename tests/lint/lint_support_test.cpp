@@ -52,10 +52,17 @@ TEST(EntityIdBitsTest, TellsNewIdsFromRepeatsAndGivesTheSameSetAsTheSortedList) 
   }
   const CompactIdSet set = bits.to_compact();
   EXPECT_EQ(set.size(), fresh.size());
-  for (const std::uint64_t value : fresh) EXPECT_TRUE(set.contains(EntityId{value})) << value;
+  for (const std::uint64_t value : fresh) {
+    EXPECT_TRUE(set.contains(EntityId{value})) << value;
+    EXPECT_TRUE(bits.contains(EntityId{value})) << value;
+  }
+  // Absent: beside present ones in a word, past an arena's last word, in arenas before, between
+  // and after the present ones, and beside the far one.
   const std::uint64_t far_neighbour = id(9, (1u << 24) + 1);
-  for (const std::uint64_t value : {id(7, 4), id(2, 65), id(0, 0), id(9, 1), id(1, 5), id(8, 3), far_neighbour}) {
+  for (const std::uint64_t value :
+       {id(7, 4), id(2, 65), id(2, 5000), id(0, 0), id(9, 1), id(1, 5), id(8, 3), id(10, 0), far_neighbour}) {
     EXPECT_FALSE(set.contains(EntityId{value})) << value;
+    EXPECT_FALSE(bits.contains(EntityId{value})) << value;
   }
   EXPECT_TRUE(EntityIdBits().to_compact().empty());
 }
