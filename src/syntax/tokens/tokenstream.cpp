@@ -37,17 +37,34 @@ Range TokenListAccess::token_range(TokenId id) const {
   return places_[id].range();
 }
 
+namespace {
+
+// Whole tokens, or an id out of range: kept out of the places' path, which the analysis
+// takes for nearly every name and which then needs no registers saved.
+[[gnu::noinline]] Range span_range_of_tokens(const TokenListAccess& access, bool places_kept, TokenId first,
+                                             TokenId last) {
+  check(!places_kept, "token id out of range");
+  return access.TokenAccess::span_range(first, last);
+}
+
+}  // namespace
+
 Range TokenListAccess::span_range(TokenId first, TokenId last) const {
-  if (places_.empty()) return TokenAccess::span_range(first, last);
-  check(first < places_.size() && last < places_.size(), "token id out of range");
+  if (places_.empty() || first >= places_.size() || last >= places_.size()) [[unlikely]] {
+    return span_range_of_tokens(*this, !places_.empty(), first, last);
+  }
   const TokenPlace& a = places_[first];
   const TokenPlace& b = places_[last];
-  // Each place is one line, so the earlier start and the later end are each one comparison.
-  const bool a_starts = a.line < b.line || (a.line == b.line && a.start_character <= b.start_character);
-  const bool b_ends = a.line < b.line || (a.line == b.line && a.end_character <= b.end_character);
-  const TokenPlace& start = a_starts ? a : b;
-  const TokenPlace& end = b_ends ? b : a;
-  return Range{Position{start.line, start.start_character}, Position{end.line, end.end_character}};
+  // Each place is one line: on two lines the earlier holds the start and the later the end,
+  // on one line the characters decide.
+  if (a.line != b.line) {
+    const bool a_first = a.line < b.line;
+    const TokenPlace& start = a_first ? a : b;
+    const TokenPlace& end = a_first ? b : a;
+    return Range{Position{start.line, start.start_character}, Position{end.line, end.end_character}};
+  }
+  return Range{Position{a.line, std::min(a.start_character, b.start_character)},
+               Position{a.line, std::max(a.end_character, b.end_character)}};
 }
 
 std::span<const Token> TokenListAccess::token_slice(TokenId first, TokenId last) const {
