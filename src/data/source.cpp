@@ -200,12 +200,13 @@ void append_excerpt_line(std::string& out, std::size_t width, std::uint32_t inde
   out += number;
   const bool inside = range.start.line <= index && index <= range.end.line;
   out += inside ? " --> " : "  |  ";
-  for (char c : text) {
-    if (c == '\t') {
-      out += "    ";
-    } else {
-      out += c;
-    }
+  // The runs between tabs in one append each: a report of many diagnostics is mostly these.
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t tab = text.find('\t', from);
+    out.append(text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (tab == std::string_view::npos) break;
+    out += "    ";
+    from = tab + 1;
   }
   out += '\n';
   if (inside) append_marker_line(out, width, index, text, range);

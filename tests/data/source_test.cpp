@@ -193,6 +193,17 @@ TEST(SrcPosShow, WorkedExample) {
   EXPECT_EQ(pos_in(source, {3, 12}, {3, 15}).show("error: Expected ';'"), expected);
 }
 
+TEST(SrcPosShow, EveryTabOfAnExcerptLineIsFourSpaces) {
+  // Tabs inside, side by side and at the end of a line, in the marked line and around it.
+  EXPECT_EQ(show("x\ty\t\tz\t\n\t\ta\tbc\n", {1, 3}, {1, 5}),
+            "m\n"
+            "  --> /w/t.vhd:2\n"
+            "   |\n"
+            "1  |  x    y        z    \n"
+            "2 -->         a    bc\n"
+            "   |           ~~~~~\n");
+}
+
 TEST(SrcPosShow, LinesShownAroundTheRange) {
   EXPECT_EQ(show("a\nb\nc\nd\n", {0, 0}, {0, 1}),
             "m\n"
