@@ -102,15 +102,6 @@ ExprResult<std::optional<std::vector<ResolvedFormal>>> trial_association(Analyze
   return Formals(std::move(complete).value());
 }
 
-// A candidate whose formals the actuals can be associated with, and the base type of the
-// formal of each element in element order.
-struct Viable {
-  const CallCandidate* candidate;
-  // Positional actuals take the first formals in order: their base types are read from the
-  // set's candidates (once per set). Other associations keep their list among the trials'.
-  std::optional<std::size_t> trial;
-};
-
 // The type of one actual without a target; an allocator also fits an access type that
 // designates its type.
 struct ActualType {
@@ -149,22 +140,56 @@ bool actual_fits(const TypeMatcher& matcher, const ActualType& actual, TypeEnt b
   return matcher.can_be_target(actual.type, base);
 }
 
-bool arguments_fit(const TypeMatcher& matcher, const CallCandidates& set,
-                   const std::vector<std::vector<TypeEnt>>& trials, const Viable& viable,
-                   const std::vector<std::optional<ActualType>>& types) {
-  if (!viable.trial) {
-    // Positional actuals are never more than the formals.
+// The two tests the choice among viable candidates makes; neither lets a universal formal
+// take other types.
+constexpr TypeMatcher kWithUniversal{true, false};
+constexpr TypeMatcher kExact{false, false};
+
+// A candidate the full trial accepts, with the base type of the formal of each element in
+// element order.
+struct Trial {
+  const CallCandidate* candidate;
+  std::vector<TypeEnt> bases;
+};
+
+// A viable candidate whose formals the actual types fit; `bases` as its trial found them, or
+// null when the positional actuals take its first formals in order.
+struct Fit {
+  const CallCandidate* candidate;
+  const std::vector<TypeEnt>* bases;
+};
+
+// The actual types of a call, tested against every viable candidate: the first actual of one
+// known type (no allocator) is compared first, by identity, since that rejects most of them.
+class FittingActuals {
+ public:
+  explicit FittingActuals(const std::vector<std::optional<ActualType>>& types) : types_(types) {
     for (std::size_t i = 0; i < types.size(); ++i) {
-      if (types[i] && !fits_formal(matcher, *types[i], set.formal_base(*viable.candidate, i))) return false;
+      if (types[i] && types[i]->exact && !types[i]->allocated) {
+        first_exact_ = i;
+        first_exact_base_ = &types[i]->exact->ent();
+        break;
+      }
+    }
+  }
+
+  bool fit(const TypeMatcher& matcher, const CallCandidates& set, const CallCandidate& candidate,
+           const std::vector<TypeEnt>* bases) const {
+    const auto base_at = [&](std::size_t i) { return bases != nullptr ? (*bases)[i] : set.formal_base(candidate, i); };
+    // Positional actuals are never more than the formals.
+    const std::size_t count = bases != nullptr ? std::min(types_.size(), bases->size()) : types_.size();
+    if (first_exact_ < count && &base_at(first_exact_).ent() != first_exact_base_) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i != first_exact_ && types_[i] && !fits_formal(matcher, *types_[i], base_at(i))) return false;
     }
     return true;
   }
-  const std::vector<TypeEnt>& bases = trials[*viable.trial];
-  for (std::size_t i = 0; i < types.size() && i < bases.size(); ++i) {
-    if (types[i] && !fits_formal(matcher, *types[i], bases[i])) return false;
-  }
-  return true;
-}
+
+ private:
+  const std::vector<std::optional<ActualType>>& types_;
+  std::size_t first_exact_ = static_cast<std::size_t>(-1);
+  const AnyEnt* first_exact_base_ = nullptr;
+};
 
 // Whether actuals that are all positional can be associated with the formals: they take
 // the first formals in order, and every later formal needs a default. None when some formal
@@ -177,17 +202,10 @@ std::optional<bool> positional_fit(const CallCandidate& candidate, std::size_t a
   return actuals >= candidate.required;
 }
 
-std::vector<OverloadedEnt> candidates_of(const std::vector<const Viable*>& viable) {
+std::vector<OverloadedEnt> candidates_of(const std::vector<Fit>& fits) {
   std::vector<OverloadedEnt> candidates;
-  candidates.reserve(viable.size());
-  for (const Viable* v : viable) candidates.push_back(v->candidate->ent);
-  return candidates;
-}
-
-std::vector<OverloadedEnt> candidates_of(const std::vector<Viable>& viable) {
-  std::vector<OverloadedEnt> candidates;
-  candidates.reserve(viable.size());
-  for (const Viable& v : viable) candidates.push_back(v.candidate->ent);
+  candidates.reserve(fits.size());
+  for (const Fit& fit : fits) candidates.push_back(fit.candidate->ent);
   return candidates;
 }
 
@@ -268,12 +286,20 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   const std::vector<CallCandidate>& all = candidates.candidates();
   if (all.size() == 1) return associate_candidate(ctx, scope, call_pos, all.front().ent, elements, diagnostics);
   // Only candidates of the call's kind are tried, and of those only instantiated ones; a
-  // filter that leaves one candidate chooses it. Counted in one pass, without a list.
+  // filter that leaves one candidate chooses it. With positional actuals only, most
+  // candidates are decided by the count of actuals alone: the same pass counts those, and
+  // marks whether any needs the full trial (a formal that is no object or file).
+  const bool positional = std::none_of(elements.begin(), elements.end(),
+                                       [](const AssociationElement& element) { return element.formal != nullptr; });
+  const std::size_t actuals = elements.size();
   const auto callable = [&](const CallCandidate& c) { return c.procedure == procedure_call && !c.uninstantiated; };
   std::size_t of_kind = 0;
   std::size_t instantiated = 0;
+  std::size_t counted_viable = 0;
+  bool needs_trial = !positional;
   const CallCandidate* last_of_kind = nullptr;
   const CallCandidate* last_instantiated = nullptr;
+  const CallCandidate* last_viable = nullptr;
   for (const CallCandidate& candidate : all) {
     if (candidate.procedure != procedure_call) continue;
     ++of_kind;
@@ -281,6 +307,15 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     if (candidate.uninstantiated) continue;
     ++instantiated;
     last_instantiated = &candidate;
+    if (!positional) continue;
+    if (const std::optional<bool> fits = positional_fit(candidate, actuals)) {
+      if (*fits) {
+        ++counted_viable;
+        last_viable = &candidate;
+      }
+    } else {
+      needs_trial = true;
+    }
   }
   if (of_kind == 0) {
     diagnostics.push(unresolved_call(designator_pos, designator, candidates.entities()));
@@ -298,43 +333,58 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   }
 
   // Trial associations report nothing: only the chosen candidate's problems are the user's.
-  // With positional actuals only, most candidates are decided without a trial's lists.
-  const bool positional = std::none_of(elements.begin(), elements.end(),
-                                       [](const AssociationElement& element) { return element.formal != nullptr; });
-  std::vector<Viable> viable;
-  viable.reserve(instantiated);
-  std::vector<std::vector<TypeEnt>> trials;
-  for (const CallCandidate& each : all) {
-    if (!callable(each)) continue;
-    const CallCandidate* candidate = &each;
-    if (positional) {
-      // A formal that is no object or file takes the full trial.
-      if (const std::optional<bool> fits = positional_fit(*candidate, elements.size())) {
-        if (*fits) {
-          viable.push_back(Viable{candidate, std::nullopt});
+  // Only the candidates the count cannot decide are tried, and only those a trial accepts are
+  // kept, in the set's order, with the base type of the formal of each element.
+  const auto needs_trial_of = [&](const CallCandidate& c) { return !positional || !positional_fit(c, actuals); };
+  std::vector<Trial> trials;
+  std::size_t viable = counted_viable;
+  if (needs_trial) {
+    for (const CallCandidate& candidate : all) {
+      if (!callable(candidate) || !needs_trial_of(candidate)) continue;
+      ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
+          trial_association(ctx, scope, call_pos, candidate.ent, elements);
+      if (!complete.ok()) return make_err(std::move(complete).error());
+      if (!complete.value()) continue;
+      std::vector<TypeEnt> bases;
+      bases.reserve(complete.value()->size());
+      bool typed = true;
+      for (const ResolvedFormal& formal : *complete.value()) {
+        if (!formal.type) {
+          typed = false;
+          break;
         }
-        continue;
+        bases.push_back(formal.type->base_type());
       }
+      if (!typed) continue;
+      trials.push_back(Trial{&candidate, std::move(bases)});
+      ++viable;
+      last_viable = &candidate;
     }
-    ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
-        trial_association(ctx, scope, call_pos, candidate->ent, elements);
-    if (!complete.ok()) return make_err(std::move(complete).error());
-    if (!complete.value()) continue;
-    std::vector<TypeEnt> bases;
-    bases.reserve(complete.value()->size());
-    bool typed = true;
-    for (const ResolvedFormal& formal : *complete.value()) {
-      if (!formal.type) {
-        typed = false;
-        break;
-      }
-      bases.push_back(formal.type->base_type());
-    }
-    if (!typed) continue;
-    viable.push_back(Viable{candidate, trials.size()});
-    trials.push_back(std::move(bases));
   }
-  if (viable.empty()) {
+  // Every viable candidate in the set's order, with its trial's bases (null when positional
+  // actuals take its first formals in order), decided again as the counting pass did.
+  const auto for_each_viable = [&](auto&& each) {
+    std::size_t next_trial = 0;
+    for (const CallCandidate& candidate : all) {
+      if (!callable(candidate)) continue;
+      if (positional) {
+        if (const std::optional<bool> fits = positional_fit(candidate, actuals)) {
+          if (*fits) each(candidate, nullptr);
+          continue;
+        }
+      }
+      if (next_trial < trials.size() && trials[next_trial].candidate == &candidate) {
+        each(candidate, &trials[next_trial].bases);
+        ++next_trial;
+      }
+    }
+  };
+  const auto viable_candidates = [&]() {
+    std::vector<OverloadedEnt> listed;
+    for_each_viable([&](const CallCandidate& c, const std::vector<TypeEnt>*) { listed.push_back(c.ent); });
+    return listed;
+  };
+  if (viable == 0) {
     std::vector<OverloadedEnt> tried;
     for (const CallCandidate& candidate : all) {
       if (callable(candidate)) tried.push_back(candidate.ent);
@@ -342,16 +392,14 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     diagnostics.push(unresolved_call(designator_pos, designator, std::move(tried)));
     return reported();
   }
-  if (viable.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, viable.front().candidate->ent, elements, diagnostics);
-  }
+  if (viable == 1) return associate_candidate(ctx, scope, call_pos, last_viable->ent, elements, diagnostics);
 
   // The actual types once, for every candidate. An actual typed without a word, whose
   // analysis recorded its choices, keeps its type for the chosen candidate's association.
   std::vector<std::optional<ActualType>> types;
-  types.reserve(elements.size());
-  std::vector<std::optional<TypeEnt>> settled(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) {
+  types.reserve(actuals);
+  std::vector<std::optional<TypeEnt>> settled(actuals);
+  for (std::size_t i = 0; i < actuals; ++i) {
     AssociationElement& element = elements[i];
     Expression* actual = element.actual.item.as_expression();
     if (actual == nullptr) {
@@ -365,28 +413,26 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     settled[i] = settled_type(type.value(), *actual, counted.count());
     types.push_back(ActualType{std::move(type).value(), allocated});
   }
+  const FittingActuals fitting_actuals(types);
 
-  // The narrowing keeps pointers into `viable`.
-  std::vector<const Viable*> fitting;
-  fitting.reserve(viable.size());
-  for (const Viable& v : viable) {
-    if (arguments_fit(TypeMatcher{true, false}, candidates, trials, v, types)) fitting.push_back(&v);
-  }
+  std::vector<Fit> fitting;
+  for_each_viable([&](const CallCandidate& c, const std::vector<TypeEnt>* bases) {
+    if (fitting_actuals.fit(kWithUniversal, candidates, c, bases)) fitting.push_back(Fit{&c, bases});
+  });
   if (fitting.empty()) {
-    diagnostics.push(unresolved_call(designator_pos, designator, candidates_of(viable)));
+    diagnostics.push(unresolved_call(designator_pos, designator, viable_candidates()));
     return reported();
   }
   if (fitting.size() == 1) {
-    return associate_candidate(ctx, scope, call_pos, fitting.front()->candidate->ent, elements, diagnostics,
-                               settled);
+    return associate_candidate(ctx, scope, call_pos, fitting.front().candidate->ent, elements, diagnostics, settled);
   }
   if (!procedure_call && expected) {
     const TypeEnt expected_base = expected->base_type();
-    std::vector<const Viable*> returning;
-    for (const Viable* v : fitting) {
-      const std::optional<TypeEnt>& returned = v->candidate->return_type;
+    std::vector<Fit> returning;
+    for (const Fit& fit : fitting) {
+      const std::optional<TypeEnt>& returned = fit.candidate->return_type;
       if (returned && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*returned), expected_base)) {
-        returning.push_back(v);
+        returning.push_back(fit);
       }
     }
     if (returning.empty()) {
@@ -394,19 +440,18 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
       return reported();
     }
     if (returning.size() == 1) {
-      return associate_candidate(ctx, scope, call_pos, returning.front()->candidate->ent, elements, diagnostics,
+      return associate_candidate(ctx, scope, call_pos, returning.front().candidate->ent, elements, diagnostics,
                                  settled);
     }
     fitting = std::move(returning);
   }
   // A candidate the actuals fit without the implicit conversion of a universal actual wins.
-  std::vector<const Viable*> exact;
-  for (const Viable* v : fitting) {
-    if (arguments_fit(TypeMatcher{false, false}, candidates, trials, *v, types)) exact.push_back(v);
+  std::vector<Fit> exact;
+  for (const Fit& fit : fitting) {
+    if (fitting_actuals.fit(kExact, candidates, *fit.candidate, fit.bases)) exact.push_back(fit);
   }
   if (exact.size() == 1)
-    return associate_candidate(ctx, scope, call_pos, exact.front()->candidate->ent, elements, diagnostics,
-                               settled);
+    return associate_candidate(ctx, scope, call_pos, exact.front().candidate->ent, elements, diagnostics, settled);
   return OverloadResolution::ambiguous(candidates_of(exact.empty() ? fitting : exact));
 }
 
