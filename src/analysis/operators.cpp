@@ -115,9 +115,52 @@ std::optional<std::span<const FiledOperator>> filed_under_bases(const OperatorFu
   return merged;
 }
 
+// The universal type whose actuals a formal of base type `base` takes (universal actuals
+// allowed, no universal formal taking other types): that of an integer or real type, or of
+// the universal type itself.
+std::optional<UniversalType> universal_taken(TypeEnt base) {
+  const Type& kind = base.kind();
+  if (kind.is<Type::Integer>()) return UniversalType::Integer;
+  if (kind.is<Type::Real>()) return UniversalType::Real;
+  if (const auto* universal = kind.as<Type::Universal>()) return universal->type;
+  return std::nullopt;
+}
+
+// Universal operands meet a few sets many times over, and a small set is quickly gone through.
+constexpr std::size_t kFewCandidates = 16;
+
+// Reads the candidates that take a universal operand at each position, once.
+void read_universal_takers(const OperatorFunctions& functions, std::size_t arity) {
+  if (functions.universal_takers_read) return;
+  functions.universal_takers_read = true;
+  for (std::size_t i = 0; i < arity; ++i) {
+    for (std::size_t index = 0; index < functions.candidates.size(); ++index) {
+      const std::optional<TypeEnt>& base = functions.candidates[index].formal_bases[i];
+      if (const std::optional<UniversalType> takes = universal_taken(*base)) {
+        functions.universal_takers[i][*takes == UniversalType::Integer ? 0 : 1].push_back(
+            FiledOperator{&base->ent(), static_cast<std::uint32_t>(index)});
+      }
+    }
+  }
+}
+
+// The candidates whose formal at `i` takes operand `i` when that is of one universal type
+// and the set is large; none otherwise.
+std::optional<std::span<const FiledOperator>> universal_takers(const OperatorFunctions& functions,
+                                                               const Operands& operands, std::size_t i) {
+  if (functions.candidates.size() < kFewCandidates) return std::nullopt;
+  const TypeEnt* one = operands.types[i].as_unambiguous();
+  if (one == nullptr) return std::nullopt;
+  const auto* universal = one->base_type().kind().as<Type::Universal>();
+  if (universal == nullptr) return std::nullopt;
+  read_universal_takers(functions, operands.types.size());
+  return functions.universal_takers[i][universal->type == UniversalType::Integer ? 0 : 1];
+}
+
 // The candidates whose formals the operands fit, universal actuals allowed, in order. An
 // operand whose possible types are known and not universal fits only the candidates with a
-// formal of one of them at its position, so only those are tested.
+// formal of one of them at its position, so only those are tested; else an operand of one
+// universal type fits only those whose formal takes it.
 std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& functions, const Operands& operands) {
   const std::vector<ExpressionType>& types = operands.types;
   constexpr TypeMatcher kWithUniversal{true, false};
@@ -130,6 +173,16 @@ std::vector<const OperatorCandidate*> fitting_operands(const OperatorFunctions& 
     left.reserve(filed->size());
     // Filed under one of the operand's base types, each candidate's formal takes the operand.
     for (const FiledOperator& entry : *filed) {
+      const OperatorCandidate& candidate = candidates[entry.index];
+      if (fits_operands(kWithUniversal, candidate, operands, i)) left.push_back(&candidate);
+    }
+    return left;
+  }
+  for (std::size_t i = 0; i < types.size() && i < functions.universal_takers.size(); ++i) {
+    const std::optional<std::span<const FiledOperator>> takers = universal_takers(functions, operands, i);
+    if (!takers) continue;
+    left.reserve(takers->size());
+    for (const FiledOperator& entry : *takers) {
       const OperatorCandidate& candidate = candidates[entry.index];
       if (fits_operands(kWithUniversal, candidate, operands, i)) left.push_back(&candidate);
     }
@@ -392,7 +445,12 @@ ExprResult<const OperatorFunctions*> lookup_operator(AnalyzeContext& ctx, Diagno
       for (std::vector<FiledOperator>& filed : functions.by_formal) std::sort(filed.begin(), filed.end());
       return functions;
     };
-    kept = ctx.root.shared_answers().operator_functions(set, arity, make);
+    // A shared set is never written once published.
+    kept = ctx.root.shared_answers().operator_functions(set, arity, [&]() {
+      OperatorFunctions functions = make();
+      if (functions.candidates.size() >= kFewCandidates) read_universal_takers(functions, arity);
+      return functions;
+    });
     if (kept == nullptr) {
       if (!entry.held) entry.held = set;
       kept = &entry.own[arity].emplace(make());

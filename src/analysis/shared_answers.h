@@ -48,6 +48,13 @@ struct FiledOperator {
 struct OperatorFunctions {
   std::vector<OperatorCandidate> candidates;
   std::array<std::vector<FiledOperator>, 2> by_formal;
+  /// For each operand position, the candidates (by ascending index) whose formal there takes
+  /// an actual of universal_integer ([0]) or universal_real ([1]): a formal of an integer
+  /// (real) type or of that universal type itself. Kept for large sets only; a set shared by
+  /// the threads has them read before it is published and never written after, a unit's own
+  /// set on its first ask, by the unit's one thread.
+  mutable std::array<std::array<std::vector<FiledOperator>, 2>, 2> universal_takers;
+  mutable bool universal_takers_read = false;
 
   /// The candidates (by ascending index) whose formal at `position` has base type `base`.
   std::span<const FiledOperator> filed_under(std::size_t position, const AnyEnt& base) const {

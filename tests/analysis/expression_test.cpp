@@ -2,6 +2,7 @@
 /// @brief Expressions against their types: operators chosen by operands and target,
 /// qualified expressions, names with selections, indexes, slices and conversions, literals
 /// of two enumeration types, long operator chains and deep nesting.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,35 @@ TEST(Operators, AreChosenByTheirOperandsAndTheTarget) {
       {"constant c : bit := xor w;", "", "", ""},
       {"constant c : word := w and v;", "and", "Found no match for operator \"and\"", "Unresolved"},
   });
+}
+
+// With many integer and real types in sight, an operator on universal operands is chosen
+// among the few functions whose formals take them, in a set of the unit's own as well as in
+// one a use clause makes visible.
+TEST(Operators, OnUniversalOperandsAreChosenAmongTheFormalsThatTakeThem) {
+  std::string types = "package types is\n";
+  for (int k = 0; k < 8; ++k) {
+    types += fmt::format("  type i{0} is range 0 to {1};\n  type r{0} is range 0.0 to {1}.0;\n", k, 10 + k);
+  }
+  const std::string own = "  constant own_sum : i3 := 1 + 2;\n  constant own_real : r5 := 2.0 * 1.5 + 1.0;\n"
+                          "  constant own_bad : i4 := 1 + 2.0;\nend package;\n";
+  AnalysisFixture fixture;
+  fixture.add("work", "types.vhd", types + own);
+  EXPECT_EQ(fixture.analyze(), (Strings{diag(fixture.at("types.vhd", "+ 2.0"), "Found no match for operator \"+\"",
+                                              "Unresolved")}));
+  analysis_test::expect_declaration_cases(
+      types + "end package;\n",
+      {
+          {"constant c : i3 := 1 + 2;", "", "", ""},
+          {"constant c : r2 := 1.5 * 2.0 - 0.5;", "", "", ""},
+          {"constant c : i6 := 2 ** 3;", "", "", ""},
+          {"constant c : i2 := abs (3 rem 2);", "", "", ""},
+          {"constant c : i3 := 1 + 2.0;", "+", "Found no match for operator \"+\"", "Unresolved"},
+          {"constant c : boolean := 1 + 1;", "1 + 1", "Type universal_integer does not match type 'BOOLEAN'",
+           "TypeMismatch"},
+          {"constant c : i1 := 2.0 ** 2;", "2.0 ** 2", "Type universal_real does not match integer type 'i1'",
+           "TypeMismatch"},
+      });
 }
 
 TEST(QualifiedExpressions, GiveTheirTypeMarkAndAnalyseTheirOperandAgainstIt) {

@@ -93,6 +93,27 @@ TEST(Calls, AreResolvedByActualsAndExpectedTypeOrReportedWithTheirCandidates) {
             }));
 }
 
+// Named actuals are tried against each candidate's formals before any is typed: a candidate
+// without such a formal, or with a formal left that needs an actual, is out.
+TEST(Calls, NamedActualsLeaveTheCandidatesWithThoseFormals) {
+  AnalysisFixture fixture;
+  const Strings diagnostics = analyze_calls(fixture, R"(  constant named : boolean := cnt(c => 3.0, b => 2, a => 1);
+  constant named_one : bit := cnt(b => 2.0, a => 1);
+  constant named_none : integer := two(b => 1.0, a => 2.0);
+  constant named_bit : integer := two(b => '1', a => '0');
+)");
+  EXPECT_EQ(diagnostics,
+            (Strings{
+                // Only the candidate with `b` and a default for `c` is left: its formal decides.
+                diag(fixture.at("p.vhd", "2.0, a => 1"), "real literal does not match integer type 'INTEGER'",
+                     "TypeMismatch"),
+                diag(fixture.at("p.vhd", "two(b => 1.0"), "Could not resolve call to 'two'", "AmbiguousCall") +
+                    " | note " + fixture.at("funcs.vhd", "two (a : integer") +
+                    ": Does not match function two[INTEGER, INTEGER return INTEGER] | note " +
+                    fixture.at("funcs.vhd", "two (a : bit") + ": Does not match function two[BIT, BIT return INTEGER]",
+            }));
+}
+
 TEST(Calls, PositionalActualsFitCandidatesByCountAndDefaults) {
   AnalysisFixture fixture;
   const Strings diagnostics = analyze_calls(fixture, R"(  constant a : bit := cnt(1);
