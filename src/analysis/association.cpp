@@ -433,18 +433,20 @@ ExprResult<std::vector<MappingEntry>> map_actuals_to_formals(AnalyzeContext& ctx
   return entries;
 }
 
-ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeContext& ctx, const SrcPos& pos,
-                                                                       std::vector<MappingEntry> entries,
-                                                                       const FormalRegion& formals,
-                                                                       DiagnosticHandler& diagnostics,
-                                                                       Scope* instantiation) {
+namespace {
+
+// The completeness check; the formals of the entries are copied into `resolved` when given
+// (a trial keeps them, the analysis of the chosen candidate has them already). False when
+// it failed, which is reported.
+bool associations_complete(AnalyzeContext& ctx, const SrcPos& pos, const std::vector<MappingEntry>& entries,
+                           const FormalRegion& formals, DiagnosticHandler& diagnostics, Scope* instantiation,
+                           std::vector<ResolvedFormal>* resolved) {
   bool failed = false;
-  std::vector<ResolvedFormal> resolved;
-  resolved.reserve(entries.size());
+  if (resolved != nullptr) resolved->reserve(entries.size());
   // By formal index: where each formal was last associated, and whether partially. Every call
   // resolution checks this, so it is one array rather than a tree.
   std::vector<std::optional<std::pair<TokenSpan, bool>>> associated(formals.size());
-  for (MappingEntry& entry : entries) {
+  for (const MappingEntry& entry : entries) {
     if (!entry.formal) {
       failed = true;
       continue;
@@ -462,7 +464,7 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
       }
     }
     associated[formal.index] = std::pair<TokenSpan, bool>{entry.pos, formal.is_partial};
-    resolved.push_back(formal);
+    if (resolved != nullptr) resolved->push_back(formal);
   }
   for (std::size_t i = 0; i < formals.size(); ++i) {
     if (associated[i]) continue;
@@ -475,7 +477,18 @@ ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeCo
     diagnostics.push(std::move(diagnostic));
     failed = true;
   }
-  if (failed) return reported();
+  return !failed;
+}
+
+}  // namespace
+
+ExprResult<std::vector<ResolvedFormal>> check_association_completeness(AnalyzeContext& ctx, const SrcPos& pos,
+                                                                       std::vector<MappingEntry> entries,
+                                                                       const FormalRegion& formals,
+                                                                       DiagnosticHandler& diagnostics,
+                                                                       Scope* instantiation) {
+  std::vector<ResolvedFormal> resolved;
+  if (!associations_complete(ctx, pos, entries, formals, diagnostics, instantiation, &resolved)) return reported();
   return resolved;
 }
 
@@ -559,10 +572,10 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
       }
     }
   }
-  ExprResult<std::vector<ResolvedFormal>> complete =
-      check_association_completeness(ctx, pos, std::move(entries), formals, diagnostics,
-                                     formals.list_kind() == InterfaceListKind::Generic ? &scope : nullptr);
-  if (!complete.ok()) return make_err(std::move(complete).error());
+  if (!associations_complete(ctx, pos, entries, formals, diagnostics,
+                             formals.list_kind() == InterfaceListKind::Generic ? &scope : nullptr, nullptr)) {
+    return reported();
+  }
   return std::monostate{};
 }
 
