@@ -227,6 +227,7 @@ CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full) {
       }
     }
     c.procedure = !signature.return_type;
+    if (!c.procedure && c.required == 0) read.function_without_actuals_ = true;
     const auto* own = ent->kind.as<Overloaded>();
     c.uninstantiated = own != nullptr && own->is_uninstantiated();
     c.objects_and_files_only = formals.objects_and_files_only();
@@ -461,6 +462,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
                                                             std::optional<TypeEnt> expected, bool untargeted,
                                                             const CallCandidates& candidates) {
   using Readings = std::optional<IndexedReadings>;
+  if (!candidates.has_function_without_actuals()) return Readings();
   for (const AssociationElement& element : elements) {
     if (element.formal || element.actual.item.is_open()) return Readings();
   }

@@ -92,6 +92,8 @@ class CallCandidates {
   static CallCandidates read(const OverloadedName& set, bool in_full);
 
   const std::vector<CallCandidate>& candidates() const { return candidates_; }
+  /// Whether some function needs no actual, so that `f(i)` may index its result.
+  bool has_function_without_actuals() const { return function_without_actuals_; }
   std::vector<OverloadedEnt> entities() const;
   /// The base type of formal `i` of `candidate`, one of these whose formals are all objects or files.
   TypeEnt formal_base(const CallCandidate& candidate, std::size_t i) const {
@@ -103,6 +105,7 @@ class CallCandidates {
   TypeEnt read_formal_base(const CallCandidate& candidate, std::size_t i) const;
 
   std::vector<CallCandidate> candidates_;
+  bool function_without_actuals_ = false;
   // A call reads the bases of the few formals its actuals take, and a large set read in full
   // for a call or two would cost more than the calls. A set shared by the threads is read in
   // full before it is published and never written after; only a unit's own set is written
