@@ -40,6 +40,17 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   return state;
 }
 
+// Whether the candidate can be the value of a name written without actuals: a function whose
+// formals all have defaults, returning a type that fits `expected_base` when one is given.
+bool callable_as_value(OverloadedEnt candidate, const std::optional<TypeEnt>& expected_base) {
+  for (const InterfaceEnt& formal : candidate.signature().formals) {
+    if (!is_defaulted_object(formal)) return false;
+  }
+  const std::optional<TypeEnt> return_type = candidate.return_type();
+  if (!return_type) return false;
+  return !expected_base || TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*return_type), *expected_base);
+}
+
 // The analysis of a chosen candidate's actuals against its formals; only a circular
 // dependency fails it.
 ExprResult<OverloadResolution> associate_candidate(AnalyzeContext& ctx, Scope& scope, const SrcPos& call_pos,
@@ -547,18 +558,26 @@ std::variant<OverloadResolution, Diagnostic> overloaded_name_value(const Designa
                                                                    const OverloadedName& names) {
   std::optional<TypeEnt> expected_base;
   if (expected) expected_base = expected->base_type();
-  std::vector<std::pair<ValueState, OverloadedEnt>> states;
-  std::vector<OverloadedEnt> callable;
-  for (const OverloadedEnt& candidate : collect_overload_candidates(names)) {
-    ValueState state = value_state(candidate, expected_base);
-    if (state.kind == ValueState::Kind::Callable) {
-      callable.push_back(candidate);
-    } else {
-      states.emplace_back(std::move(state), candidate);
-    }
+  // Most names have a callable candidate: why the others are not is worked out only when none is.
+  const std::vector<OverloadedEnt> candidates = collect_overload_candidates(names);
+  std::size_t callable_count = 0;
+  const OverloadedEnt* first_callable = nullptr;
+  for (const OverloadedEnt& candidate : candidates) {
+    if (!callable_as_value(candidate, expected_base)) continue;
+    if (++callable_count == 1) first_callable = &candidate;
   }
-  if (callable.size() == 1) return OverloadResolution::unique(callable.front());
-  if (!callable.empty()) return OverloadResolution::ambiguous(std::move(callable));
+  if (callable_count == 1) return OverloadResolution::unique(*first_callable);
+  if (callable_count > 1) {
+    std::vector<OverloadedEnt> callable;
+    callable.reserve(callable_count);
+    for (const OverloadedEnt& candidate : candidates) {
+      if (callable_as_value(candidate, expected_base)) callable.push_back(candidate);
+    }
+    return OverloadResolution::ambiguous(std::move(callable));
+  }
+  std::vector<std::pair<ValueState, OverloadedEnt>> states;
+  states.reserve(candidates.size());
+  for (const OverloadedEnt& candidate : candidates) states.emplace_back(value_state(candidate, expected_base), candidate);
 
   const std::string shown = designator.to_string();
   if (states.size() == 1 && expected && states.front().first.kind == ValueState::Kind::ReturnTypeMismatch &&
