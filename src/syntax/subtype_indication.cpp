@@ -365,28 +365,48 @@ ParseResult<ElementConstraint> parse_record_element_constraint(ParsingContext& c
                            std::make_unique<WithTokenSpan<SubtypeConstraint>>(std::move(constraint).value())};
 }
 
-ParseResult<WithTokenSpan<NameOrRange>> parse_name_or_range(ParsingContext& ctx) {
+namespace {
+
+// `left`, or `left to right` / `left downto right`, each bound read into the box a range
+// keeps it in, so a bound moves nowhere. On an error the stream is back before the bound
+// that failed.
+struct RangeBounds {
+  std::unique_ptr<WithTokenSpan<Expression>> left;
+  std::optional<Direction> direction;
+  std::unique_ptr<WithTokenSpan<Expression>> right;
+};
+
+std::optional<Diagnostic> read_range_bounds(ParsingContext& ctx, RangeBounds& bounds) {
   TokenStream& stream = ctx.stream;
   const std::size_t start = stream.get_current_index();
-  // Read into the box a range keeps its bound in: a bound then moves nowhere.
-  auto left = std::make_unique<WithTokenSpan<Expression>>();
-  if (auto error = parse_expression_with_precedence_into(ctx, 0, left->item, left->span)) {
+  bounds.left = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, 0, bounds.left->item, bounds.left->span)) {
     stream.set_current_index(start);
-    return make_err(std::move(*error));
+    return error;
   }
+  if (stream.skip_if_kind(Kind::To)) bounds.direction = Direction::Ascending;
+  else if (stream.skip_if_kind(Kind::Downto)) bounds.direction = Direction::Descending;
+  if (!bounds.direction) return std::nullopt;
+  const std::size_t after_direction = stream.get_current_index();
+  bounds.right = std::make_unique<WithTokenSpan<Expression>>();
+  if (auto error = parse_expression_with_precedence_into(ctx, 0, bounds.right->item, bounds.right->span)) {
+    stream.set_current_index(after_direction);
+    return error;
+  }
+  return std::nullopt;
+}
 
-  std::optional<Direction> direction;
-  if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
-  else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
-  if (direction) {
-    const std::size_t after_direction = stream.get_current_index();
-    auto right = std::make_unique<WithTokenSpan<Expression>>();
-    if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
-      stream.set_current_index(after_direction);
-      return make_err(std::move(*error));
-    }
-    const TokenSpan span = left->span.to(right->span);
-    return with_span(NameOrRange(RangeExpression(RangeConstraint{*direction, std::move(left), std::move(right)})), span);
+}  // namespace
+
+ParseResult<WithTokenSpan<NameOrRange>> parse_name_or_range(ParsingContext& ctx) {
+  RangeBounds bounds;
+  if (auto error = read_range_bounds(ctx, bounds)) return make_err(std::move(*error));
+  auto& left = bounds.left;
+  if (bounds.direction) {
+    const TokenSpan span = left->span.to(bounds.right->span);
+    return with_span(
+        NameOrRange(RangeExpression(RangeConstraint{*bounds.direction, std::move(left), std::move(bounds.right)})),
+        span);
   }
 
   const TokenSpan span = left->span;
@@ -414,30 +434,18 @@ std::optional<Diagnostic> read_discrete_range(ParsingContext& ctx, DiscreteRange
   // range is moved nowhere on its way into the tree.
   TokenStream& stream = ctx.stream;
   const TokenId first = stream.get_current_token_id();
-  const std::size_t start = stream.get_current_index();
   const auto in_context = [](Diagnostic error) {
     // The nesting limit keeps its own message, so every caller can recognise it.
     if (is_nesting_error(error)) return error;
     return error.when("parsing discrete_range");
   };
-  auto left = std::make_unique<WithTokenSpan<Expression>>();
-  if (auto error = parse_expression_with_precedence_into(ctx, 0, left->item, left->span)) {
-    stream.set_current_index(start);
-    return in_context(std::move(*error));
-  }
-
-  std::optional<Direction> direction;
-  if (stream.skip_if_kind(Kind::To)) direction = Direction::Ascending;
-  else if (stream.skip_if_kind(Kind::Downto)) direction = Direction::Descending;
-  if (direction) {
-    const std::size_t after_direction = stream.get_current_index();
-    auto right = std::make_unique<WithTokenSpan<Expression>>();
-    if (auto error = parse_expression_with_precedence_into(ctx, 0, right->item, right->span)) {
-      stream.set_current_index(after_direction);
-      return in_context(std::move(*error));
-    }
-    span = left->span.to(right->span);
-    range.value.emplace<RangeExpression>(RangeConstraint{*direction, std::move(left), std::move(right)});
+  RangeBounds bounds;
+  if (auto error = read_range_bounds(ctx, bounds)) return in_context(std::move(*error));
+  auto& left = bounds.left;
+  if (bounds.direction) {
+    span = left->span.to(bounds.right->span);
+    range.value.emplace<RangeExpression>(
+        RangeConstraint{*bounds.direction, std::move(left), std::move(bounds.right)});
     return std::nullopt;
   }
 
