@@ -314,7 +314,90 @@ std::string FileId::debug() const {
 
 // ---- Sources ----------------------------------------------------------------------------
 
-std::string UniqueSource::debug() const { return "UniqueSource { file_id: " + file_id_.debug() + ", contents: \"...\" }"; }
+std::uint64_t text_digest(std::string_view text) {
+  // Four lanes of add and multiply by an odd constant, 32 bytes a step. Each step is a
+  // bijection of a lane's state for a fixed word, so a change of one word always changes
+  // that lane; the lanes and the tail are folded together at the end.
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t lane[4] = {text.size(), 1, 2, 3};
+  const char* p = text.data();
+  for (std::size_t steps = text.size() / 32; steps > 0; --steps, p += 32) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::uint64_t word;
+      std::memcpy(&word, p + 8 * k, 8);
+      lane[k] = (lane[k] + word) * kMul;
+    }
+  }
+  std::uint64_t h = 0;
+  for (std::size_t k = 0; k < 4; ++k) h = ((h ^ lane[k] ^ (lane[k] >> 29)) + k) * kMul;
+  for (std::size_t rest = text.size() % 32; rest > 0;) {
+    const std::size_t n = std::min<std::size_t>(8, rest);
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    h = (h + word) * kMul;
+    p += n;
+    rest -= n;
+  }
+  return h ^ (h >> 32);
+}
+
+namespace {
+
+// All lines of a text lie in one buffer, one after another.
+std::string_view whole_text(const Contents& contents) {
+  if (contents.num_lines() == 0) return {};
+  const std::string_view last = contents.line(contents.num_lines() - 1);
+  const char* first = contents.line(0).data();
+  return std::string_view(first, static_cast<std::size_t>(last.data() + last.size() - first));
+}
+
+// The text a thread read back last. The report shows the diagnostics of one file after
+// another (a thread a run of them), so one file suffices, and its room is bounded.
+struct ReadBack {
+  FilePath path;
+  std::uint64_t digest = 0;
+  std::shared_ptr<const Contents> contents;
+};
+
+}  // namespace
+
+ContentsReadGuard UniqueSource::contents() const {
+  std::shared_lock lock(lock_);
+  if (!released_) return ContentsReadGuard(std::move(lock), contents_);
+  lock.unlock();
+  return ContentsReadGuard(read_back());
+}
+
+void UniqueSource::release_text() const {
+  if (origin_ != TextOrigin::File) return;
+  const std::unique_lock write(lock_);
+  if (released_) return;
+  released_digest_ = text_digest(whole_text(contents_));
+  // Moved out, not assigned over: a string assigned an empty one keeps its buffer.
+  { const Contents gone = std::move(contents_); }
+  contents_ = Contents();
+  released_ = true;
+}
+
+std::shared_ptr<const Contents> UniqueSource::read_back() const {
+  thread_local ReadBack last;
+  if (last.contents && last.digest == released_digest_ && last.path == file_id_.name) return last.contents;
+  // The text before it goes first: a reader still holding it keeps it alive.
+  last.contents.reset();
+  // A file gone or changed no longer holds the text the positions point into: none of it is
+  // shown rather than lines of another text.
+  auto contents = std::make_shared<Contents>();
+  if (auto bytes = read_file_bytes(file_id_.name.native())) {
+    Contents read = Contents::from_latin1(bytes.value());
+    if (text_digest(whole_text(read)) == released_digest_) *contents = std::move(read);
+  }
+  last = ReadBack{file_id_.name, released_digest_, contents};
+  return contents;
+}
+
+std::string UniqueSource::debug() const {
+  return "UniqueSource { file_id: " + file_id_.debug() + ", contents: \"...\" }";
+}
 
 void Source::free_file(Shared* shared) noexcept { std::unique_ptr<Shared>(shared).reset(); }
 
@@ -329,7 +412,7 @@ Source Source::from_latin1_bytes(std::string_view path, std::string_view bytes) 
 Result<Source, std::error_code> Source::from_latin1_file(std::string_view path) {
   auto contents = Contents::read_latin1_file(path);
   if (!contents.ok()) return make_err(contents.error());
-  return Source(FileId::create(path), std::move(contents).value());
+  return Source(FileId::create(path), std::move(contents).value(), TextOrigin::File);
 }
 
 // ---- Positions --------------------------------------------------------------------------

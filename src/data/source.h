@@ -83,10 +83,14 @@ struct FileId {
   std::string debug() const;
 };
 
-/// Read access to a source's contents while the source's read lock is held.
+/// Read access to a source's contents: while the source's read lock is held, or, for a text
+/// read back from its file, while the guard holds that copy.
 class ContentsReadGuard {
  public:
-  ContentsReadGuard(std::shared_mutex& mutex, const Contents& contents) : lock_(mutex), contents_(&contents) {}
+  ContentsReadGuard(std::shared_lock<std::shared_mutex> lock, const Contents& contents)
+      : lock_(std::move(lock)), contents_(&contents) {}
+  explicit ContentsReadGuard(std::shared_ptr<const Contents> read_back)
+      : contents_(read_back.get()), read_back_(std::move(read_back)) {}
 
   const Contents& get() const { return *contents_; }
   const Contents& operator*() const { return *contents_; }
@@ -95,26 +99,52 @@ class ContentsReadGuard {
  private:
   std::shared_lock<std::shared_mutex> lock_;
   const Contents* contents_;
+  std::shared_ptr<const Contents> read_back_;
 };
 
+/// Where a source's text came from: only a file's text can be let go, as only a file can
+/// give it back.
+enum class TextOrigin : std::uint8_t { Inline, File };
+
 /// One source file: its identity and its lines, which sit behind a reader-writer lock.
+///
+/// Once a file is parsed, a checking run reads its text again only for the excerpts of its
+/// diagnostics, so the text may be let go: a reader then gets the file read again, and an
+/// empty text when the file no longer holds the text that was let go.
 class UniqueSource {
  public:
-  UniqueSource(FileId file_id, Contents contents) : file_id_(std::move(file_id)), contents_(std::move(contents)) {}
+  UniqueSource(FileId file_id, Contents contents, TextOrigin origin = TextOrigin::Inline)
+      : file_id_(std::move(file_id)), contents_(std::move(contents)), origin_(origin) {}
   UniqueSource(const UniqueSource&) = delete;
   UniqueSource& operator=(const UniqueSource&) = delete;
 
   const FileId& file_id() const { return file_id_; }
-  /// Takes the read lock; the contents stay readable while the guard lives.
-  ContentsReadGuard contents() const { return ContentsReadGuard(lock_, contents_); }
+  /// Takes the read lock; the contents stay readable while the guard lives. After
+  /// `release_text`, the text read back from the file instead.
+  ContentsReadGuard contents() const;
+  /// Lets go of the text of a source read from its file; the next readers read it from there.
+  /// Waits for the readers that hold the lock. Nothing for an inline source.
+  void release_text() const;
   /// Debug form; the text is shown as "..." and never printed.
   std::string debug() const;
 
  private:
+  // The text read back from the file: the same text, or an empty one.
+  std::shared_ptr<const Contents> read_back() const;
+
   FileId file_id_;
   mutable std::shared_mutex lock_;
-  Contents contents_;
+  // Empty once let go; changed only under the write lock.
+  mutable Contents contents_;
+  TextOrigin origin_;
+  mutable bool released_ = false;
+  // The digest of the text let go, set before `released_`.
+  mutable std::uint64_t released_digest_ = 0;
 };
+
+/// A 64-bit digest of a text, to tell whether a file read again still holds it. Eight bytes
+/// a step, so taking it of every file costs little beside the parse.
+std::uint64_t text_digest(std::string_view text);
 
 /// A shared handle to one UniqueSource; copies share the file. Equal and hashed by FileId,
 /// ordered by file path.
@@ -131,9 +161,10 @@ class Source {
   /// Reads a file as Latin-1 text; the operating system's error is returned unchanged and
   /// nothing is made when reading fails.
   static Result<Source, std::error_code> from_latin1_file(std::string_view path);
-  /// A source over contents already made, under an existing identity.
-  Source(FileId file_id, Contents contents)
-      : shared_(std::make_unique<Shared>(std::move(file_id), std::move(contents)).release()) {}
+  /// A source over contents already made, under an existing identity; `TextOrigin::File`
+  /// when they are the text of the file at its path as read, which lets the text be let go.
+  Source(FileId file_id, Contents contents, TextOrigin origin = TextOrigin::Inline)
+      : shared_(std::make_unique<Shared>(std::move(file_id), std::move(contents), origin).release()) {}
   Source(const Source& other) noexcept : shared_(other.shared_) {
     if (shared_) shared_->holders.fetch_add(1, std::memory_order_relaxed);
   }
@@ -155,6 +186,9 @@ class Source {
   std::string file_name() const { return file_path().to_string(); }
   /// Takes the read lock; the contents stay readable while the guard lives.
   ContentsReadGuard contents() const { return shared_->source.contents(); }
+  /// Lets go of the text of a source read from its file, once it is parsed: the readers after
+  /// it (excerpts, mostly) read the file again. Nothing for an inline source.
+  void release_text() const { shared_->source.release_text(); }
   /// True when both handles share one UniqueSource.
   bool same_object(const Source& other) const { return shared_ == other.shared_; }
   /// Debug form: Source(UniqueSource { .. }).
@@ -169,7 +203,8 @@ class Source {
 
  private:
   struct Shared {
-    Shared(FileId file_id, Contents contents) : source(std::move(file_id), std::move(contents)) {}
+    Shared(FileId file_id, Contents contents, TextOrigin origin)
+        : source(std::move(file_id), std::move(contents), origin) {}
     std::atomic<std::size_t> holders{1};
     const UniqueSource source;
   };

@@ -203,6 +203,8 @@ void OnDemandFile::parse_locked() {
     diagnostics_ = diagnostics.take();
   }
   parsing_.store(false, std::memory_order_relaxed);
+  // Its units are filed under one library: nothing parses the text again.
+  source_.release_text();
   agrees_ = file.design_units.size() == expected_.size();
   for (std::size_t k = 0; agrees_ && k < expected_.size(); ++k) {
     const auto& [tokens, unit] = file.design_units[k];

@@ -46,7 +46,7 @@ Result<std::string_view, std::error_code> read_into_buffer(const FilePath& path,
 }
 
 Source source_of(const FilePath& path, std::string_view bytes) {
-  return Source(FileId::create(path.native()), Contents::from_latin1(bytes));
+  return Source(FileId::create(path.native()), Contents::from_latin1(bytes), TextOrigin::File);
 }
 
 Result<Source, std::error_code> read_source(const FilePath& path, ReadBuffers& buffers) {
@@ -83,12 +83,20 @@ ProjectFile parse_source(const VhdlParser& parser, Source source, std::vector<Sy
                      diagnostics.take(), nullptr};
 }
 
+// A parsed file's text is read again only for excerpts, unless the file is of several
+// libraries: it is parsed again for each but the first, from its text.
+void let_go_of_text(const ProjectFile& file) {
+  if (file.library_names.size() <= 1) file.source.release_text();
+}
+
 Result<ProjectFile, std::error_code> read_and_parse(const VhdlParser& parser, const FilePath& path,
                                                     std::vector<Symbol> library_names, NameQuery query,
                                                     NamesUsed* used, ReadBuffers* buffers = nullptr) {
   auto source = buffers != nullptr ? read_source(path, *buffers) : Source::from_latin1_file(path.native());
   if (!source) return make_err(source.error());
-  return parse_source(parser, std::move(source).value(), std::move(library_names), query, used);
+  ProjectFile file = parse_source(parser, std::move(source).value(), std::move(library_names), query, used);
+  let_go_of_text(file);
+  return file;
 }
 
 }  // namespace
@@ -522,7 +530,9 @@ void Project::parse_all_files(FileLibraries files, MessageHandler& messages, Fil
   run_largest_first(needed_sizes, [&](std::size_t k) {
     const std::size_t i = to_parse[k];
     if (std::optional<Source>& source = deferred_file(i)->source) {
-      parsed[k] = parse_source(parser_, std::move(*source), std::move(entries[i].second));
+      ProjectFile file = parse_source(parser_, std::move(*source), std::move(entries[i].second));
+      let_go_of_text(file);
+      parsed[k] = std::move(file);
       source.reset();
       return;
     }

@@ -125,6 +125,74 @@ TEST(Source, FromLatin1FileReadsOrReturnsTheError) {
   EXPECT_EQ(missing.error().message(), "No such file or directory");
 }
 
+// A file's text let go once parsed is read back for later readers, and only while the
+// file still holds it: a reader never gets lines of another text.
+class ReleasedText : public testing::Test {
+ protected:
+  static std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+  }
+  static Source read(const std::string& path) {
+    auto source = Source::from_latin1_file(path);
+    EXPECT_TRUE(source.ok());
+    return std::move(source).value();
+  }
+};
+
+TEST_F(ReleasedText, ReadsBackTheSameLinesAndExcerpts) {
+  const std::string a_path = write("zevrik_released_a.vhd", "-- caf\xE9\r\nentity a is\r\nend;\n");
+  const std::string b_path = write("zevrik_released_b.vhd", "package b is\nend;\n");
+  const Source a = read(a_path);
+  const Source b = read(b_path);
+  const std::vector<std::string> a_lines = {"-- caf\xC3\xA9\n", "entity a is\n", "end;\n"};
+  const SrcPos entity = pos_in(a, {1, 7}, {1, 8});
+  const std::string shown = entity.show("m");
+  a.release_text();
+  b.release_text();
+  a.release_text();
+  {
+    // A reader keeps its text while other files are read back after it.
+    const ContentsReadGuard held = a.contents();
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(b.contents()->lines(), (std::vector<std::string_view>{"package b is\n", "end;\n"}));
+      const std::vector<std::string_view> lines = a.contents()->lines();
+      EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), a_lines);
+    }
+    EXPECT_EQ(b.contents()->num_lines(), 2u);
+    EXPECT_EQ(held->num_lines(), 3u);
+    EXPECT_EQ(held->line(0), a_lines[0]);
+  }
+  EXPECT_EQ(entity.show("m"), shown);
+  std::remove(a_path.c_str());
+  std::remove(b_path.c_str());
+}
+
+TEST_F(ReleasedText, ChangedOrMissingFileReadsAsNoText) {
+  const std::string path = write("zevrik_released_changed.vhd", "entity a is\nend;\n");
+  const Source source = read(path);
+  const SrcPos end = pos_in(source, {1, 0}, {1, 3});
+  source.release_text();
+  write("zevrik_released_changed.vhd", "entity b is\nend;\n");
+  EXPECT_EQ(source.contents()->num_lines(), 0u);
+  // Shown as a position past the end of a text is: the header and an empty line.
+  const Source empty = Source::inline_source(source.file_name(), "");
+  EXPECT_EQ(end.show("m"), pos_in(empty, {1, 0}, {1, 3}).show("m"));
+  std::remove(path.c_str());
+  const Source gone = read(write("zevrik_released_gone.vhd", "end;\n"));
+  gone.release_text();
+  std::remove((testing::TempDir() + "zevrik_released_gone.vhd").c_str());
+  EXPECT_EQ(gone.contents()->num_lines(), 0u);
+}
+
+TEST_F(ReleasedText, InlineTextIsKept) {
+  const Source source = Source::inline_source("/no/such/folder/t.vhd", "end;\n");
+  source.release_text();
+  EXPECT_EQ(source.contents()->lines(), (std::vector<std::string_view>{"end;\n"}));
+}
+
 TEST(Source, DebugNeverPrintsTheText) {
   const Source source(FileId(FilePath::from_raw("/w/t.vhd")), Contents::from_str("secret"));
   EXPECT_EQ(source.debug(), "Source(UniqueSource { file_id: FileId { name: FilePath(\"/w/t.vhd\"), hash: " +
