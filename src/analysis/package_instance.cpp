@@ -111,7 +111,7 @@ class Instantiator {
   InstantiationResult<AnyEntKind> copy(const AnyEnt&, const AnyEntKind::Sequential& label) { return AnyEntKind(label); }
   InstantiationResult<AnyEntKind> copy(const AnyEnt&, const Object& object) {
     Object copied = object;
-    copied.subtype = map(object.subtype);
+    copied.set_subtype(map(object.subtype()));
     return AnyEntKind(std::move(copied));
   }
   InstantiationResult<AnyEntKind> copy(const AnyEnt&, const AnyEntKind::LoopParameter& parameter) {

@@ -2,6 +2,9 @@
 /// @brief Object, view, attribute and interface views and their descriptions.
 #include "named_entity/object.h"
 
+#include <memory>
+#include <utility>
+
 #include "ast/display.h"
 #include "data/internal_error.h"
 #include "named_entity/any_ent.h"
@@ -23,13 +26,14 @@ InterfaceMode ObjectInterface::mode() const {
 
 Object::Object(std::optional<ObjectInterface> iface, TypeEnt subtype, bool has_default, ObjectClass object_class,
                bool guarded)
-    : subtype(subtype), has_default(has_default), object_class(object_class), guarded(guarded) {
+    : word_(subtype), has_default(has_default), object_class(object_class), guarded(guarded) {
   if (!iface) return;
-  const auto set_mode = [this](const InterfaceMode& mode) {
+  const auto set_mode = [this, subtype](const InterfaceMode& mode) {
     if (const Mode* simple = mode.as_simple()) {
       mode_ = *simple;
     } else {
-      view_ = &mode.as_view()->ent();
+      word_.viewed = std::make_unique<Viewed>(Viewed{subtype, &mode.as_view()->ent()}).release();
+      viewed_ = true;
     }
   };
   if (iface->is_generic()) {
@@ -43,6 +47,63 @@ Object::Object(std::optional<ObjectInterface> iface, TypeEnt subtype, bool has_d
   }
 }
 
+Object::Object(const Object& other)
+    : word_(other.word_),
+      has_default(other.has_default),
+      object_class(other.object_class),
+      guarded(other.guarded),
+      role_(other.role_),
+      mode_(other.mode_),
+      viewed_(other.viewed_) {
+  if (viewed_) word_.viewed = std::make_unique<Viewed>(*other.word_.viewed).release();
+}
+
+Object& Object::operator=(const Object& other) {
+  Object copy(other);
+  swap(copy);
+  return *this;
+}
+
+Object::Object(Object&& other) noexcept
+    : word_(other.word_),
+      has_default(other.has_default),
+      object_class(other.object_class),
+      guarded(other.guarded),
+      role_(other.role_),
+      mode_(other.mode_),
+      viewed_(std::exchange(other.viewed_, false)) {
+  // The moved-from object keeps a subtype to read, and no longer owns the box.
+  if (viewed_) other.word_.subtype = word_.viewed->subtype;
+}
+
+Object& Object::operator=(Object&& other) noexcept {
+  Object moved(std::move(other));
+  swap(moved);
+  return *this;
+}
+
+void Object::swap(Object& other) noexcept {
+  std::swap(word_, other.word_);
+  std::swap(has_default, other.has_default);
+  std::swap(object_class, other.object_class);
+  std::swap(guarded, other.guarded);
+  std::swap(role_, other.role_);
+  std::swap(mode_, other.mode_);
+  std::swap(viewed_, other.viewed_);
+}
+
+Object::~Object() {
+  if (viewed_) std::unique_ptr<Viewed>(word_.viewed).reset();
+}
+
+void Object::set_subtype(TypeEnt subtype) {
+  if (viewed_) {
+    word_.viewed->subtype = subtype;
+  } else {
+    word_.subtype = subtype;
+  }
+}
+
 std::optional<InterfaceMode> Object::mode() const {
   switch (role_) {
     case Role::None:
@@ -53,7 +114,7 @@ std::optional<InterfaceMode> Object::mode() const {
     case Role::Parameter:
       break;
   }
-  return view_ ? InterfaceMode(ViewEnt::create(*view_)) : InterfaceMode(mode_);
+  return viewed_ ? InterfaceMode(ViewEnt::create(*word_.viewed->view)) : InterfaceMode(mode_);
 }
 
 std::optional<ObjectInterface> Object::iface() const {
@@ -91,7 +152,7 @@ const Object& ObjectEnt::object() const {
   return *object;
 }
 
-TypeEnt ObjectEnt::type_mark() const { return object().subtype; }
+TypeEnt ObjectEnt::type_mark() const { return object().subtype(); }
 
 std::string ObjectEnt::describe() const {
   const Object& obj = object();
@@ -175,7 +236,7 @@ std::optional<TypeEnt> InterfaceEnt::type_mark() const {
       const Object* object = ent_->kind.as<Object>();
       if (!object) object = ent_->unaliased().kind.as<Object>();
       if (!object) internal_error("ObjectEnt type invariant broken");
-      return object->subtype;
+      return object->subtype();
     }
     case Kind::File:
       if (const auto* file = ent_->kind.as<AnyEntKind::File>()) return file->subtype;

@@ -59,14 +59,21 @@ struct ObjectInterface {
 /// The payload of an object entity.
 ///
 /// Two thirds of all entities are objects, most of them parameters, and the largest payload
-/// sets the size of every entity: the interface part is kept as a role, a mode and a view
-/// rather than as nested variants, so an object takes 24 bytes instead of 48.
+/// sets the size of every entity: the interface part is kept as a role and a mode rather than
+/// as nested variants, and the mode view of a port or parameter, which few objects have, out
+/// of line with its subtype, so an object takes 16 bytes instead of 48.
 struct Object {
   Object(std::optional<ObjectInterface> iface, TypeEnt subtype, bool has_default, ObjectClass object_class,
          bool guarded = false);
+  Object(const Object& other);
+  Object& operator=(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
 
   /// The type mark of the object's subtype.
-  TypeEnt subtype;
+  TypeEnt subtype() const { return viewed_ ? word_.viewed->subtype : word_.subtype; }
+  void set_subtype(TypeEnt subtype);
   /// None for objects declared in a declarative part.
   std::optional<ObjectInterface> iface() const;
   /// An interface object (generic, port or parameter).
@@ -79,8 +86,19 @@ struct Object {
 
  private:
   enum class Role : std::uint8_t { None, Generic, Port, Parameter };
-  // The mode view of a port or parameter, else null.
-  const AnyEnt* view_ = nullptr;
+  struct Viewed {
+    TypeEnt subtype;
+    const AnyEnt* view;
+  };
+  // The subtype, or with `viewed_` the owned box of the subtype and the mode view.
+  union Word {
+    explicit Word(TypeEnt subtype) : subtype(subtype) {}
+    TypeEnt subtype;
+    Viewed* viewed;
+  };
+  Word word_;
+
+  void swap(Object& other) noexcept;
 
  public:
   /// The declaration gives a default (initial) value.
@@ -93,6 +111,7 @@ struct Object {
   Role role_ = Role::None;
   // The simple mode of a port or parameter without a view.
   Mode mode_ = Mode::In;
+  bool viewed_ = false;
 };
 
 }  // namespace zevrik

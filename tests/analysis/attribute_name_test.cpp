@@ -177,7 +177,7 @@ end package;
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->object_class, ObjectClass::Signal);
   EXPECT_FALSE(object->is_interface());
-  EXPECT_EQ(object->subtype.designator(), Designator(fixture.sym("BIT")));
+  EXPECT_EQ(object->subtype().designator(), Designator(fixture.sym("BIT")));
 }
 
 constexpr std::string_view kBody = R"(use work.types.all;

@@ -32,7 +32,7 @@ std::string formal_text(const InterfaceEnt& formal, std::size_t place) {
   const Object& object = *ent.kind.as<Object>();
   if (object.object_class != ObjectClass::Constant) s = std::string(object.describe()) + " " + s;
   if (object.mode() && *object.mode() != InterfaceMode(Mode::In)) s += object.mode()->to_string() + " ";
-  s += object.subtype.designator().to_string();
+  s += object.subtype().designator().to_string();
   if (object.has_default) s += " := ...";
   return s;
 }

@@ -244,7 +244,7 @@ TEST_F(EntityKindsTest, ObjectKeepsItsInterfacePart) {
     const std::optional<ObjectInterface> kept = object.iface();
     ASSERT_EQ(kept.has_value(), iface.has_value());
     EXPECT_EQ(object.is_interface(), iface.has_value());
-    EXPECT_EQ(object.subtype, bit);
+    EXPECT_EQ(object.subtype(), bit);
     EXPECT_TRUE(object.has_default && object.guarded);
     EXPECT_EQ(object.object_class, ObjectClass::Signal);
     if (!iface) {
@@ -254,6 +254,24 @@ TEST_F(EntityKindsTest, ObjectKeepsItsInterfacePart) {
     EXPECT_EQ(kept->value, iface->value);
     EXPECT_EQ(object.is_generic(), iface->is_generic());
     EXPECT_EQ(object.mode(), iface->mode());
+
+    // A mode view is kept apart from the subtype: copies own their own, and a new subtype
+    // leaves the view.
+    Object copy = object;
+    const Object moved = std::move(copy);
+    Object assigned(std::nullopt, integer, false, ObjectClass::Constant);
+    assigned = moved;
+    assigned.set_subtype(integer);
+    Object reassigned = assigned;
+    reassigned = std::move(assigned);
+    for (const Object* other : {&moved, static_cast<const Object*>(&reassigned)}) {
+      ASSERT_TRUE(other->iface().has_value());
+      EXPECT_EQ(other->iface()->value, iface->value);
+      EXPECT_EQ(other->mode(), iface->mode());
+    }
+    EXPECT_EQ(moved.subtype(), bit);
+    EXPECT_EQ(reassigned.subtype(), integer);
+    EXPECT_EQ(object.subtype(), bit);
   }
 }
 
