@@ -389,7 +389,8 @@ TEST(ProjectStandardLibraries, TheShippedFileGivesEachEditionItsOwnStdAndIeeeSou
 
 // Many files in several libraries, with errors, duplicates across files and a shared file:
 // the printed report must not depend on which thread parsed what, nor on whether files were
-// parsed up front or filed from their scans (their parses then begun ahead on idle threads).
+// parsed up front or filed from their scans (their parses then begun ahead on idle threads),
+// nor on which needed installed files the project's files reach.
 TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   std::vector<LibraryConfig> libraries;
   for (int l = 0; l < 4; ++l) {
@@ -410,6 +411,15 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   std::string long_package = "package long_one is\n";
   for (int k = 0; k < 400; ++k) long_package += "  constant c" + std::to_string(k) + " : integer := " + std::to_string(k) + ";\n";
   write("lib1/long.vhd", long_package + "  constant bad : integer := ;\nend package;\n");
+  // Installed: a file of two packages, one reached only through another file, and a broken one.
+  write("vendor/used.vhd", "package used_pkg is\n  constant k : integer := 2;\nend package;\npackage other_pkg is\nend;\n");
+  write("vendor/reached.vhd", "use work.used_pkg.all;\npackage reached_pkg is\n  constant j : integer := k;\nend package;\n");
+  write("vendor/broken.vhd", "package broken_pkg is\n  constant b : integer := ;\nend package;\n");
+  write("lib2/uses_vendor.vhd", "library vendor;\nuse vendor.reached_pkg.all;\nuse vendor.broken_pkg.all;\n"
+                                "entity uses_vendor is\nend entity;\n");
+  libraries.push_back(library("vendor", {"vendor/*.vhd"}));
+  libraries.back().is_installed = true;
+  libraries.back().is_third_party = true;
   libraries.push_back(library("ieee", {}));
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/numeric_std*.vhdl");
   libraries.back().patterns.push_back("/usr/lib/ghdl/src/ieee2008/std_logic_1164*.vhdl");
@@ -426,6 +436,7 @@ TEST_F(ProjectTest, TheReportIsTheSameWithAnyThreadCountAndInEveryRun) {
   const std::string one = report(1);
   EXPECT_NE(one.find("Duplicate architecture 'rtl' of entity 'u0'"), std::string::npos);
   EXPECT_NE(one.find("Expected ';'"), std::string::npos);
+  EXPECT_NE(one.find("broken.vhd"), std::string::npos);
   EXPECT_EQ(report(8), one);
   EXPECT_EQ(report(1, FileParse::OnDemand), one);
   for (int run = 0; run < 20; ++run) {
