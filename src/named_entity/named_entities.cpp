@@ -23,13 +23,7 @@ OverloadedName OverloadedName::single(OverloadedEnt entity) {
   return set;
 }
 
-void OverloadedName::release() noexcept {
-  // The last holder frees the map; acquire-release orders every holder's reads before it.
-  if (shared_ && shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    std::unique_ptr<Shared>(shared_).reset();
-  }
-  shared_ = nullptr;
-}
+void OverloadedName::destroy(Shared* shared) noexcept { std::unique_ptr<Shared>(shared).reset(); }
 
 OverloadedName::Map& OverloadedName::own_map() {
   // Acquire: the last other holder may have let go on another thread; see its reads finished.

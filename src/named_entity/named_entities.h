@@ -81,7 +81,14 @@ class OverloadedName {
   };
 
   OverloadedName() : shared_(std::make_unique<Shared>().release()) {}
-  void release() noexcept;
+  // Inline: most sets let go of are moved-from husks or copies with other holders left.
+  void release() noexcept {
+    if (shared_ == nullptr) return;
+    // The last holder frees the map; acquire-release orders every holder's reads before it.
+    if (shared_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(shared_);
+    shared_ = nullptr;
+  }
+  static void destroy(Shared* shared) noexcept;
   // The map, copied first when another set shares it.
   Map& own_map();
   const Map& map() const { return shared_->map; }

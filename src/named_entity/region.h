@@ -32,7 +32,7 @@ enum class RegionKind : std::uint8_t {
 /// A plain value: copies share the entities, which live in arenas.
 class Region {
  public:
-  using EntityMap = OrderedMap<Designator, NamedEntities>;
+  using EntityMap = OrderedMap<Designator, NamedEntities, DesignatorHash>;
 
   Region() = default;
   explicit Region(RegionKind kind) : kind_(kind) {}

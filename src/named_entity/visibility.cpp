@@ -71,7 +71,7 @@ void Visibility::make_potentially_visible(std::optional<SrcPos> visible_pos, con
 }
 
 void Visibility::insert(const Designator& designator, VisibleDeclaration declaration) {
-  OrderedMap<Designator, DeclarationMap>& visible = data_.ensure().visible;
+  OrderedMap<Designator, DeclarationMap, DesignatorHash>& visible = data_.ensure().visible;
   DeclarationMap* inner = visible.find(designator);
   if (!inner) inner = &visible.insert_or_assign(designator, DeclarationMap());
   inner->insert_or_assign(declaration.entity->id, std::move(declaration));

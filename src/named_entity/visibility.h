@@ -3,6 +3,8 @@
 /// that made each entity or region visible, and the conflicts between them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,10 +25,35 @@ class AnyEnt;
 class Region;
 class TokenAccess;
 
+/// The hash of a designator in the maps of name look-up: its variant number and payload
+/// (a symbol's id, an operator's code, a character's byte, an anonymous counter) mixed in a
+/// few instructions. Every look-up hashes its designator, and byte-wise FNV-1a over the
+/// variant number and the payload cost more than the probe it serves.
+inline std::size_t designator_hash(const Designator& designator) {
+  std::uint64_t payload = 0;
+  switch (designator.value.index()) {
+    case 0: payload = std::get_if<Symbol>(&designator.value)->id; break;
+    case 1: payload = static_cast<std::uint64_t>(*std::get_if<Operator>(&designator.value)); break;
+    case 2: payload = std::get_if<Designator::Character>(&designator.value)->byte; break;
+    case 3: payload = std::get_if<Designator::Anonymous>(&designator.value)->counter; break;
+    default: break;
+  }
+  // The variant number goes into the top bits, which no payload reaches; the fold brings
+  // the product's well-mixed high half down to the low bits that pick a slot.
+  const std::uint64_t mixed = (payload ^ (static_cast<std::uint64_t>(designator.value.index()) << 60)) *
+                              0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+}
+
+/// The `Hash` of maps keyed by a `Designator` that name look-up probes with a carried hash.
+struct DesignatorHash {
+  std::size_t operator()(const Designator& designator) const noexcept { return designator_hash(designator); }
+};
+
 /// A designator with its hash, made once by a lookup for all the maps it probes on its way
 /// out through the enclosing scopes, regions and use clauses.
 struct HashedDesignator {
-  explicit HashedDesignator(const Designator& d) : designator(d), hash(static_cast<std::size_t>(fnv_hash(d))) {}
+  explicit HashedDesignator(const Designator& d) : designator(d), hash(designator_hash(d)) {}
 
   Designator designator;
   std::size_t hash;
@@ -123,7 +150,7 @@ class Visibility {
   const std::vector<VisibleRegion>& all_in_regions() const { return data().all_in_regions; }
   /// Nothing was made visible here.
   bool empty() const { return data_.get() == nullptr; }
-  const OrderedMap<Designator, DeclarationMap>& visible() const { return data().visible; }
+  const OrderedMap<Designator, DeclarationMap, DesignatorHash>& visible() const { return data().visible; }
   /// Whether a single entity was made visible under the designator.
   bool makes_visible(const HashedDesignator& designator) const {
     return data_.get() != nullptr && data_.get()->visible.find_hashed(designator.designator, designator.hash);
@@ -134,7 +161,7 @@ class Visibility {
 
   struct Data {
     std::vector<VisibleRegion> all_in_regions;
-    OrderedMap<Designator, DeclarationMap> visible;
+    OrderedMap<Designator, DeclarationMap, DesignatorHash> visible;
     std::vector<Symbol> whole_libraries;
   };
   const Data& data() const;
