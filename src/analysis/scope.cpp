@@ -3,9 +3,11 @@
 #include "analysis/scope.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <variant>
+#include <vector>
 
 #include "analysis/shared_answers.h"
 #include "data/internal_error.h"
@@ -15,6 +17,115 @@
 namespace zevrik {
 
 namespace {
+
+/// A table keyed by designators that carry their hash: open addressing with linear probing
+/// in one array, at most half full. Every lookup probes a few of these on its way through a
+/// scope's cache, and a node-based map paid a division and a pointer chase for each probe.
+/// Iteration order is the slots' order, which only the cache's own folding sees.
+template <typename V>
+class DesignatorTable {
+ public:
+  struct Entry {
+    HashedDesignator key;
+    V value;
+  };
+
+  bool empty() const { return size_ == 0; }
+
+  V* find(const HashedDesignator& key) {
+    const std::size_t slot = position(key);
+    return slot == kNone ? nullptr : &slots_[slot]->value;
+  }
+  const V* find(const HashedDesignator& key) const { return const_cast<DesignatorTable&>(*this).find(key); }
+  bool contains(const HashedDesignator& key) const { return position(key) != kNone; }
+
+  /// Stores `value` under an absent key; false (and nothing changes) when it is present.
+  bool try_emplace(const HashedDesignator& key, V value) {
+    if (position(key) != kNone) return false;
+    append(key, std::move(value));
+    return true;
+  }
+  void insert_or_assign(const HashedDesignator& key, V value) {
+    if (V* present = find(key)) {
+      *present = std::move(value);
+      return;
+    }
+    append(key, std::move(value));
+  }
+
+  void erase(const HashedDesignator& key) {
+    std::size_t hole = position(key);
+    if (hole == kNone) return;
+    slots_[hole].reset();
+    --size_;
+    // Pull later members of the probe run back over the hole, so no probe stops early.
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t next = (hole + 1) & mask; slots_[next]; next = (next + 1) & mask) {
+      const std::size_t home = slots_[next]->key.hash & mask;
+      // The member may move to the hole when the hole lies on its way from its home slot.
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        slots_[hole] = std::move(slots_[next]);
+        slots_[next].reset();
+        hole = next;
+      }
+    }
+  }
+
+  void clear() {
+    slots_.clear();
+    size_ = 0;
+  }
+
+  template <typename F>
+  void for_each(F&& f) {
+    for (std::optional<Entry>& slot : slots_) {
+      if (slot) f(slot->key, slot->value);
+    }
+  }
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const std::optional<Entry>& slot : slots_) {
+      if (slot) f(slot->key, slot->value);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t position(const HashedDesignator& key) const {
+    if (size_ == 0) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+      const std::optional<Entry>& slot = slots_[i];
+      if (!slot) return kNone;
+      if (slot->key == key) return i;
+    }
+  }
+
+  void append(const HashedDesignator& key, V value) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = key.hash & mask;
+    while (slots_[i]) i = (i + 1) & mask;
+    slots_[i].emplace(Entry{key, std::move(value)});
+    ++size_;
+  }
+
+  void grow() {
+    std::vector<std::optional<Entry>> old = std::move(slots_);
+    slots_ = std::vector<std::optional<Entry>>(old.empty() ? 16 : old.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::optional<Entry>& entry : old) {
+      if (!entry) continue;
+      std::size_t i = entry->key.hash & mask;
+      while (slots_[i]) i = (i + 1) & mask;
+      slots_[i] = std::move(entry);
+    }
+  }
+
+  std::vector<std::optional<Entry>> slots_;
+  std::size_t size_ = 0;
+};
 
 /// The answers of lookups on one scope, by designator.
 ///
@@ -31,26 +142,24 @@ namespace {
 /// one below.
 class LookupCache {
  public:
-  using Map = std::unordered_map<HashedDesignator, NamedEntities, CarriedHash>;
-  using Set = std::unordered_set<HashedDesignator, CarriedHash>;
+  using Map = DesignatorTable<NamedEntities>;
+  using Set = DesignatorTable<std::monostate>;
 
   const NamedEntities* find(const HashedDesignator& designator) const {
-    if (!own_.empty()) {
-      if (auto it = own_.find(designator); it != own_.end()) return &it->second;
-    }
-    if (!shared_ || (!dropped_.empty() && dropped_.contains(designator))) return nullptr;
+    if (const NamedEntities* own = own_.find(designator)) return own;
+    if (!shared_ || dropped_.contains(designator)) return nullptr;
     return shared_->find(designator);
   }
 
   /// Stores an answer for a designator that `find` just missed; false when this scope's own
   /// answers hold one after all.
   bool insert(const HashedDesignator& designator, const NamedEntities& answer) {
-    return own_.try_emplace(designator, answer).second;
+    return own_.try_emplace(designator, answer);
   }
 
   void erase(const HashedDesignator& designator) {
     own_.erase(designator);
-    if (shared_ && shared_->find(designator)) dropped_.insert(designator);
+    if (shared_ && shared_->find(designator)) dropped_.try_emplace(designator, std::monostate());
   }
 
   void clear() {
@@ -69,15 +178,15 @@ class LookupCache {
         shared_ = shared_->depth + 1 < kMaxDepth ? std::make_shared<Layer>(shared_) : shared_->flattened();
       }
       Layer& top = *shared_;
-      for (const HashedDesignator& designator : dropped_) {
+      dropped_.for_each([&](const HashedDesignator& designator, std::monostate) {
         top.answers.erase(designator);
-        if (top.base && !own_.contains(designator) && top.base->find(designator)) top.dropped.insert(designator);
-      }
-      // An own answer was found nowhere in the snapshot or dropped from it, so the top layer
-      // holds none of these keys any more: their nodes move over as they are (and a key left
-      // behind would still take its own answer).
-      top.answers.merge(own_);
-      for (auto& [designator, answer] : own_) top.answers.insert_or_assign(designator, std::move(answer));
+        if (top.base && !own_.contains(designator) && top.base->find(designator)) {
+          top.dropped.try_emplace(designator, std::monostate());
+        }
+      });
+      own_.for_each([&](const HashedDesignator& designator, NamedEntities& answer) {
+        top.answers.insert_or_assign(designator, std::move(answer));
+      });
       own_.clear();
       dropped_.clear();
     }
@@ -98,8 +207,8 @@ class LookupCache {
 
     const NamedEntities* find(const HashedDesignator& designator) const {
       for (const Layer* layer = this; layer != nullptr; layer = layer->base.get()) {
-        if (auto it = layer->answers.find(designator); it != layer->answers.end()) return &it->second;
-        if (!layer->dropped.empty() && layer->dropped.contains(designator)) return nullptr;
+        if (const NamedEntities* answer = layer->answers.find(designator)) return answer;
+        if (layer->dropped.contains(designator)) return nullptr;
       }
       return nullptr;
     }
@@ -109,10 +218,12 @@ class LookupCache {
       auto flat = std::make_shared<Layer>();
       Set hidden;
       for (const Layer* layer = this; layer != nullptr; layer = layer->base.get()) {
-        for (const auto& [designator, answer] : layer->answers) {
+        layer->answers.for_each([&](const HashedDesignator& designator, const NamedEntities& answer) {
           if (!hidden.contains(designator)) flat->answers.try_emplace(designator, answer);
-        }
-        hidden.insert(layer->dropped.begin(), layer->dropped.end());
+        });
+        layer->dropped.for_each([&](const HashedDesignator& designator, std::monostate) {
+          hidden.try_emplace(designator, std::monostate());
+        });
       }
       return flat;
     }
@@ -232,13 +343,16 @@ struct ScopeWalk {
       // Units with the same use clauses ask for the same operators, and merging the sets of
       // every used package anew in each unit was most of the cost of a lookup.
       std::vector<const OverloadedName*> sources;
-      const Offered offered =
-          cell.shared != nullptr ? shared_sources(*owner, designator, sources, parent_of) : Offered::Other;
+      const AnyEnt* single = nullptr;
+      const Offered offered = shared_sources(*owner, designator, sources, single, parent_of);
       if (offered == Offered::Nothing) {
         // The walk asked every used region and found the name nowhere: gathering would ask
         // them all again for the same empty answer.
         made.emplace(std::optional<NamedEntities>());
-      } else if (offered == Offered::WholeRegionSets) {
+      } else if (offered == Offered::OneSingle) {
+        // One candidate, and not overloaded: gathering would resolve it to itself.
+        made.emplace(std::optional<NamedEntities>(NamedEntities::single(*single)));
+      } else if (offered == Offered::WholeRegionSets && cell.shared != nullptr) {
         OverloadedName set = cell.shared->visible_set(sources, [&]() {
           VisibleAnswer merged = gather();
           if (!merged.ok() || !merged.value() || !merged.value()->as_overloaded()) {
@@ -263,28 +377,37 @@ struct ScopeWalk {
     Nothing,
     /// Only overloaded sets of whole visible regions (at least one).
     WholeRegionSets,
-    /// A single entity, or something made visible by name.
+    /// One entity that is not overloaded, from one whole visible region, and nothing else.
+    OneSingle,
+    /// Several entities not all overloaded, or something made visible by name.
     Other,
   };
 
   /// What the use clauses of this scope and the enclosing ones offer under `designator`;
-  /// for WholeRegionSets the sets are in `sources` in offer order.
+  /// for WholeRegionSets the sets are in `sources` in offer order, for OneSingle the entity
+  /// is `single`.
   static Offered shared_sources(const Scope::Cell& cell, const HashedDesignator& designator,
-                                std::vector<const OverloadedName*>& sources,
+                                std::vector<const OverloadedName*>& sources, const AnyEnt*& single,
                                 const Scope::Cell* (*parent_of)(const Scope::Cell&)) {
     const Visibility& visibility = cell.region.visibility();
     for (const VisibleRegion& visible : visibility.all_in_regions()) {
       const NamedEntities* named = visible.region->lookup_immediate(designator);
       if (named == nullptr) continue;
-      const OverloadedName* set = named->as_overloaded();
-      if (set == nullptr) return Offered::Other;
-      sources.push_back(set);
+      if (single != nullptr) return Offered::Other;
+      if (const OverloadedName* set = named->as_overloaded()) {
+        sources.push_back(set);
+        continue;
+      }
+      const AnyEnt* ent = named->as_single();
+      if (!sources.empty() || ent->is_overloaded()) return Offered::Other;
+      single = ent;
     }
     if (visibility.makes_visible(designator)) return Offered::Other;
     if (const Scope::Cell* parent = parent_of(cell)) {
       ReadAccess access(*parent);
-      return shared_sources(*parent, designator, sources, parent_of);
+      return shared_sources(*parent, designator, sources, single, parent_of);
     }
+    if (single != nullptr) return Offered::OneSingle;
     return sources.empty() ? Offered::Nothing : Offered::WholeRegionSets;
   }
 

@@ -295,6 +295,37 @@ TEST_F(ScopeTest, LargeRegionsAreFoundOnEveryWayOut) {
   EXPECT_TRUE(diagnostics.empty());
 }
 
+// Many kept answers, dropped in an order unrelated to where the cache filed them: each
+// dropped one is looked for anew and every other one stays as it was.
+TEST_F(ScopeTest, AnswersDroppedInAnyOrderLeaveTheOthersKept) {
+  constexpr int kCount = 300;
+  std::vector<const AnyEnt*> visible;
+  std::vector<const AnyEnt*> declared;
+  Region pkg = package_region({});
+  for (int i = 0; i < kCount; ++i) {
+    visible.push_back(&f.constant("k" + std::to_string(i), integer, 1));
+    declared.push_back(&f.signal("k" + std::to_string(i), integer, 2));
+    pkg.add(*visible.back(), diagnostics);
+  }
+  Scope parent;
+  parent.make_all_potentially_visible(f.pos(3), pkg);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(found(parent, "k" + std::to_string(i)), visible[i]);
+  const auto is_declared = [](int i) { return i % 3 == 0; };
+  for (int i = kCount - 1; i >= 0; i -= 2) {
+    if (is_declared(i)) parent.add(*declared[i], diagnostics);
+  }
+  for (int i = 0; i < kCount; i += 2) {
+    if (is_declared(i)) parent.add(*declared[i], diagnostics);
+  }
+  Scope child = parent.nested();
+  for (Scope* scope : {&parent, &child}) {
+    for (int i = 0; i < kCount; ++i) {
+      EXPECT_EQ(found(*scope, "k" + std::to_string(i)), is_declared(i) ? declared[i] : visible[i]) << i;
+    }
+  }
+  EXPECT_TRUE(diagnostics.empty());
+}
+
 TEST_F(ScopeTest, InnermostUseClauseIsTheOneRemembered) {
   const AnyEnt& c1 = f.constant("c", integer, 1);
   const AnyEnt& c2 = f.constant("c", integer, 2);
