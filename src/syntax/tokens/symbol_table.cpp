@@ -2,6 +2,7 @@
 /// @brief Interning of names under a reader-writer lock, and the per-edition reserved words.
 #include "syntax/tokens/symbol_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -127,18 +128,49 @@ std::shared_ptr<SymbolTable> SymbolTable::create(VhdlStandard standard) {
   return std::make_shared<SymbolTable>(standard);
 }
 
+namespace {
+
+// Lower-cases the bytes of one word by the Latin-1 rule: all at once when they are ASCII.
+std::uint64_t folded_word(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  if ((word & kHigh) == 0) {
+    // The high bit of each byte tells: at least 'A' and not above 'Z' (no byte carries into
+    // the next, as none is above 0x7F).
+    const std::uint64_t upper = (word + 0x3F3F3F3F3F3F3F3Full) & ~(word + 0x2525252525252525ull) & kHigh;
+    return word | (upper >> 2);
+  }
+  std::uint64_t folded = 0;
+  for (int i = 0; i < 8; ++i) {
+    folded |= std::uint64_t{latin1_lowercase(static_cast<std::uint8_t>(word >> (8 * i)))} << (8 * i);
+  }
+  return folded;
+}
+
+}  // namespace
+
 std::size_t SymbolTable::folded_hash(std::string_view name) {
   // Extended identifiers are folded too: they only share a hash with their other cases,
-  // and equality of the exact text still tells them apart.
-  FnvHasher hasher;
-  hasher.write_u64(name.size());
-  for (const char c : name) hasher.write_byte(latin1_lowercase(static_cast<std::uint8_t>(c)));
-  return static_cast<std::size_t>(hasher.finish());
+  // and equality of the exact text still tells them apart. Eight bytes at a time, the tail
+  // zero-padded (the length is mixed in first).
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (name.size() + 1) * kMultiplier;
+  for (std::size_t i = 0; i < name.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
+    h = (h ^ folded_word(word)) * kMultiplier;
+    h ^= h >> 29;
+  }
+  return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 const Symbol* SymbolTable::find_in(const Shard& shard, HashedName name) {
-  const auto it = shard.names.find(name);
-  return it == shard.names.end() ? nullptr : it->second;
+  if (shard.count == 0) return nullptr;
+  const std::size_t mask = shard.slots.size() - 1;
+  for (std::size_t i = (name.hash / kShards) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = shard.slots[i];
+    if (slot.record == nullptr) return nullptr;
+    if (slot.hash == name.hash && slot.record->name->bytes() == name.text) return slot.record;
+  }
 }
 
 const Symbol* SymbolTable::find(std::string_view name) const {
@@ -153,10 +185,26 @@ std::optional<Symbol> SymbolTable::lookup(std::string_view name) const {
   return std::nullopt;
 }
 
+void SymbolTable::place(std::vector<Slot>& slots, Slot slot) {
+  // The low bits of a hash chose the shard, so the slot is picked by the bits above them.
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = (slot.hash / kShards) & mask;
+  while (slots[i].record != nullptr) i = (i + 1) & mask;
+  slots[i] = slot;
+}
+
 const Symbol* SymbolTable::store(Shard& shard, std::size_t id, HashedName text) {
   const Latin1String& stored = shard.texts.emplace_back(text.text);
   const Symbol* record = &shard.records.emplace_back(Symbol{id, &stored});
-  shard.names.emplace(HashedName{stored.bytes(), text.hash}, record);
+  if ((shard.count + 1) * 2 > shard.slots.size()) {
+    const std::size_t size = shard.slots.empty() ? 32 : shard.slots.size() * 2;
+    std::vector<Slot> old = std::exchange(shard.slots, std::vector<Slot>(size));
+    for (const Slot& slot : old) {
+      if (slot.record != nullptr) place(shard.slots, slot);
+    }
+  }
+  place(shard.slots, Slot{text.hash, record});
+  ++shard.count;
   return record;
 }
 
@@ -220,7 +268,7 @@ std::size_t SymbolTable::key_count() const {
   std::size_t count = 0;
   for (const Shard& shard : shards_) {
     std::shared_lock lock(shard.mutex);
-    count += shard.names.size();
+    count += shard.count;
   }
   return count;
 }

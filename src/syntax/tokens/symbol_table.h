@@ -100,19 +100,22 @@ class SymbolTable {
     std::string_view text;
     std::size_t hash;
   };
-  struct HashedNameHash {
-    std::size_t operator()(const HashedName& name) const noexcept { return name.hash; }
-  };
-  struct HashedNameEqual {
-    bool operator()(const HashedName& a, const HashedName& b) const { return a.text == b.text; }
+  // One slot of a shard's open-addressed index: a stored form's hash and its record, whose
+  // name is the key (null marks a free slot).
+  struct Slot {
+    std::size_t hash = 0;
+    const Symbol* record = nullptr;
   };
   struct Shard {
     mutable std::shared_mutex mutex;
     // Texts and records never move (deques grow at the end), so symbols, tokens and the
-    // map's keys can point at them for the table's whole life.
+    // index can point at them for the table's whole life.
     std::deque<Latin1String> texts;
     std::deque<Symbol> records;
-    std::unordered_map<HashedName, const Symbol*, HashedNameHash, HashedNameEqual> names;
+    // At most half full. Most names are seen once by one thread; a node-based map made an
+    // allocation and a division for each of them.
+    std::vector<Slot> slots;
+    std::size_t count = 0;
   };
   static constexpr std::size_t kShards = 64;
   // The hash of a name's lower-case text, without making it.
@@ -124,6 +127,8 @@ class SymbolTable {
   const Symbol* insert_in(Shard& shard, HashedName name, bool is_extended);
   // Must hold the shard's write lock. Stores a new form under its own text.
   static const Symbol* store(Shard& shard, std::size_t id, HashedName text);
+  // Files a slot in an index with room for it.
+  static void place(std::vector<Slot>& slots, Slot slot);
 
   VhdlStandard standard_;
   std::vector<Kind> keywords_;

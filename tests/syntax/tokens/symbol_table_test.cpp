@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
@@ -66,6 +67,33 @@ TEST(SymbolTable, WrittenFormsShareOneIdAndKeepTheirText) {
   // Latin-1 letters fold too, but not the multiplication sign.
   EXPECT_EQ(table.insert("\xc9t\xc9").id, table.insert("\xe9t\xe9").id);
   EXPECT_NE(table.insert("a\xd7").id, table.insert("a\xf7").id);
+}
+
+// Thousands of names, enough to grow every shard's index several times, each written in
+// lower case first and later in upper case: a letter may stand in any byte of a word, an
+// ASCII word or one with Latin-1 letters, and the upper-case form must find its id.
+TEST(SymbolTable, EveryWrittenFormFindsItsIdAmongManyNames) {
+  SymbolTable table(VhdlStandard::VHDL2008);
+  const auto name = [](int n, bool upper) {
+    std::string text;
+    for (int length = 1 + n % 19, i = 0; i < length; ++i) {
+      const int letter = (n * 7 + i * 3) % 26;
+      text.push_back(static_cast<char>((upper ? 'A' : 'a') + letter));
+    }
+    text += std::to_string(n);
+    // Every fifth name has a Latin-1 letter somewhere in its second word.
+    if (n % 5 == 0) text.insert(std::min<std::size_t>(text.size(), 9), 1, upper ? '\xc0' : '\xe0');
+    return text;
+  };
+  constexpr int kCount = 6000;
+  std::vector<std::size_t> ids;
+  for (int n = 0; n < kCount; ++n) ids.push_back(table.insert(name(n, false)).id);
+  for (int n = 0; n < kCount; ++n) {
+    ASSERT_EQ(table.insert(name(n, true)).id, ids[n]) << name(n, true);
+    ASSERT_EQ(table.lookup(name(n, false))->id, ids[n]);
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 TEST(SymbolTable, ExtendedIdentifiersAreInternedAsWritten) {
