@@ -30,16 +30,13 @@ void offer(VisibilityCandidates& candidates, const AnyEnt& ent, const VisiblePos
   }
 }
 
-/// The key a set of candidates files `ent` under: its own. A region files a generic
-/// subprogram's body under the key of the declaration it completes, which differs.
-SignatureKey own_key(const VisibleCandidate& candidate, OverloadedEnt ent) {
-  if (candidate.key != nullptr) {
-    const auto* own = ent->kind.as<Overloaded>();
-    const bool completes_generic = own != nullptr && own->is_uninstantiated() &&
-                                   ent->related().kind == Relation::Kind::DeclaredBy;
-    if (!completes_generic) return *candidate.key;
-  }
-  return ent.signature_key();
+/// Whether a set of candidates files `ent` under the key its region filed it under: its own
+/// key, unless the region files a generic subprogram's body under the key of the declaration
+/// it completes, which differs.
+bool region_key_is_own(const VisibleCandidate& candidate, OverloadedEnt ent) {
+  if (candidate.key == nullptr) return false;
+  const auto* own = ent->kind.as<Overloaded>();
+  return own == nullptr || !own->is_uninstantiated() || ent->related().kind != Relation::Kind::DeclaredBy;
 }
 
 /// The line of the outermost (last present) position of a chain, 0 without any.
@@ -146,7 +143,12 @@ Result<std::optional<NamedEntities>, VisibilityConflict> Visibility::resolve(Vis
       if (!set) {
         set = OverloadedName::single(member);
       } else {
-        set->insert(own_key(candidate, member), member);
+        // The region's key is filed as it is, not copied first.
+        if (region_key_is_own(candidate, member)) {
+          set->insert(*candidate.key, member);
+        } else {
+          set->insert(member.signature_key(), member);
+        }
       }
     }
     return std::optional<NamedEntities>(NamedEntities(std::move(*set)));
