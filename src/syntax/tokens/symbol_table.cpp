@@ -2,7 +2,6 @@
 /// @brief Interning of names under a reader-writer lock, and the per-edition reserved words.
 #include "syntax/tokens/symbol_table.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -156,7 +155,11 @@ std::size_t SymbolTable::folded_hash(std::string_view name) {
   std::uint64_t h = (name.size() + 1) * kMultiplier;
   for (std::size_t i = 0; i < name.size(); i += 8) {
     std::uint64_t word = 0;
-    std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
+    if (name.size() - i >= 8) {
+      std::memcpy(&word, name.data() + i, 8);
+    } else {
+      for (std::size_t j = name.size(); j-- > i;) word = (word << 8) | static_cast<std::uint8_t>(name[j]);
+    }
     h = (h ^ folded_word(word)) * kMultiplier;
     h ^= h >> 29;
   }
