@@ -537,10 +537,13 @@ std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope,
                                               TokenSpan span, DiagnosticHandler& diagnostics) {
   auto found = scope.lookup(designator);
   if (found.ok()) return std::move(found).value();
-  if (std::optional<NamedEntities> unit = library_name_fallback(ctx, scope, found.error(), span)) return unit;
-  if (lookup_failure_is_known(ctx, found.error())) {
-    diagnostics.push(no_declaration_at_span(found.error(), ctx.token_access, span));
-  }
+  return recover_or_report(ctx, scope, found.error(), span, diagnostics);
+}
+
+std::optional<NamedEntities> recover_or_report(AnalyzeContext& ctx, const Scope& scope, const LookupError& error,
+                                               TokenSpan span, DiagnosticHandler& diagnostics) {
+  if (std::optional<NamedEntities> unit = library_name_fallback(ctx, scope, error, span)) return unit;
+  if (lookup_failure_is_known(ctx, error)) diagnostics.push(no_declaration_at_span(error, ctx.token_access, span));
   return std::nullopt;
 }
 

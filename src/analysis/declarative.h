@@ -47,6 +47,10 @@ bool overloads_may_be_unanalysed(AnalyzeContext& ctx, const Designator& designat
 /// the failure is worth reporting.
 std::optional<NamedEntities> lookup_or_report(AnalyzeContext& ctx, Scope& scope, const Designator& designator,
                                               TokenSpan span, DiagnosticHandler& diagnostics);
+/// The failure half of `lookup_or_report`: what a failed lookup still denotes, else none,
+/// reported when worth it.
+std::optional<NamedEntities> recover_or_report(AnalyzeContext& ctx, const Scope& scope, const LookupError& error,
+                                               TokenSpan span, DiagnosticHandler& diagnostics);
 
 /// Resolves the names of a PSL text where the scope sees them and reports nothing: PSL is
 /// not checked, but what it uses must count as used.

@@ -60,14 +60,24 @@ Diagnostic procedure_in_expression(const SrcPos& pos) {
 
 ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, TokenSpan span,
                                              WithRef<Designator>& simple, DiagnosticHandler& diagnostics) {
-  std::optional<NamedEntities> found = lookup_or_report(ctx, scope, simple.item, span, diagnostics);
-  if (!found) return reported();
-  if (const AnyEnt* single = found->as_single()) {
+  // The answer is read where the lookup left it: most names are found, and moving each one
+  // out into an optional first cost more than the rest of this function.
+  Result<NamedEntities, LookupError> found = scope.lookup(simple.item);
+  std::optional<NamedEntities> recovered;
+  NamedEntities* named = nullptr;
+  if (found.ok()) {
+    named = &found.value();
+  } else {
+    recovered = recover_or_report(ctx, scope, found.error(), span, diagnostics);
+    if (!recovered) return reported();
+    named = &*recovered;
+  }
+  if (const AnyEnt* single = named->as_single()) {
     simple.reference.set(single->id);
     return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(span), diagnostics);
   }
   return ExprResult<ResolvedName>(std::in_place, ResolvedName::Overloaded{simple.item, ctx.pos(span),
-                                                                          std::move(*found->as_overloaded())});
+                                                                          std::move(*named->as_overloaded())});
 }
 
 // A selection in a library or a design unit; none when the prefix is of another kind.
