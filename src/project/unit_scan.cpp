@@ -411,6 +411,19 @@ class BlockCursor {
   std::uint64_t pending_ = 0;
 };
 
+// The words the unit scan acts on, whatever comes before them: the unit keywords, `end`,
+// and `all` after a dot. Every other word it passes over unless it may be a name it looks for.
+[[gnu::always_inline]] inline bool is_scan_word(std::string_view word) {
+  switch (word.size()) {
+    case 3: return equals_lower(word, "end") || equals_lower(word, "all");
+    case 6: return equals_lower(word, "entity");
+    case 7: return equals_lower(word, "package") || equals_lower(word, "context");
+    case 12: return equals_lower(word, "architecture");
+    case 13: return equals_lower(word, "configuration");
+    default: return false;
+  }
+}
+
 class Lexer : BlockCursor<false> {
  public:
   /// With `semicolons`, each `;` is handed out too (a unit ends at one); with `hashes`, each
@@ -431,9 +444,24 @@ class Lexer : BlockCursor<false> {
   }
 
   /// The next item, kept inline in the two scan loops that take every item of a file.
-  [[gnu::always_inline]] inline Item next() {
+  [[gnu::always_inline]] inline Item next() { return next_item<false>(); }
+
+  /// As `next`, but passes over the words that are neither a name the hashes are taken for
+  /// nor a word the unit scan looks at (`skipped` tells how many, up to two, and the last):
+  /// in a project's files most words are neither.
+  [[gnu::always_inline]] inline Item next_skipping() { return next_item<true>(); }
+
+  /// The words `next_skipping` passed over before the item it gave: none, one, or two for
+  /// two or more; and the last of them.
+  unsigned skipped() const { return skipped_; }
+  std::string_view skipped_word() const { return skipped_word_; }
+
+ private:
+  template <bool kSkip>
+  [[gnu::always_inline]] inline Item next_item() {
     const char* const data = bytes_.data();
     const std::size_t size = bytes_.size();
+    skipped_ = 0;
     for (;;) {
       if (pending_ == 0) {
         if (base_ + 64 >= size) return Item::End;
@@ -448,6 +476,15 @@ class Lexer : BlockCursor<false> {
           const std::size_t length = end - p;
           word_ = std::string_view(data + p, length);
           hashed_ = hashes_ && (names_ == nullptr || names_->may_hold(c, length));
+          if constexpr (kSkip) {
+            if (!hashed_ && !is_scan_word(word_)) {
+              // Read as the word it is: a tick after it is an attribute's.
+              took(Previous::Word, end);
+              skipped_word_ = word_;
+              skipped_ = skipped_ == 0 ? 1 : 2;
+              break;
+            }
+          }
           if (hashed_) {
 #if defined(__SSE2__)
             if (size - p >= 16 && length < 16) {
@@ -508,6 +545,7 @@ class Lexer : BlockCursor<false> {
     }
   }
 
+ public:
   /// The next item, for the few reads ahead of a unit keyword.
   [[gnu::noinline]] Item next_ahead() { return next(); }
 
@@ -570,6 +608,8 @@ class Lexer : BlockCursor<false> {
   bool hashed_ = false;
   const NameIndex* names_ = nullptr;
   std::string_view word_;
+  std::string_view skipped_word_;
+  unsigned skipped_ = 0;
   std::uint64_t hash_ = 0;
   Previous previous_ = Previous::Other;
   std::size_t previous_end_ = 0;
@@ -909,8 +949,16 @@ std::optional<std::vector<ScannedUnit>> scan_design_units(std::string_view bytes
   std::string_view last_word;
   Lexer lexer(bytes, reserved, true, words != nullptr);
   lexer.set_names(index);
-  for (Item item = lexer.next(); item != Item::End; before_last = last, last = item, item = lexer.next()) {
+  // The item after `package`, and the first word after a unit's possible `end`, are read
+  // whatever they are; elsewhere the words the scan does not act on are passed over.
+  for (Item item = lexer.next_skipping(); item != Item::End; before_last = last, last = item,
+            item = after_package || (in_end && end_words == 0 && open) ? lexer.next() : lexer.next_skipping()) {
     const bool follows_package = std::exchange(after_package, false);
+    if (words != nullptr && lexer.skipped() != 0) {
+      before_last = lexer.skipped() > 1 ? Item::Word : last;
+      last = Item::Word;
+      last_word = lexer.skipped_word();
+    }
     if (words != nullptr && item == Item::Word) {
       if (lexer.hashed()) index->mark(lexer.hash(), seen);
       if (last == Item::Dot && before_last == Item::Word && equals_lower(lexer.word(), "all")) {

@@ -150,6 +150,11 @@ TEST(UnitScan, ReadsATickByTheTokenBeforeItAcrossComments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(find_named_words(c.text, c.standard, index), c.found);
+    // The scan of a design file passes over the words it does not look up, and still reads
+    // the tick after one by it.
+    NamedWords words;
+    ASSERT_TRUE(scan_design_units(c.text, c.standard, &index, &words).has_value());
+    EXPECT_EQ(words.names, c.found);
   }
 }
 
