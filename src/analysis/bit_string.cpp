@@ -31,12 +31,38 @@ bool is_signed(BaseSpecifier base) {
   return base == BaseSpecifier::SB || base == BaseSpecifier::SO || base == BaseSpecifier::SX;
 }
 
-std::string binary_digits(unsigned value, unsigned width) {
-  std::string out(width, '0');
-  for (unsigned bit = 0; bit < width; ++bit) {
-    if ((value >> bit) & 1U) out[width - 1 - bit] = '1';
+// Appends the `width` low bits of `value`, most significant first.
+void append_binary_digits(std::string& out, unsigned value, unsigned width) {
+  for (unsigned bit = width; bit-- > 0;) out.push_back(((value >> bit) & 1U) != 0 ? '1' : '0');
+}
+
+// Appends what one digit expands to; a character that is no digit of the base is repeated
+// as many times as a digit expands to.
+void append_digit(std::string& out, BaseGroup group, std::uint8_t character) {
+  switch (group) {
+    case BaseGroup::Octal:
+      if (character >= '0' && character <= '7') {
+        append_binary_digits(out, character - '0', 3);
+      } else {
+        out.append(3, static_cast<char>(character));
+      }
+      return;
+    case BaseGroup::Hexadecimal: {
+      int value = -1;
+      if (character >= '0' && character <= '9') value = character - '0';
+      if (character >= 'a' && character <= 'f') value = character - 'a' + 10;
+      if (character >= 'A' && character <= 'F') value = character - 'A' + 10;
+      if (value >= 0) {
+        append_binary_digits(out, static_cast<unsigned>(value), 4);
+      } else {
+        out.append(4, static_cast<char>(character));
+      }
+      return;
+    }
+    case BaseGroup::Binary:
+    case BaseGroup::Decimal: break;
   }
-  return out;
+  out.push_back(static_cast<char>(character));
 }
 
 // Repeated halving of a decimal digit string, so that a number of any length converts.
@@ -64,26 +90,14 @@ std::string decimal_to_binary(std::string digits) {
 }  // namespace
 
 Latin1String expand_digit(BaseSpecifier base, std::uint8_t character) {
-  switch (group_of(base)) {
-    case BaseGroup::Octal:
-      if (character >= '0' && character <= '7') return Latin1String(binary_digits(character - '0', 3));
-      return Latin1String(std::string(3, static_cast<char>(character)));
-    case BaseGroup::Hexadecimal: {
-      int value = -1;
-      if (character >= '0' && character <= '9') value = character - '0';
-      if (character >= 'a' && character <= 'f') value = character - 'a' + 10;
-      if (character >= 'A' && character <= 'F') value = character - 'A' + 10;
-      if (value >= 0) return Latin1String(binary_digits(static_cast<unsigned>(value), 4));
-      return Latin1String(std::string(4, static_cast<char>(character)));
-    }
-    case BaseGroup::Binary:
-    case BaseGroup::Decimal: break;
-  }
-  return Latin1String(std::string(1, static_cast<char>(character)));
+  std::string out;
+  append_digit(out, group_of(base), character);
+  return Latin1String(std::move(out));
 }
 
 Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitString& bits) {
   std::string digits;
+  digits.reserve(bits.value.size());
   for (char c : bits.value.bytes()) {
     if (c != '_') digits.push_back(c);
   }
@@ -95,7 +109,8 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
   }
 
   std::string expanded;
-  if (group_of(bits.base) == BaseGroup::Decimal) {
+  const BaseGroup group = group_of(bits.base);
+  if (group == BaseGroup::Decimal) {
     const auto illegal = std::find_if(digits.begin(), digits.end(), [](char c) { return c < '0' || c > '9'; });
     if (illegal != digits.end()) {
       return make_err(BitStringExpansionError{
@@ -103,7 +118,8 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
     }
     expanded = decimal_to_binary(std::move(digits));
   } else {
-    for (char c : digits) expanded += expand_digit(bits.base, static_cast<std::uint8_t>(c)).bytes();
+    expanded.reserve(std::max<std::size_t>(digits.size() * 4, bits.length.value_or(0)));
+    for (char c : digits) append_digit(expanded, group, static_cast<std::uint8_t>(c));
   }
 
   if (!bits.length || *bits.length == expanded.size()) return Latin1String(std::move(expanded));
@@ -111,7 +127,8 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
   const std::size_t n = expanded.size();
   if (length > n) {
     const char fill = signed_base ? expanded.front() : '0';
-    return Latin1String(std::string(length - n, fill) + expanded);
+    expanded.insert(0, length - n, fill);
+    return Latin1String(std::move(expanded));
   }
   // A signed value of no digits at all has no sign left to keep: every digit is lost.
   if (signed_base && length == 0) return make_err(BitStringExpansionError{BitStringExpansionError::TruncationLosesBits{}});
@@ -120,7 +137,8 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
   for (std::size_t i = 0; i < n - length; ++i) {
     if (expanded[i] != fill) return make_err(BitStringExpansionError{BitStringExpansionError::TruncationLosesBits{}});
   }
-  return Latin1String(expanded.substr(n - length));
+  expanded.erase(0, n - length);
+  return Latin1String(std::move(expanded));
 }
 
 }  // namespace zevrik
