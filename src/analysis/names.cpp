@@ -74,6 +74,7 @@ ExprResult<ResolvedName> resolve_simple_name(AnalyzeContext& ctx, Scope& scope, 
   }
   if (const AnyEnt* single = named->as_single()) {
     simple.reference.set(single->id);
+    if (ResolvedName::has_common_value(*single)) return ResolvedName::common_value(*single);
     return from_entity_or_report(ResolvedName::from_scope_entity(*single), ctx.pos(span), diagnostics);
   }
   return ExprResult<ResolvedName>(std::in_place, ResolvedName::Overloaded{simple.item, ctx.pos(span),

@@ -138,8 +138,9 @@ bool has_common_denotation(const AnyEnt& ent) {
 
 /// That denotation, built where the result is kept: nearly every name comes this way, and
 /// moving a denotation from one result into the next costs more than making it.
-using Denotation = Result<ResolvedName, ResolvedNameError>;
-Denotation common_denotation(const AnyEnt& ent) {
+template <typename E>
+Result<ResolvedName, E> common_denotation(const AnyEnt& ent) {
+  using Denotation = Result<ResolvedName, E>;
   switch (ent.kind.variant()) {
     case AnyEntKind::Variant::ExternalAlias: {
       const auto& alias = *ent.kind.as<AnyEntKind::ExternalAlias>();
@@ -168,8 +169,12 @@ Denotation common_denotation(const AnyEnt& ent) {
 
 }  // namespace
 
+bool ResolvedName::has_common_value(const AnyEnt& ent) { return has_common_denotation(ent); }
+
+ExprResult<ResolvedName> ResolvedName::common_value(const AnyEnt& ent) { return common_denotation<AnalysisError>(ent); }
+
 Result<ResolvedName, ResolvedNameError> ResolvedName::from_scope_entity(const AnyEnt& ent) {
-  if (has_common_denotation(ent)) return common_denotation(ent);
+  if (has_common_denotation(ent)) return common_denotation<ResolvedNameError>(ent);
   switch (ent.kind.variant()) {
     case AnyEntKind::Variant::Library: {
       const Symbol* name = ent.designator.as_identifier();
@@ -193,7 +198,7 @@ Result<ResolvedName, ResolvedNameError> ResolvedName::from_scope_entity(const An
 }
 
 Result<ResolvedName, ResolvedNameError> ResolvedName::from_design_entity(const AnyEnt& ent) {
-  if (has_common_denotation(ent)) return common_denotation(ent);
+  if (has_common_denotation(ent)) return common_denotation<ResolvedNameError>(ent);
   if (ent.kind.is<zevrik::Overloaded>()) {
     return make_err(
         ResolvedNameError{"Internal error. Unreachable as overloaded is handled outside", ErrorCode::Internal});

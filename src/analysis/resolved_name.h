@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/analysis_error.h"
 #include "ast/designator.h"
 #include "ast/expression.h"
 #include "data/diagnostic.h"
@@ -174,6 +175,12 @@ struct ResolvedName {
   /// The denotation of an entity that a simple name found in the current scope.
   /// Overloaded entities are handled as sets by the caller and never come here.
   static Result<ResolvedName, ResolvedNameError> from_scope_entity(const AnyEnt& ent);
+  /// Whether the entity denotes the same wherever it is found (objects, types, units, ...);
+  /// then `common_value` is its denotation, never a failure.
+  static bool has_common_value(const AnyEnt& ent);
+  /// That denotation built in the result the caller keeps: nearly every simple name comes
+  /// this way, and moving it from one result into the next costs more than making it.
+  static ExprResult<ResolvedName> common_value(const AnyEnt& ent);
   /// The denotation of an entity selected from inside a design unit (lib.pkg.name).
   static Result<ResolvedName, ResolvedNameError> from_design_entity(const AnyEnt& ent);
 
