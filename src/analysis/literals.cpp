@@ -117,9 +117,10 @@ StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEn
                                        Literal& literal, DiagnosticHandler& diagnostics) {
   const TypeEnt base = target.base_type();
   if (is_unanalysed_type(base)) return step_ok();
-  const SrcPos pos = ctx.pos(span);
+  // The position is only wanted for a diagnostic, and most literals fit their target.
+  const auto pos = [&]() { return ctx.pos(span); };
   const auto mismatch = [&](std::string_view what) {
-    diagnostics.push(Diagnostic(pos, fmt::format("{} literal does not match {}", what, target.describe()),
+    diagnostics.push(Diagnostic(pos(), fmt::format("{} literal does not match {}", what, target.describe()),
                                 ErrorCode::TypeMismatch));
   };
   if (const Latin1String* string = literal.as_string()) {
@@ -129,7 +130,7 @@ StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEn
     if (expanded.ok()) {
       analyze_string_literal(ctx, span, expanded.value(), base, target, diagnostics);
     } else {
-      diagnostics.push(Diagnostic(pos, expansion_message(expanded.error(), *bits), ErrorCode::InvalidLiteral));
+      diagnostics.push(Diagnostic(pos(), expansion_message(expanded.error(), *bits), ErrorCode::InvalidLiteral));
     }
   } else if (const auto* character = std::get_if<Literal::Character>(&literal.value)) {
     if (!enum_has_character(base, character->byte)) mismatch("character");
@@ -143,7 +144,7 @@ StepResult analyze_literal_with_target(AnalyzeContext& ctx, Scope& scope, TypeEn
   } else if (PhysicalLiteral* physical = literal.as_physical()) {
     ExprResult<TypeEnt> unit = analyze_physical_unit(ctx, scope, physical->unit, diagnostics);
     if (unit.ok() && !(unit.value().base_type() == base)) {
-      diagnostics.push(type_mismatch(pos, capitalize(unit.value().describe()), target));
+      diagnostics.push(type_mismatch(pos(), capitalize(unit.value().describe()), target));
     }
   } else if (!base.kind().is<Type::Access>()) {
     mismatch("null");

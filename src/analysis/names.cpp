@@ -595,11 +595,11 @@ ExprResult<ResolvedName> resolve_name_selected_by(AnalyzeContext& ctx, Scope& sc
 
 void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const ResolvedName& resolved, TypeEnt target,
                               Name& name, DiagnosticHandler& diagnostics) {
-  const SrcPos pos = ctx.pos(span);
+  // The position is only wanted for a diagnostic, and most names fit their target.
   const auto test = [&](TypeEnt type) {
     if (is_unanalysed_type(type) || is_unanalysed_type(target)) return;
     if (TypeMatcher{}.can_be_target(ExpressionType::unambiguous(type), target.base_type())) return;
-    diagnostics.push(type_mismatch(pos, resolved.describe_type(), target));
+    diagnostics.push(type_mismatch(ctx.pos(span), resolved.describe_type(), target));
   };
   switch (resolved.variant()) {
     case ResolvedName::Variant::Overloaded: {
@@ -635,7 +635,7 @@ void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const Resolve
     case ResolvedName::Variant::Type:
       break;
   }
-  diagnostics.push(cannot_be_used_in_expression(pos, resolved));
+  diagnostics.push(cannot_be_used_in_expression(ctx.pos(span), resolved));
 }
 
 std::optional<std::optional<TypeEnt>> other_entity_value(const AnyEnt& ent) {
