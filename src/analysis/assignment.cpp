@@ -111,9 +111,9 @@ ExprResult<TargetInfo> check_target(AnalyzeContext& ctx, Scope& scope, WithToken
       ctx, scope, target.span, name, "may not be the target of an assignment", ErrorCode::MismatchedKinds, diagnostics);
   if (!object.ok()) return make_err(std::move(object).error());
   const ObjectName& written = object.value();
-  const SrcPos pos = ctx.pos(target.span);
+  const auto pos = [&] { return ctx.pos(target.span); };
   if (!written.is_writable()) {
-    diagnostics.push(Diagnostic(pos,
+    diagnostics.push(Diagnostic(pos(),
                                 fmt::format("{} may not be the target of an assignment", written.describe_interface()),
                                 ErrorCode::MismatchedKinds));
   } else {
@@ -122,7 +122,7 @@ ExprResult<TargetInfo> check_target(AnalyzeContext& ctx, Scope& scope, WithToken
     const bool refused =
         variable ? cls == ObjectClass::Signal || cls == ObjectClass::Constant : cls != ObjectClass::Signal;
     if (refused) {
-      diagnostics.push(Diagnostic(pos,
+      diagnostics.push(Diagnostic(pos(),
                                   fmt::format("{} may not be the target of a {} assignment",
                                               written.describe_interface(), variable ? "variable" : "signal"),
                                   ErrorCode::MismatchedKinds));

@@ -49,12 +49,13 @@ StepResult analyze_condition(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Ex
   }
   const TypeEnt boolean = standard_type_boolean(ctx);
   const TypeEnt boolean_base = boolean.base_type();
-  const SrcPos pos = ctx.pos(condition.span);
+  // The position is only wanted for a diagnostic, and most conditions are boolean.
+  const auto pos = [&] { return ctx.pos(condition.span); };
   if (const TypeEnt* unambiguous = type.value().as_unambiguous()) {
     const TypeEnt base = unambiguous->base_type();
     if (base == boolean_base || is_unanalysed_type(base)) return step_ok();
     if (implicit_conversion_types(scope).contains(base)) return step_ok();
-    diagnostics.push(Diagnostic(pos,
+    diagnostics.push(Diagnostic(pos(),
                                 fmt::format("{} cannot be implicitly converted to {}. Operator ?? is not defined for "
                                             "this type.",
                                             capitalize(unambiguous->describe()), boolean.describe()),
@@ -77,12 +78,12 @@ StepResult analyze_condition(AnalyzeContext& ctx, Scope& scope, WithTokenSpan<Ex
     return analyze_expression_with_target(ctx, scope, *common.begin(), condition.span, condition.item, diagnostics);
   }
   if (common.size() >= 2) {
-    Diagnostic diagnostic(pos, "Ambiguous use of implicit boolean conversion ??", ErrorCode::AmbiguousCall);
+    Diagnostic diagnostic(pos(), "Ambiguous use of implicit boolean conversion ??", ErrorCode::AmbiguousCall);
     add_implicit_conversion_hints(diagnostic, "Could be", common);
     diagnostics.push(std::move(diagnostic));
     return step_ok();
   }
-  Diagnostic diagnostic(pos, fmt::format("Cannot disambiguate expression to {}", boolean.describe()),
+  Diagnostic diagnostic(pos(), fmt::format("Cannot disambiguate expression to {}", boolean.describe()),
                         ErrorCode::AmbiguousExpression);
   add_implicit_conversion_hints(diagnostic, "Implicit boolean conversion operator ?? is not defined for", *candidates);
   diagnostics.push(std::move(diagnostic));
