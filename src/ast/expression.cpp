@@ -211,27 +211,31 @@ class RecursionBudget {
 // Name
 
 void Name::destroy_children() {
-  if (RecursionBudget budget; budget.available()) {
-    // The children die here, each through its own destructor; the node stays of its kind,
-    // childless, so that its own end is cheap.
-    switch (value.index()) {
-      case 1: std::get_if<std::unique_ptr<SelectedName>>(&value)->reset(); return;
-      case 2: std::get_if<SelectedAllName>(&value)->prefix.reset(); return;
-      case 3: {
-        SliceName& slice = *std::get_if<SliceName>(&value);
-        slice.prefix.reset();
-        slice.range.reset();
-        return;
-      }
-      case 4: std::get_if<std::unique_ptr<AttributeName>>(&value)->reset(); return;
-      case 5: std::get_if<std::unique_ptr<CallOrIndexed>>(&value)->reset(); return;
-      case 6: std::get_if<std::unique_ptr<ExternalName>>(&value)->reset(); return;
-      default: return;
-    }
-  }
+  if (RecursionBudget budget; budget.available()) return release_children();
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();
+  // What the graveyard left behind are empty boxes.
+  release_children();
+}
+
+void Name::release_children() {
+  // The children die here, each through its own destructor; the node stays of its kind,
+  // childless, so that its own end is cheap.
+  switch (value.index()) {
+    case 1: std::get_if<std::unique_ptr<SelectedName>>(&value)->reset(); return;
+    case 2: std::get_if<SelectedAllName>(&value)->prefix.reset(); return;
+    case 3: {
+      SliceName& slice = *std::get_if<SliceName>(&value);
+      slice.prefix.reset();
+      slice.range.reset();
+      return;
+    }
+    case 4: std::get_if<std::unique_ptr<AttributeName>>(&value)->reset(); return;
+    case 5: std::get_if<std::unique_ptr<CallOrIndexed>>(&value)->reset(); return;
+    case 6: std::get_if<std::unique_ptr<ExternalName>>(&value)->reset(); return;
+    default: return;
+  }
 }
 
 Name Name::selected(WithTokenSpan<Name> prefix, WithToken<Designator> suffix) {
@@ -278,28 +282,34 @@ std::optional<EntityId> Name::suffix_reference() const {
 void Expression::destroy_children() {
   // A name counts its own levels.
   if (Name* name = std::get_if<Name>(&value)) return name->destroy_children();
-  if (RecursionBudget budget; budget.available()) {
-    switch (value.index()) {
-      case 0: {
-        BinaryExpression& binary = *std::get_if<BinaryExpression>(&value);
-        binary.left.reset();
-        binary.right.reset();
-        return;
-      }
-      case 1: std::get_if<UnaryExpression>(&value)->operand.reset(); return;
-      case 2: {
-        const Aggregate dying = std::move(*std::get_if<Aggregate>(&value));
-        return;
-      }
-      case 3: std::get_if<std::unique_ptr<QualifiedExpression>>(&value)->reset(); return;
-      case 6: std::get_if<std::unique_ptr<WithTokenSpan<Allocator>>>(&value)->reset(); return;
-      case 7: std::get_if<ParenthesizedExpression>(&value)->expr.reset(); return;
-      default: return;
-    }
-  }
+  if (RecursionBudget budget; budget.available()) return release_children();
   NodeGraveyard graveyard;
   graveyard.take_children(*this);
   graveyard.drain();
+  release_children();
+}
+
+void Expression::release_children() {
+  switch (value.index()) {
+    case 0: {
+      BinaryExpression& binary = *std::get_if<BinaryExpression>(&value);
+      binary.left.reset();
+      binary.right.reset();
+      return;
+    }
+    case 1: std::get_if<UnaryExpression>(&value)->operand.reset(); return;
+    case 2: {
+      // Moved out, so that the list's buffer goes too.
+      const Aggregate dying = std::move(*std::get_if<Aggregate>(&value));
+      return;
+    }
+    case 3: std::get_if<std::unique_ptr<QualifiedExpression>>(&value)->reset(); return;
+    case 4: std::get_if<Name>(&value)->release_children(); return;
+    case 5: std::get_if<Literal>(&value)->value = Literal::Null{}; return;
+    case 6: std::get_if<std::unique_ptr<WithTokenSpan<Allocator>>>(&value)->reset(); return;
+    case 7: std::get_if<ParenthesizedExpression>(&value)->expr.reset(); return;
+    default: return;
+  }
 }
 
 Expression Expression::binary(WithToken<Operator> op, WithTokenSpan<Expression> left,

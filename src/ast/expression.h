@@ -113,7 +113,12 @@ struct Name {
   using Variant = std::variant<WithRef<Designator>, std::unique_ptr<SelectedName>, SelectedAllName, SliceName,
                                std::unique_ptr<AttributeName>, std::unique_ptr<CallOrIndexed>,
                                std::unique_ptr<ExternalName>>;
-  Variant value;
+  // In a union, so that the destructor alone decides what runs at a node's end: a node that
+  // owns nothing (a leaf, a moved-from husk, a node whose children are gone) ends without
+  // the variant's own dispatch, which nearly every name destroyed would otherwise pay.
+  union {
+    Variant value;
+  };
 
   /// A simple name of an empty symbol, to be filled in.
   Name() : value(WithRef<Designator>{Designator(Symbol()), Reference()}) {}
@@ -133,8 +138,11 @@ struct Name {
   /// An external name.
   static Name external(ExternalName external);
 
-  Name(Name&&) noexcept = default;
-  Name& operator=(Name&&) noexcept = default;
+  Name(Name&& other) noexcept : value(std::move(other.value)) {}
+  Name& operator=(Name&& other) noexcept {
+    value = std::move(other.value);
+    return *this;
+  }
   ~Name();
 
   /// prefix.suffix with an empty suffix reference.
@@ -163,8 +171,12 @@ struct Name {
 
  private:
   friend struct Expression;
+  /// Whether the node owns anything: a box, a child, memory.
   bool has_children() const;
+  /// Frees everything the node owns and leaves it of its kind, owning nothing.
   void destroy_children();
+  /// The boxes and children of the node freed, each through its own destructor.
+  void release_children();
 };
 
 /// prefix.suffix; the suffix is the designator after the dot, with its token and reference.
@@ -209,7 +221,10 @@ struct Expression {
   using Variant = std::variant<BinaryExpression, UnaryExpression, Aggregate, std::unique_ptr<QualifiedExpression>,
                                Name, Literal, std::unique_ptr<WithTokenSpan<Allocator>>,
                                ParenthesizedExpression>;
-  Variant value;
+  // In a union for the reason given at `Name`.
+  union {
+    Variant value;
+  };
 
   /// The literal null, to be filled in.
   Expression();
@@ -223,8 +238,11 @@ struct Expression {
   /// new allocator
   static Expression allocator(WithTokenSpan<Allocator> allocator);
 
-  Expression(Expression&&) noexcept = default;
-  Expression& operator=(Expression&&) noexcept = default;
+  Expression(Expression&& other) noexcept : value(std::move(other.value)) {}
+  Expression& operator=(Expression&& other) noexcept {
+    value = std::move(other.value);
+    return *this;
+  }
   ~Expression();
 
   /// left op right, with an empty operator reference.
@@ -250,8 +268,12 @@ struct Expression {
   T& emplace(Args&&... args);
 
  private:
+  /// Whether the node owns anything: a box, a child, memory.
   bool has_children() const;
+  /// Frees everything the node owns and leaves it of its kind, owning nothing.
   void destroy_children();
+  /// The boxes and children of the node freed, each through its own destructor.
+  void release_children();
 };
 
 // ---------------------------------------------------------------------------------------
@@ -641,6 +663,10 @@ inline bool Name::has_children() const {
   }
 }
 
+// A childless alternative owns nothing, so ending a node that owns nothing without the
+// variant's destructor has no effect to miss.
+static_assert(std::is_trivially_destructible_v<WithRef<Designator>>);
+
 inline Name::~Name() {
   if (has_children()) destroy_children();
 }
@@ -652,14 +678,21 @@ inline bool Expression::has_children() const {
       return binary->left != nullptr || binary->right != nullptr;
     }
     case 1: return std::get_if<UnaryExpression>(&value)->operand != nullptr;
-    case 2: return !std::get_if<Aggregate>(&value)->empty();
+    // A list emptied in place may still hold its buffer.
+    case 2: return std::get_if<Aggregate>(&value)->capacity() != 0;
     case 3: return *std::get_if<std::unique_ptr<QualifiedExpression>>(&value) != nullptr;
     case 4: return std::get_if<Name>(&value)->has_children();
-    case 5: return false;
+    case 5: {
+      // A string or a boxed literal owns memory; a character, number or null nothing.
+      const std::size_t literal = std::get_if<Literal>(&value)->value.index();
+      return literal == 0 || literal == 1 || literal == 4;
+    }
     case 6: return *std::get_if<std::unique_ptr<WithTokenSpan<Allocator>>>(&value) != nullptr;
     default: return std::get_if<ParenthesizedExpression>(&value)->expr != nullptr;
   }
 }
+
+static_assert(std::is_trivially_destructible_v<OperatorRef>);
 
 inline Expression::~Expression() {
   if (has_children()) destroy_children();

@@ -138,6 +138,41 @@ TEST(ExpressionTest, AssigningOverADeepTreeDestroysIt) {
   EXPECT_TRUE(done);
 }
 
+// Leaves that own memory: a long string, the boxed literals, and an aggregate emptied in
+// place that keeps its buffer. A node ends without the variant's destructor when it owns
+// nothing, so one that wrongly counted as empty would leak (the leak checker of the
+// sanitizer build tells), on the shallow path and the deep one alike.
+E owning_leaves() {
+  const std::string text(64, 'x');
+  Aggregate emptied;
+  emptied.reserve(4);
+  Aggregate held;
+  E string_element = with_span(Expression(Literal::string(Latin1String(text))), kSpan);
+  held.push_back(with_span(ElementAssociation(std::move(string_element)), kSpan));
+  E e = with_span(Expression(std::move(emptied)), kSpan);
+  e = bin(Operator::Concat, std::move(e), with_span(Expression(Literal::string(Latin1String(text))), kSpan));
+  e = bin(Operator::Concat, std::move(e),
+          with_span(Expression(Literal(BitString{std::nullopt, BaseSpecifier::X, Latin1String(text)})), kSpan));
+  e = bin(Operator::Concat, std::move(e),
+          with_span(Expression(Literal(PhysicalLiteral{AbstractLiteral::integer(10), {}})), kSpan));
+  return bin(Operator::Concat, std::move(e), with_span(Expression(std::move(held)), kSpan));
+}
+
+TEST(ExpressionTest, NodesThatOwnMemoryFreeItShallowOrDeep) {
+  { E shallow = owning_leaves(); }
+  // Below a deep chain the leaves die from the work list, their husks afterwards.
+  bool done = false;
+  run_on_small_stack([&] {
+    E tree = owning_leaves();
+    for (int i = 0; i < kOtherDepth; ++i) tree = bin(Operator::Concat, std::move(tree), owning_leaves());
+    // A husk moved from still holds its moved-from string.
+    E moved = with_span(Expression(Literal::string(Latin1String(std::string(64, 'y')))), kSpan);
+    E taken = std::move(moved);
+    done = true;
+  });
+  EXPECT_TRUE(done);
+}
+
 TEST(ExpressionTest, EmplaceBuildsOverAFreshSlotAndReplacesAnyOther) {
   bool done = false;
   run_on_small_stack([&] {
