@@ -113,11 +113,16 @@ class EntityIdBits {
   /// The ids added, in a set of their own.
   CompactIdSet to_compact() const;
 
- private:
-  // A local id this far out (more entities than any arena holds) would want a bitmap of
-  // megabytes: it is hashed instead.
+  /// The bits of the arena's local ids below `kMaxLocal`, made empty if the arena was not met,
+  /// for a caller that sets them itself: one that marks nearly all its ids in one or two known
+  /// arenas skips the search for the arena at every id. Only a later call for another arena
+  /// moves the words.
+  std::vector<std::uint64_t>& arena_words(ArenaId arena) { return words_of(arena.value); }
+  /// Local ids from this one on are not kept in the words: one this far out (more entities
+  /// than any arena holds) would want a bitmap of megabytes, and is hashed instead.
   static constexpr std::uint32_t kMaxLocal = std::uint32_t{1} << 24;
 
+ private:
   struct Arena {
     std::uint32_t arena;
     std::vector<std::uint64_t> words;

@@ -23,13 +23,13 @@ UnusedDeclarationsVisitor::UnusedDeclarationsVisitor(const LinkedArenas& arenas,
   check(home.size() <= kMaxHome, "a unit has its own and its primary unit's arena only");
   std::copy(home.begin(), home.end(), home_.begin());
   home_count_ = home.size();
+  hold_home_words();
 }
 
-void UnusedDeclarationsVisitor::record_reference(const Reference& reference) {
-  // Only the id: looking at the entity of every reference would read most of the arenas.
-  if (const std::optional<EntityId> id = reference.get()) {
-    if (at_home(*id)) used_.insert(*id);
-  }
+void UnusedDeclarationsVisitor::hold_home_words() {
+  // Every home arena enters the set before any words are held: a later entry could move them.
+  for (std::size_t n = 0; n < home_count_; ++n) used_.arena_words(home_[n]);
+  for (std::size_t n = 0; n < home_count_; ++n) home_used_[n] = &used_.arena_words(home_[n]);
 }
 
 void UnusedDeclarationsVisitor::record_declaration_reference(const ConstSearchNode& node) {
@@ -47,6 +47,7 @@ UnusedDeclarationsVisitor::UnitFindings UnusedDeclarationsVisitor::take_findings
   found.declared = std::exchange(declared_, {});
   declared_ids_ = EntityIdBits();
   used_ = EntityIdBits();
+  hold_home_words();
   return found;
 }
 

@@ -3,7 +3,9 @@
 /// of a primary unit with its secondary units, cached per group across analyses.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -44,6 +46,9 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   /// its group, and most references go elsewhere. `declares_away_from_home` tells when the
   /// unit declares or completes an entity outside them, whose uses the findings would miss.
   explicit UnusedDeclarationsVisitor(const LinkedArenas& arenas, std::span<const ArenaId> home = {});
+  // It holds words of its own set.
+  UnusedDeclarationsVisitor(const UnusedDeclarationsVisitor&) = delete;
+  UnusedDeclarationsVisitor& operator=(const UnusedDeclarationsVisitor&) = delete;
 
   /// What the walk of one unit found, kept when its tree is not.
   struct UnitFindings {
@@ -63,7 +68,29 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   }
 
   /// Records a use of the referenced entity.
-  void record_reference(const Reference& reference);
+  void record_reference(const Reference& reference) {
+    // Only the id: looking at the entity of every reference would read most of the arenas.
+    const std::uint64_t raw = reference.raw();
+    if (raw == Reference::kEmpty) return;
+    const EntityId id{raw};
+    if (home_count_ == 0) {
+      used_.insert(id);
+      return;
+    }
+    const ArenaId arena = id.arena();
+    std::vector<std::uint64_t>* words = nullptr;
+    if (arena == home_[0]) words = home_used_[0];
+    else if (home_count_ > 1 && arena == home_[1]) words = home_used_[1];
+    else return;
+    const std::uint32_t local = id.local().value;
+    if (local >= EntityIdBits::kMaxLocal) [[unlikely]] {
+      used_.insert(id);
+      return;
+    }
+    const std::size_t word = local / 64;
+    if (word >= words->size()) words->resize(std::max(word + 1, 2 * words->size()), 0);
+    (*words)[word] |= std::uint64_t{1} << (local % 64);
+  }
   /// Records the entity of the node's declaration slot as declared.
   void record_declaration_reference(const ConstSearchNode& node);
   /// What the walk found, leaving the visitor empty.
@@ -76,6 +103,7 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   // A unit has two home arenas at most: its own and its primary unit's.
   static constexpr std::size_t kMaxHome = 2;
 
+  void hold_home_words();
   bool at_home(EntityId id) const {
     if (home_count_ == 0) return true;
     const ArenaId arena = id.arena();
@@ -89,6 +117,10 @@ class UnusedDeclarationsVisitor : public SearcherBase {
   EntityIdBits declared_ids_;
   // Each referenced id into the home arenas.
   EntityIdBits used_;
+  // The words of `used_` for each home arena, set here directly: a reference is the walk's
+  // commonest step, and its arena is then two compares rather than a search. No other arena
+  // enters `used_` while they are held, so the words stay where they are.
+  std::array<std::vector<std::uint64_t>*, kMaxHome> home_used_{};
 };
 
 /// The declarations of a group that no unit of it uses, from what the walk of each unit (the

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -496,6 +500,44 @@ end architecture;
   for (const char* used : {"'a'", "'width'", "'shared_k'", "'deferred'", "'x'", "twice"}) {
     EXPECT_EQ(all.find(used), std::string::npos) << used << "\n" << all;
   }
+}
+
+// The references a unit's walk keeps: with home arenas, those into either of them (a local
+// too far out for the bits included), and no others; without, all of them. A visitor emptied
+// by `take_findings` gathers afresh.
+TEST(UnusedDeclarationsTest, AWalkKeepsTheReferencesIntoItsHomeArenasOnly) {
+  const auto ref = [](std::uint32_t arena, std::uint32_t local) {
+    return Reference(EntityId::create(ArenaId{arena}, LocalId{local}));
+  };
+  const std::vector<Reference> met = {ref(3, 0), ref(4, 1),       ref(3, 64), Reference(), ref(5, 7),
+                                      ref(3, 64), ref(5, 1u << 24), ref(2, 0),  ref(6, 7)};
+  const auto kept = [](const CompactIdSet& set) {
+    std::vector<std::uint64_t> ids;
+    set.for_each([&](EntityId id) { ids.push_back(id.value); });
+    return ids;
+  };
+  const auto ids = [&](std::initializer_list<Reference> refs) {
+    std::vector<std::uint64_t> values;
+    for (const Reference& r : refs) values.push_back(r.raw());
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  const LinkedArenas arenas;
+  const std::array<ArenaId, 2> home = {ArenaId{5}, ArenaId{3}};
+  UnusedDeclarationsVisitor visitor(arenas, home);
+  for (const Reference& r : met) visitor.record_reference(r);
+  EXPECT_EQ(kept(visitor.take_findings().used), ids({ref(3, 0), ref(3, 64), ref(5, 7), ref(5, 1u << 24)}));
+  for (const Reference& r : {ref(4, 2), ref(3, 9), ref(5, 200)}) visitor.record_reference(r);
+  EXPECT_EQ(kept(visitor.take_findings().used), ids({ref(3, 9), ref(5, 200)}));
+
+  UnusedDeclarationsVisitor one_home(arenas, std::span(home).first(1));
+  for (const Reference& r : met) one_home.record_reference(r);
+  EXPECT_EQ(kept(one_home.take_findings().used), ids({ref(5, 7), ref(5, 1u << 24)}));
+
+  UnusedDeclarationsVisitor everything(arenas);
+  for (const Reference& r : met) everything.record_reference(r);
+  EXPECT_EQ(kept(everything.take_findings().used), ids({ref(3, 0), ref(4, 1), ref(3, 64), ref(5, 7),
+                                                        ref(5, 1u << 24), ref(2, 0), ref(6, 7)}));
 }
 
 }  // namespace
