@@ -222,7 +222,7 @@ std::vector<OverloadedEnt> candidates_of(const std::vector<Fit>& fits) {
 
 }  // namespace
 
-CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full) {
+CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full, bool kept) {
   CallCandidates read;
   read.candidates_.reserve(set.size());
   std::size_t slots = 0;
@@ -252,7 +252,32 @@ CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full) {
       for (std::size_t i = 0; i < c.formal_count; ++i) read.read_formal_base(c, i);
     }
   }
+  // A small set is gone through about as fast as its index would be read.
+  constexpr std::size_t kFewCandidates = 8;
+  if (kept && read.candidates_.size() >= kFewCandidates) read.index_by_kind();
   return read;
+}
+
+void CallCandidates::index_by_kind() {
+  indexed_ = true;
+  for (std::size_t index = 0; index < candidates_.size(); ++index) {
+    const CallCandidate& c = candidates_[index];
+    KindIndex& kind = by_kind_[c.procedure ? 1 : 0];
+    const auto at = static_cast<std::uint32_t>(index);
+    ++kind.of_kind;
+    kind.last_of_kind = at;
+    if (c.uninstantiated) continue;
+    kind.callable.push_back(at);
+    if (kind.fit_by_count.size() <= c.formal_count) {
+      kind.fit_by_count.resize(c.formal_count + 1);
+      kind.trial_by_count.resize(c.formal_count + 1);
+    }
+    if (c.objects_and_files_only) {
+      for (std::uint32_t count = c.required; count <= c.formal_count; ++count) kind.fit_by_count[count].push_back(at);
+    } else {
+      for (std::uint32_t count = 0; count <= c.formal_count; ++count) kind.trial_by_count[count].push_back(at);
+    }
+  }
 }
 
 TypeEnt CallCandidates::read_formal_base(const CallCandidate& candidate, std::size_t i) const {
@@ -283,7 +308,7 @@ CallCandidatesOf call_candidates(AnalyzeContext& ctx, const OverloadedName& set)
   if (auto found = cache.own.find(set.identity()); found != cache.own.end()) {
     return CallCandidatesOf(&found->second.candidates);
   }
-  if (cache.own_candidates + set.size() > kOwnBudget) return CallCandidatesOf(CallCandidates::read(set, false));
+  if (cache.own_candidates + set.size() > kOwnBudget) return CallCandidatesOf(CallCandidates::read(set, false, false));
   cache.own_candidates += set.size();
   auto made = cache.own.emplace(set.identity(), CallCandidateCache::Own{set, CallCandidates::read(set, false)});
   return CallCandidatesOf(&made.first->second.candidates);
@@ -312,21 +337,43 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   const CallCandidate* last_of_kind = nullptr;
   const CallCandidate* last_instantiated = nullptr;
   const CallCandidate* last_viable = nullptr;
-  for (const CallCandidate& candidate : all) {
-    if (candidate.procedure != procedure_call) continue;
-    ++of_kind;
-    last_of_kind = &candidate;
-    if (candidate.uninstantiated) continue;
-    ++instantiated;
-    last_instantiated = &candidate;
-    if (!positional) continue;
-    if (const std::optional<bool> fits = positional_fit(candidate, actuals)) {
-      if (*fits) {
-        ++counted_viable;
-        last_viable = &candidate;
+  // A large set kept for many calls has these counts read already, by kind and count of
+  // positional actuals.
+  const CallCandidates::KindIndex* index = candidates.kind_index(procedure_call);
+  static const std::vector<std::uint32_t> kNone;
+  const std::vector<std::uint32_t>* counted = &kNone;
+  const std::vector<std::uint32_t>* to_try = &kNone;
+  if (index != nullptr) {
+    of_kind = index->of_kind;
+    if (of_kind != 0) last_of_kind = &all[index->last_of_kind];
+    instantiated = index->callable.size();
+    if (instantiated != 0) last_instantiated = &all[index->callable.back()];
+    if (!positional) {
+      to_try = &index->callable;
+    } else if (actuals < index->fit_by_count.size()) {
+      counted = &index->fit_by_count[actuals];
+      to_try = &index->trial_by_count[actuals];
+    }
+    counted_viable = counted->size();
+    if (!counted->empty()) last_viable = &all[counted->back()];
+    if (!to_try->empty()) needs_trial = true;
+  } else {
+    for (const CallCandidate& candidate : all) {
+      if (candidate.procedure != procedure_call) continue;
+      ++of_kind;
+      last_of_kind = &candidate;
+      if (candidate.uninstantiated) continue;
+      ++instantiated;
+      last_instantiated = &candidate;
+      if (!positional) continue;
+      if (const std::optional<bool> fits = positional_fit(candidate, actuals)) {
+        if (*fits) {
+          ++counted_viable;
+          last_viable = &candidate;
+        }
+      } else {
+        needs_trial = true;
       }
-    } else {
-      needs_trial = true;
     }
   }
   if (of_kind == 0) {
@@ -350,33 +397,60 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   const auto needs_trial_of = [&](const CallCandidate& c) { return !positional || !positional_fit(c, actuals); };
   std::vector<Trial> trials;
   std::size_t viable = counted_viable;
-  if (needs_trial) {
+  // The candidates a trial decides, in the set's order.
+  const auto for_each_to_try = [&](auto&& each) {
+    if (index != nullptr) {
+      for (std::uint32_t at : *to_try) each(all[at]);
+      return;
+    }
     for (const CallCandidate& candidate : all) {
-      if (!callable(candidate) || !needs_trial_of(candidate)) continue;
+      if (callable(candidate) && needs_trial_of(candidate)) each(candidate);
+    }
+  };
+  std::optional<AnalysisError> failed;
+  if (needs_trial) {
+    for_each_to_try([&](const CallCandidate& candidate) {
+      if (failed) return;
       ExprResult<std::optional<std::vector<ResolvedFormal>>> complete =
           trial_association(ctx, scope, call_pos, candidate.ent, elements);
-      if (!complete.ok()) return make_err(std::move(complete).error());
-      if (!complete.value()) continue;
+      if (!complete.ok()) {
+        failed = std::move(complete).error();
+        return;
+      }
+      if (!complete.value()) return;
       std::vector<TypeEnt> bases;
       bases.reserve(complete.value()->size());
-      bool typed = true;
       for (const ResolvedFormal& formal : *complete.value()) {
-        if (!formal.type) {
-          typed = false;
-          break;
-        }
+        if (!formal.type) return;
         bases.push_back(formal.type->base_type());
       }
-      if (!typed) continue;
       trials.push_back(Trial{&candidate, std::move(bases)});
       ++viable;
       last_viable = &candidate;
-    }
+    });
+    if (failed) return make_err(std::move(*failed));
   }
   // Every viable candidate in the set's order, with its trial's bases (null when positional
   // actuals take its first formals in order), decided again as the counting pass did.
   const auto for_each_viable = [&](auto&& each) {
     std::size_t next_trial = 0;
+    // Named actuals leave the candidates their trials accepted.
+    if (!positional) {
+      for (const Trial& trial : trials) each(*trial.candidate, &trial.bases);
+      return;
+    }
+    if (index != nullptr) {
+      // The two lists merged back into the set's order.
+      for (std::uint32_t at : *counted) {
+        const CallCandidate* candidate = &all[at];
+        for (; next_trial < trials.size() && trials[next_trial].candidate < candidate; ++next_trial) {
+          each(*trials[next_trial].candidate, &trials[next_trial].bases);
+        }
+        each(*candidate, nullptr);
+      }
+      for (; next_trial < trials.size(); ++next_trial) each(*trials[next_trial].candidate, &trials[next_trial].bases);
+      return;
+    }
     for (const CallCandidate& candidate : all) {
       if (!callable(candidate)) continue;
       if (positional) {
@@ -398,8 +472,12 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
   };
   if (viable == 0) {
     std::vector<OverloadedEnt> tried;
-    for (const CallCandidate& candidate : all) {
-      if (callable(candidate)) tried.push_back(candidate.ent);
+    if (index != nullptr) {
+      for (std::uint32_t at : index->callable) tried.push_back(all[at].ent);
+    } else {
+      for (const CallCandidate& candidate : all) {
+        if (callable(candidate)) tried.push_back(candidate.ent);
+      }
     }
     diagnostics.push(unresolved_call(designator_pos, designator, std::move(tried)));
     return reported();

@@ -87,14 +87,35 @@ struct CallCandidate {
 /// a set.
 class CallCandidates {
  public:
+  /// The callable candidates of one kind (functions or procedures) of a large set, as
+  /// indexes in the set's order, and what the count of positional actuals decides of them:
+  /// a call then reads the few candidates its count leaves instead of the whole set.
+  struct KindIndex {
+    std::uint32_t of_kind = 0;
+    /// Meaningful when `of_kind` is not 0.
+    std::uint32_t last_of_kind = 0;
+    /// Those of the kind that are instantiated.
+    std::vector<std::uint32_t> callable;
+    /// By count of positional actuals, from none to the most formals of a callable one: those
+    /// the count lets through (every formal an object or file, the count not below the
+    /// required and not above the formals), and those only a full trial decides (some
+    /// formal no object or file, the count not above the formals).
+    std::vector<std::vector<std::uint32_t>> fit_by_count;
+    std::vector<std::vector<std::uint32_t>> trial_by_count;
+  };
+
   /// Reads the candidates of `set`; the base types of the formals too when `in_full`, else
-  /// each on its first ask.
-  static CallCandidates read(const OverloadedName& set, bool in_full);
+  /// each on its first ask. A reading `kept` for many calls indexes a large set by kind.
+  static CallCandidates read(const OverloadedName& set, bool in_full, bool kept = true);
 
   const std::vector<CallCandidate>& candidates() const { return candidates_; }
   /// Whether some function needs no actual, so that `f(i)` may index its result.
   bool has_function_without_actuals() const { return function_without_actuals_; }
   std::vector<OverloadedEnt> entities() const;
+  /// The index of the candidates of a kind; null for a small set or one read for one call.
+  const KindIndex* kind_index(bool procedure) const {
+    return indexed_ ? &by_kind_[procedure ? 1 : 0] : nullptr;
+  }
   /// The base type of formal `i` of `candidate`, one of these whose formals are all objects or files.
   TypeEnt formal_base(const CallCandidate& candidate, std::size_t i) const {
     const std::optional<TypeEnt>& slot = formal_bases_[candidate.first_base + i];
@@ -104,8 +125,12 @@ class CallCandidates {
  private:
   TypeEnt read_formal_base(const CallCandidate& candidate, std::size_t i) const;
 
+  void index_by_kind();
+
   std::vector<CallCandidate> candidates_;
   bool function_without_actuals_ = false;
+  bool indexed_ = false;
+  std::array<KindIndex, 2> by_kind_;
   // A call reads the bases of the few formals its actuals take, and a large set read in full
   // for a call or two would cost more than the calls. A set shared by the threads is read in
   // full before it is published and never written after; only a unit's own set is written

@@ -590,5 +590,59 @@ TEST(Calls, ActualsTypedBeforeTheChoiceAreDecidedByTheChosenFormalAndReportedOnc
   }
 }
 
+// A large set is read once into lists by kind and count of positional actuals: each way of
+// calling it leaves the candidates, and the messages, that going through the set would.
+TEST(Calls, ALargeSetChoosesByKindAndCountAsTheWholeSetWould) {
+  const std::string prelude = R"(package p is
+  type t1 is range 0 to 9;
+  function f return integer;
+  function f (a : integer) return integer;
+  function f (a : real) return integer;
+  function f (a : integer; b : integer := 0; c : integer := 0) return bit;
+  function f (a : real; b : real) return bit;
+  function f (a : t1; b : t1; c : t1; d : t1) return integer;
+  procedure f (a : integer);
+  procedure f (a : integer; b : real := 0.0);
+  procedure f (a : t1; b : t1; c : t1);
+  function f (a : bit; b : bit := '0') return boolean;
+)";
+  const std::string unresolved = "Could not resolve call to 'f'";
+  const std::vector<std::pair<std::string_view, Strings>> cases = {
+      {"constant c : integer := f;", {}},
+      {"constant c : integer := f(1);", {}},
+      {"constant c : integer := f(1.0);", {}},
+      {"constant c : bit := f(1);", {}},
+      {"constant c : bit := f(1, 2);", {}},
+      {"constant c : bit := f(1.0, 2.0);", {}},
+      {"constant c : boolean := f('1', '0');", {}},
+      {"constant c : integer := f(1, 2, 3, 4);", {}},
+      {"constant c : integer := f(1, 2, 3, 4, 5);", {unresolved}},
+      {"constant c : bit := f(a => 1, c => 2);", {}},
+      {"constant c : bit := f(b => 1.0, a => 2.0);", {}},
+      {"constant c : integer := f(e => 1);", {unresolved}},
+      {"constant c : boolean := f(1, 2.0);", {unresolved}},
+      {"constant c : t1 := f(1);", {unresolved}},
+      {"constant c : integer := f(1) + f(1);", {}},
+  };
+  for (const auto& [declaration, messages] : cases) {
+    EXPECT_EQ(messages_of(prelude + "  " + std::string(declaration) + "\nend package;\n"), messages) << declaration;
+  }
+  // Procedure calls choose among the procedures alone.
+  const std::vector<std::pair<std::string_view, Strings>> calls = {
+      {"f(1);", {"Ambiguous call to 'f'"}},
+      {"f(1, 2.0);", {}},
+      {"f(b => 2.0, a => 1);", {}},
+      {"f(1, 2, 3);", {}},
+      {"f(1.0);", {unresolved}},
+      {"f(1, 2, 3, 4);", {unresolved}},
+  };
+  for (const auto& [statement, messages] : calls) {
+    EXPECT_EQ(messages_of(prelude + "  procedure run;\nend package;\npackage body p is\n  procedure run is\n  begin\n    " +
+                          std::string(statement) + "\n  end procedure;\nend package body;\n"),
+              messages)
+        << statement;
+  }
+}
+
 }  // namespace
 }  // namespace zevrik
