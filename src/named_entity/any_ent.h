@@ -448,4 +448,59 @@ std::vector<const AnyEnt*> unused_entities(const std::vector<const AnyEnt*>& dec
                                            const EntityIdSet& declared_by_owners,
                                            const std::function<bool(const AnyEnt&)>& can_be_unused);
 
+namespace detail {
+/// The internal error "Must be a type".
+[[noreturn]] void not_a_type();
+/// The internal error "Must be object".
+[[noreturn]] void not_an_object();
+}  // namespace detail
+
+inline EntityId ObjectEnt::id() const { return ent_->id; }
+
+inline const Object& ObjectEnt::object() const {
+  const Object* object = ent_->unaliased().kind.as<Object>();
+  if (object == nullptr) [[unlikely]] detail::not_an_object();
+  return *object;
+}
+
+inline TypeEnt ObjectEnt::type_mark() const { return object().subtype(); }
+
+inline EntityId OverloadedEnt::id() const { return ent_->id; }
+
+inline const Signature& OverloadedEnt::signature() const {
+  // Every trial of every candidate asks for it: the common forms without a visit.
+  if (const auto* ov = ent_->kind.as<Overloaded>()) {
+    if (const auto* decl = ov->as<Overloaded::SubprogramDecl>()) return decl->signature;
+    if (const auto* body = ov->as<Overloaded::Subprogram>()) return body->signature;
+  }
+  return signature_slow();
+}
+
+inline EntityId TypeEnt::id() const { return ent_->id; }
+
+inline const Type& TypeEnt::kind() const {
+  const Type* type = ent_->kind.as<Type>();
+  if (type == nullptr) [[unlikely]] detail::not_a_type();
+  return *type;
+}
+
+inline TypeEnt TypeEnt::base_type() const {
+  // A subtype or alias keeps its base, and most other types are their own; only the rare
+  // rest walks.
+  const Type& type = kind();
+  switch (type.variant()) {
+    case Type::Variant::Subtype:
+      if (const AnyEnt* base = std::get_if<Type::Subtype>(&type.value)->base) return TypeEnt(base);
+      break;
+    case Type::Variant::Alias:
+      if (const AnyEnt* base = std::get_if<Type::Alias>(&type.value)->base) return TypeEnt(base);
+      break;
+    case Type::Variant::Protected:
+      break;
+    default:
+      return *this;
+  }
+  return base_type_walk();
+}
+
 }  // namespace zevrik

@@ -144,15 +144,7 @@ ObjectEnt ObjectEnt::create(const AnyEnt& ent) {
   return ObjectEnt(&ent);
 }
 
-EntityId ObjectEnt::id() const { return ent_->id; }
-
-const Object& ObjectEnt::object() const {
-  const Object* object = ent_->unaliased().kind.as<Object>();
-  if (!object) internal_error("Must be object");
-  return *object;
-}
-
-TypeEnt ObjectEnt::type_mark() const { return object().subtype(); }
+void detail::not_an_object() { internal_error("Must be object"); }
 
 std::string ObjectEnt::describe() const {
   const Object& obj = object();

@@ -148,18 +148,10 @@ OverloadedEnt OverloadedEnt::create(const AnyEnt& ent) {
   return OverloadedEnt(&ent);
 }
 
-EntityId OverloadedEnt::id() const { return ent_->id; }
 const Designator& OverloadedEnt::designator() const { return ent_->designator; }
 const AnyEnt& OverloadedEnt::unaliased() const { return ent_->unaliased(); }
 const Overloaded& OverloadedEnt::overloaded() const { return unaliased_overloaded(*this); }
-const Signature& OverloadedEnt::signature() const {
-  // Every trial of every candidate asks for it: the common forms without a visit.
-  if (const auto* ov = ent_->kind.as<Overloaded>()) {
-    if (const auto* decl = ov->as<Overloaded::SubprogramDecl>()) return decl->signature;
-    if (const auto* body = ov->as<Overloaded::Subprogram>()) return body->signature;
-  }
-  return overloaded().signature();
-}
+const Signature& OverloadedEnt::signature_slow() const { return overloaded().signature(); }
 std::optional<TypeEnt> OverloadedEnt::return_type() const { return signature().return_type; }
 bool OverloadedEnt::is_procedure() const { return !signature().return_type.has_value(); }
 bool OverloadedEnt::is_function() const { return signature().return_type.has_value(); }

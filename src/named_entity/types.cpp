@@ -82,18 +82,13 @@ std::optional<TypeEnt> TypeEnt::from_any(const AnyEnt& ent) {
   return TypeEnt(&ent);
 }
 
-EntityId TypeEnt::id() const { return ent_->id; }
 const Designator& TypeEnt::designator() const { return ent_->designator; }
-
-const Type& TypeEnt::kind() const {
-  const Type* type = ent_->kind.as<Type>();
-  if (!type) internal_error("Must be a type");
-  return *type;
-}
 
 void hash_append(FnvHasher& hasher, TypeEnt type) { hasher.write_u64(type.id().value); }
 
-TypeEnt TypeEnt::base_type() const {
+void detail::not_a_type() { internal_error("Must be a type"); }
+
+TypeEnt TypeEnt::base_type_walk() const {
   TypeEnt t = *this;
   for (;;) {
     const Type& kind = t.kind();

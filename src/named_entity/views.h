@@ -44,13 +44,14 @@ class TypeEnt {
 
   const AnyEnt& ent() const { return *ent_; }
   const AnyEnt* operator->() const { return ent_; }
-  EntityId id() const;
+  inline EntityId id() const;
   const Designator& designator() const;
   /// The payload of the type itself (no alias or subtype is followed).
-  const Type& kind() const;
+  inline const Type& kind() const;
 
   /// Through subtypes and type aliases, and from a protected type body to its declaration.
-  TypeEnt base_type() const;
+  /// Inline (in any_ent.h): asked several times of nearly every expression's type.
+  inline TypeEnt base_type() const;
   /// The designated type when the base type is an access type.
   std::optional<TypeEnt> accessed_type() const;
   /// The index base types and element type of the array behind this type (through access types).
@@ -81,6 +82,9 @@ class TypeEnt {
 
  private:
   explicit TypeEnt(const AnyEnt* ent) : ent_(ent) {}
+  /// `base_type` where the kept base does not answer: a chain through an incomplete type,
+  /// or a protected type body.
+  TypeEnt base_type_walk() const;
   const AnyEnt* ent_;
 };
 
@@ -98,14 +102,14 @@ class OverloadedEnt {
 
   const AnyEnt& ent() const { return *ent_; }
   const AnyEnt* operator->() const { return ent_; }
-  EntityId id() const;
+  inline EntityId id() const;
   const Designator& designator() const;
   /// The end of the alias chain.
   const AnyEnt& unaliased() const;
   /// The payload at the end of the alias chain.
   const Overloaded& overloaded() const;
 
-  const Signature& signature() const;
+  inline const Signature& signature() const;
   std::optional<TypeEnt> return_type() const;
   bool is_procedure() const;
   bool is_function() const;
@@ -121,6 +125,8 @@ class OverloadedEnt {
 
  private:
   explicit OverloadedEnt(const AnyEnt* ent) : ent_(ent) {}
+  /// `signature` of an alias or of a kind that holds it elsewhere.
+  const Signature& signature_slow() const;
   const AnyEnt* ent_;
 };
 
@@ -134,11 +140,11 @@ class ObjectEnt {
 
   const AnyEnt& ent() const { return *ent_; }
   const AnyEnt* operator->() const { return ent_; }
-  EntityId id() const;
+  inline EntityId id() const;
   /// The object at the end of the alias chain.
-  const Object& object() const;
+  inline const Object& object() const;
   /// The type mark of the object's subtype.
-  TypeEnt type_mark() const;
+  inline TypeEnt type_mark() const;
   /// "port 'clk' : in", "signal 'data' : inout", "generic 'g'", "variable 'count'".
   std::string describe() const;
 
