@@ -145,6 +145,16 @@ alignas(16) constexpr auto kPrefixMasks = [] {
   return q;
 }
 
+// Where the "--" comment at `dashes` ends (its line feed, or `end`) when a run that keeps only
+// pragmas drops it; null when it may be a pragma, which the full reader then reads.
+[[gnu::always_inline]] inline const char* dropped_comment_end(const char* dashes, const char* end) {
+  const char* const text = dashes + 2;
+  const auto* feed = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
+  const char* const stop = feed == nullptr ? end : feed;
+  if (may_hold_pragma(std::string_view(text, static_cast<std::size_t>(stop - text)))) return nullptr;
+  return stop;
+}
+
 // The kind of each character that is a whole delimiter by itself, whatever follows it, or
 // kNotSingle. ("-" starts a comment only when doubled, which is seen before a token is read.)
 constexpr Kind kNotSingle = static_cast<Kind>(0xFF);
@@ -641,10 +651,18 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
                                                     const std::array<bool, kKindCount>& stops) {
   // Text waiting for the next token is attached on the way that handles every token.
   if (!carried_.empty()) return pop_outside_into(out);
-  // Tokens are written into a batch of their own and appended a batch at a time, so a token
-  // costs no capacity check or construction in the list.
-  if (batch_.empty()) batch_.resize(kBatch);
-  Token* const batch = batch_.data();
+  // Tokens are written in place at the end of the list, which grows a batch at a time and is
+  // cut back to what was read: a token costs no capacity check and no second copy.
+  // The last batch before the reserved room runs out fills just that room: a file whose tokens
+  // fit the list then never makes it grow.
+  std::size_t base = tokens.size();
+  const auto room = [&] {
+    const std::size_t spare = tokens.capacity() - base;
+    return spare > 0 && spare < kBatch ? spare : kBatch;
+  };
+  std::size_t size = room();
+  tokens.resize(base + size);
+  Token* batch = tokens.data() + base;
   std::size_t n = 0;
   Popped popped = Popped::Token;
   // Words and delimiters on lines of plain ASCII, with no comment after them, are read here
@@ -656,6 +674,8 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   std::uint32_t line = line_no_;
   const char* column_base = line_start_ + skew_;
   bool fast_stop = false;
+  // Taken once: the stores of the tokens would make the loop load the pointer for every word.
+  SymbolCache& cache = *cache_;
   // Each token is read from past the blanks before it: a plain one has passed over those after
   // it already.
   p = blank_end(p, end);
@@ -687,7 +707,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
             plain = false;
             break;
           }
-          const SymbolCache::Entry& entry = cache_->find_word(p, static_cast<std::size_t>(q - p), word.head);
+          const SymbolCache::Entry& entry = cache.find_word(p, static_cast<std::size_t>(q - p), word.head);
           kind = entry.kind;
           if (!entry.keyword) symbol = entry.symbol;
           p = q;
@@ -709,6 +729,14 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
           };
           switch (c) {
             case '-':
+              if (next == '-' && !keep_comments_) {
+                // A comment on a line of its own that a checking run drops: passed over up to
+                // its line feed, which sets the column right again.
+                if (const char* const stop = dropped_comment_end(p, end)) {
+                  p = stop;
+                  continue;
+                }
+              }
               kind = Kind::Minus;
               plain = plain && next != '-';
               break;
@@ -735,13 +763,28 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       }
     }
     std::uint32_t blanks = 0;
+    const char* next = p;
     if (plain) {
       // A "--" comment may follow on the line, or a character that may lie above U+00FF:
       // the full reader takes the token then.
       const char* const q = blank_end(p, end);
+      next = q;
       if (q != end && (*q == '-' || static_cast<std::uint8_t>(*q) >= 0x80)) {
         const auto second = q + 1 != end ? static_cast<std::uint8_t>(q[1]) : std::uint8_t{0};
-        if (*q != '-' || second == '-' || second >= 0x80) plain = false;
+        if (*q != '-' || second >= 0x80) {
+          plain = false;
+        } else if (second == '-') {
+          // A trailing comment that a checking run drops: the token is plain, and the next is
+          // read from the comment's end. (A stop keeps the full reader, which a directive's
+          // rest of line relies on.)
+          const char* const stop =
+              keep_comments_ || stops[static_cast<std::size_t>(kind)] ? nullptr : dropped_comment_end(q, end);
+          if (stop == nullptr) {
+            plain = false;
+          } else {
+            next = stop;
+          }
+        }
       }
       blanks = static_cast<std::uint32_t>(q - p);
     }
@@ -756,7 +799,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       token.end_character = column(p);
       token.payload = symbol;
       previous_kind_ = kind;
-      p += blanks;
+      p = next;
       if (stops[static_cast<std::size_t>(kind)]) {
         unread_blanks_ = blanks;
         fast_stop = true;
@@ -771,8 +814,11 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
       line = line_no_;
       column_base = line_start_ + skew_;
     }
-    if (++n == kBatch) {
-      tokens.insert(tokens.end(), batch, batch + n);
+    if (++n == size) {
+      base += size;
+      size = room();
+      tokens.resize(base + size);
+      batch = tokens.data() + base;
       n = 0;
     }
   }
@@ -780,10 +826,10 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
     p_ = p;
     line_no_ = line;
   }
-  tokens.insert(tokens.end(), batch, batch + n);
   // The last one read goes out as pop_outside_into hands it over.
   out.reset();
   if (popped == Popped::Token) out = batch[n];
+  tokens.resize(base + n);
   if (popped == Popped::Error) return token_diagnostic(take_error());
   if (out && !out->has_comments()) return std::nullopt;
   return pop_regions_into(out);

@@ -245,9 +245,8 @@ class Tokenizer {
   // The table's own record of the identifier just read (the token points at it).
   const Symbol* symbol_ = nullptr;
   std::optional<std::vector<Comment>> final_comments_;
-  // Where pop_batch_into writes its tokens before they go to the list.
+  // How many tokens pop_batch_into makes room for at a time.
   static constexpr std::size_t kBatch = 256;
-  std::vector<Token> batch_;
   // Comments and passed-over text waiting for the next token that is kept.
   std::vector<Comment> carried_;
   // Where the current token began: its first byte, the skew there, and its position.

@@ -143,7 +143,8 @@ TEST(IgnoredRegions, DroppedCommentsStillSwitchRegionsOff) {
   for (const char* text : {"a\n-- morvane off\nb c\n-- morvane on\nd e", "-- morvane off\na -- morvane on\nb",
                            "x\n-- morvane off\ny ; -- morvane on\nz", "a /* morvane off */ b c\n/*\n morvane on\n*/ d",
                            "-- d\n`protect begin \"k\" -- y\nz\n`tool end\n-- last", "a -- c\n-- morvane off\nb ! \"open",
-                           "-- one\n-- two\nx -- three\n` 5\ny"}) {
+                           "-- one\n-- two\nx -- three\n` 5\ny", "a ` -- c\nb", "`warning \"w\" -- c\nx -- d\n`end -- e",
+                           "p -- morvane off\nq\n--morvane on\nr"}) {
     EXPECT_EQ(words(text, KeepComments::No), words(text, KeepComments::Yes)) << text;
   }
 }
@@ -246,6 +247,12 @@ TEST(IgnoredRegions, TokenLoopHandsOverWhereTheTokenizerMust) {
       "x-",
       "ab <",
       "  \t\n\n  z  ",
+      // Comments a checking run drops as it reads: with text beyond ASCII, empty, at the end of
+      // the source, after characters beyond ASCII, and those that may be pragmas.
+      "a -- \xc3\xa9\xe2\x82\xac x\nb;-- m\nc --\n--\r\n  -- x\n\n-- y\nd --",
+      "\xc3\xa9 a -- c\n b -- \xc2\xa0morvane off\n c\n-- morvane on\n d",
+      "-- lead\n-- morvane off\nx\n-- morvane on\ny -- tail",
+      "z -- m\n-- \tq\n--morvane on\n-",
   };
   for (const char* text : cases) {
     // Each case also at the end of a source longer than sixteen bytes, and alone at its start.
