@@ -138,11 +138,8 @@ struct Name {
   /// An external name.
   static Name external(ExternalName external);
 
-  Name(Name&& other) noexcept : value(std::move(other.value)) {}
-  Name& operator=(Name&& other) noexcept {
-    value = std::move(other.value);
-    return *this;
-  }
+  Name(Name&& other) noexcept;
+  Name& operator=(Name&& other) noexcept;
   ~Name();
 
   /// prefix.suffix with an empty suffix reference.
@@ -238,11 +235,8 @@ struct Expression {
   /// new allocator
   static Expression allocator(WithTokenSpan<Allocator> allocator);
 
-  Expression(Expression&& other) noexcept : value(std::move(other.value)) {}
-  Expression& operator=(Expression&& other) noexcept {
-    value = std::move(other.value);
-    return *this;
-  }
+  Expression(Expression&& other) noexcept;
+  Expression& operator=(Expression&& other) noexcept;
   ~Expression();
 
   /// left op right, with an empty operator reference.
@@ -671,6 +665,13 @@ inline Name::~Name() {
   if (has_children()) destroy_children();
 }
 
+// Moving the variant instantiates its alternatives' moves, which need them complete.
+inline Name::Name(Name&& other) noexcept : value(std::move(other.value)) {}
+inline Name& Name::operator=(Name&& other) noexcept {
+  value = std::move(other.value);
+  return *this;
+}
+
 inline bool Expression::has_children() const {
   switch (value.index()) {
     case 0: {
@@ -696,6 +697,12 @@ static_assert(std::is_trivially_destructible_v<OperatorRef>);
 
 inline Expression::~Expression() {
   if (has_children()) destroy_children();
+}
+
+inline Expression::Expression(Expression&& other) noexcept : value(std::move(other.value)) {}
+inline Expression& Expression::operator=(Expression&& other) noexcept {
+  value = std::move(other.value);
+  return *this;
 }
 
 // The constructors that build the variant sit here too: building it instantiates its
