@@ -252,6 +252,8 @@ constexpr std::array<CharacterValue, 256> kCharacters = character_values();
 
 }  // namespace
 
+const CharacterValue* TokenStore::character(std::uint8_t byte) { return &kCharacters[byte]; }
+
 Token TokenStore::make(Kind kind, Value&& value, Range range, std::optional<TokenComments> comments) {
   Token token;
   token.kind = kind;

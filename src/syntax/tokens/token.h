@@ -235,6 +235,13 @@ class TokenStore {
     token.payload = record;
     return token;
   }
+  /// Keeps a literal's value for a token to point at (the tokenizer's fast path, which
+  /// writes its tokens itself).
+  const AbstractLiteralValue* keep(AbstractLiteralValue&& value) { return &literals_.emplace_back(std::move(value)); }
+  const StringValue* keep(StringValue&& value) { return &strings_.emplace_back(std::move(value)); }
+  const BitStringValue* keep(BitStringValue&& value) { return &bit_strings_.emplace_back(std::move(value)); }
+  /// The value a character literal's token points at: one shared value per byte.
+  static const CharacterValue* character(std::uint8_t byte);
   /// Gives the token these comments.
   void attach(Token& token, TokenComments&& comments);
   /// The comments of a token made through this store, or null.

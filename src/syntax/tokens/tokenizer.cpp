@@ -205,15 +205,19 @@ constexpr auto kSingleDelimiter = [] {
 
 // What a token's first character starts, for the batch loop: a word, a delimiter that the
 // character alone makes, one that the next character may lengthen (or, for "-" and "/",
-// turn into a comment), or anything else, which the full reader takes.
-enum class Lead : std::uint8_t { Other, Word, Single, Pair };
+// turn into a comment), a number, a string, a tick or character literal, or anything else,
+// which the full reader takes.
+enum class Lead : std::uint8_t { Other, Word, Single, Pair, Literal, Tick };
 constexpr auto kLead = [] {
   std::array<Lead, 256> table{};
   for (int c = 0; c < 256; ++c) {
     if (is_ascii_letter(c)) table[c] = Lead::Word;
+    else if (is_digit(c)) table[c] = Lead::Literal;
     else if (kSingleDelimiter[c] != kNotSingle) table[c] = Lead::Single;
   }
   for (const char c : {'-', '/', ':', '=', '<', '>', '*'}) table[static_cast<std::uint8_t>(c)] = Lead::Pair;
+  table['"'] = Lead::Literal;
+  table['\''] = Lead::Tick;
   return table;
 }();
 
@@ -229,6 +233,132 @@ constexpr auto kEndsDecimal = [] {
 // and the hexadecimal letters but "e", which starts the exponent.
 constexpr bool is_real_char(int lower) {
   return is_digit(lower) || lower == '.' || lower == '_' || (lower >= 'a' && lower <= 'd') || lower == 'f';
+}
+
+// The ASCII characters that end a real literal's digits with neither more of its run nor an
+// exponent.
+constexpr auto kEndsReal = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) table[c] = !is_real_char(ascii_lower(c)) && ascii_lower(c) != 'e';
+  return table;
+}();
+
+// The base of a bit-string literal whose specifier (one or two letters, which
+// `may_start_bit_string` has seen) is followed by a quote, and the specifier's length; a
+// length of 0 when the quote is a percent sign or may lie above U+00FF, which the full reader
+// takes.
+struct BaseAndLength {
+  BaseSpecifier base;
+  std::size_t length;
+};
+[[gnu::always_inline]] inline BaseAndLength plain_base_specifier(const char* first) {
+  const int lead = ascii_lower(static_cast<std::uint8_t>(first[0]));
+  const auto of = [](int letter, BaseSpecifier b, BaseSpecifier o, BaseSpecifier x) {
+    return letter == 'b' ? b : letter == 'o' ? o : x;
+  };
+  if (lead == 'b' || lead == 'o' || lead == 'x' || lead == 'd') {
+    if (first[1] != '"') return BaseAndLength{BaseSpecifier::B, 0};
+    const BaseSpecifier base = lead == 'd' ? BaseSpecifier::D : of(lead, BaseSpecifier::B, BaseSpecifier::O, BaseSpecifier::X);
+    return BaseAndLength{base, 1};
+  }
+  // "s" or "u" and then "b", "o" or "x", or a character beyond ASCII.
+  const auto second = static_cast<std::uint8_t>(first[1]);
+  if (second >= 0x80 || first[2] != '"') return BaseAndLength{BaseSpecifier::B, 0};
+  const BaseSpecifier base = lead == 's' ? of(ascii_lower(second), BaseSpecifier::SB, BaseSpecifier::SO, BaseSpecifier::SX)
+                                         : of(ascii_lower(second), BaseSpecifier::UB, BaseSpecifier::UO, BaseSpecifier::UX);
+  return BaseAndLength{base, 2};
+}
+
+// The closing quote of a string or bit-string literal whose text starts at `text`, when the
+// text is plain ASCII on one line with no doubled quote in it; else null.
+[[gnu::always_inline]] inline const char* plain_closing_quote(const char* text, const char* end) {
+  const char* const q = literal_run_end(text, end, '"');
+  if (q == end || *q != '"' || (q + 1 != end && q[1] == '"')) return nullptr;
+  return q;
+}
+
+// The end of the number at the digit `first` when it is a decimal integer of up to nineteen
+// digits (which always fit in 64 bits) or a real of digits, a point and digits that is not
+// out of range; else null, and the number is read in full.
+const char* plain_number_end(const char* first, const char* end) {
+  const char* q = first;
+  while (q != end && is_digit(static_cast<std::uint8_t>(*q))) ++q;
+  if (q - first <= 19 && (q == end || kEndsDecimal[static_cast<std::uint8_t>(*q)])) return q;
+  if (q == end || *q != '.') return nullptr;
+  const char* r = q + 1;
+  while (r != end && is_digit(static_cast<std::uint8_t>(*r))) ++r;
+  if (r == q + 1 || (r != end && !kEndsReal[static_cast<std::uint8_t>(*r)])) return nullptr;
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(first, r, value, std::chars_format::fixed);
+  return ec == std::errc() && ptr == r ? r : nullptr;
+}
+
+// The value each kind of token that the batch loop reads carries.
+constexpr auto kValueIndexByKind = [] {
+  std::array<std::uint8_t, kKindCount> table{};
+  table.fill(value_index_of<NoValue>());
+  table[static_cast<std::size_t>(Kind::Identifier)] = value_index_of<IdentifierValue>();
+  table[static_cast<std::size_t>(Kind::AbstractLiteral)] = value_index_of<AbstractLiteralValue>();
+  table[static_cast<std::size_t>(Kind::StringLiteral)] = value_index_of<StringValue>();
+  table[static_cast<std::size_t>(Kind::BitString)] = value_index_of<BitStringValue>();
+  table[static_cast<std::size_t>(Kind::Character)] = value_index_of<CharacterValue>();
+  return table;
+}();
+
+// A literal the batch loop writes itself: where it ends (null when the full reader must take
+// it), its kind and its stored value.
+struct PlainLiteral {
+  const char* end = nullptr;
+  Kind kind = Kind::AbstractLiteral;
+  const void* payload = nullptr;
+};
+
+// The literal at `first` (a digit, a quote, or the base specifier of a bit string) when it has
+// a common form: a decimal integer of up to nineteen digits (which always fit in 64 bits), a
+// real of digits, a point and digits, or a string or bit string on one line of plain ASCII
+// without a doubled quote. It must also be followed, past blanks, by neither a "-" nor a
+// character beyond ASCII, the two that may make the batch loop hand a token to the full
+// reader, so a value stored here always belongs to a token. Out of line: the loop keeps its
+// registers for words and delimiters.
+[[gnu::noinline]] PlainLiteral read_plain_literal(TokenStore& store, const char* first, const char* end) {
+  PlainLiteral literal;
+  const char* last = nullptr;
+  const auto c = static_cast<std::uint8_t>(*first);
+  if (is_digit(c)) {
+    last = plain_number_end(first, end);
+  } else if (c == '"') {
+    const char* const close = plain_closing_quote(first + 1, end);
+    literal.kind = Kind::StringLiteral;
+    last = close == nullptr ? nullptr : close + 1;
+  } else {
+    const BaseAndLength base = plain_base_specifier(first);
+    const char* const close = base.length == 0 ? nullptr : plain_closing_quote(first + base.length + 1, end);
+    literal.kind = Kind::BitString;
+    last = close == nullptr ? nullptr : close + 1;
+  }
+  if (last == nullptr) return literal;
+  const char* const after = blank_end(last, end);
+  if (after != end && (*after == '-' || static_cast<std::uint8_t>(*after) >= 0x80)) return literal;
+
+  const std::string_view written(first, static_cast<std::size_t>(last - first));
+  literal.end = last;
+  if (literal.kind == Kind::StringLiteral) {
+    literal.payload = store.keep(StringValue{Latin1String(written.substr(1, written.size() - 2)), false});
+  } else if (literal.kind == Kind::BitString) {
+    const BaseAndLength base = plain_base_specifier(first);
+    const std::string_view body = written.substr(base.length + 1, written.size() - base.length - 2);
+    literal.payload =
+        store.keep(BitStringValue{Latin1String(written), BitString{std::nullopt, base.base, Latin1String(body)}});
+  } else if (written.find('.') == std::string_view::npos) {
+    std::uint64_t value = 0;
+    for (const char digit : written) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::integer(value)});
+  } else {
+    double value = 0.0;
+    std::from_chars(written.data(), written.data() + written.size(), value, std::chars_format::fixed);
+    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::real(value)});
+  }
+  return literal;
 }
 
 // What the bytes beyond ASCII from `from` to `to` take beyond their UTF-16 units: every
@@ -676,6 +806,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
   bool fast_stop = false;
   // Taken once: the stores of the tokens would make the loop load the pointer for every word.
   SymbolCache& cache = *cache_;
+  TokenStore& store = *store_;
   // Each token is read from past the blanks before it: a plain one has passed over those after
   // it already.
   p = blank_end(p, end);
@@ -691,14 +822,18 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
     }
     const char* const first = p;
     Kind kind = Kind::Identifier;
-    const Symbol* symbol = nullptr;
+    const void* payload = nullptr;
     bool plain = p != end;
     if (plain) {
       const auto c = static_cast<std::uint8_t>(*p);
       switch (kLead[c]) {
         case Lead::Word: {
           if (may_start_bit_string(p, end)) {
-            plain = false;
+            const PlainLiteral literal = read_plain_literal(store, p, end);
+            plain = literal.end != nullptr;
+            kind = literal.kind;
+            payload = literal.payload;
+            p = plain ? literal.end : p;
             break;
           }
           const ScannedWord word = scan_word(p, end);
@@ -709,8 +844,40 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
           }
           const SymbolCache::Entry& entry = cache.find_word(p, static_cast<std::size_t>(q - p), word.head);
           kind = entry.kind;
-          if (!entry.keyword) symbol = entry.symbol;
+          if (!entry.keyword) payload = entry.symbol;
           p = q;
+          break;
+        }
+        case Lead::Literal: {
+          const PlainLiteral literal = read_plain_literal(store, p, end);
+          plain = literal.end != nullptr;
+          kind = literal.kind;
+          payload = literal.payload;
+          p = plain ? literal.end : p;
+          break;
+        }
+        case Lead::Tick: {
+          kind = Kind::Tick;
+          const std::optional<Kind> before = previous_kind_;
+          // After a name, "'" is the tick of an attribute or a qualified expression.
+          if (before && (*before == Kind::Identifier || *before == Kind::RightPar || *before == Kind::RightSquare ||
+                         *before == Kind::All || *before == Kind::Character)) {
+            ++p;
+            break;
+          }
+          const int inner = p + 1 != end ? static_cast<std::uint8_t>(p[1]) : kEnd;
+          const int close = p + 2 < end ? static_cast<std::uint8_t>(p[2]) : kEnd;
+          if (inner >= 0x80 || inner == '\n' || close >= 0x80) {
+            plain = false;
+            break;
+          }
+          if (inner != kEnd && close == '\'') {
+            kind = Kind::Character;
+            payload = TokenStore::character(static_cast<std::uint8_t>(inner));
+            p += 3;
+            break;
+          }
+          ++p;
           break;
         }
         case Lead::Single:
@@ -791,13 +958,13 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
     if (plain) {
       const auto column = [&](const char* at) { return static_cast<std::uint32_t>(at - column_base); };
       token.kind = kind;
-      token.value_index = symbol != nullptr ? value_index_of<IdentifierValue>() : value_index_of<NoValue>();
+      token.value_index = kValueIndexByKind[static_cast<std::size_t>(kind)];
       token.has_extra = false;
       token.extra_lines = 0;
       token.line = line;
       token.start_character = column(first);
       token.end_character = column(p);
-      token.payload = symbol;
+      token.payload = payload;
       previous_kind_ = kind;
       p = next;
       if (stops[static_cast<std::size_t>(kind)]) {

@@ -160,8 +160,12 @@ struct LoopAndFilter {
 LoopAndFilter read_both_ways(const std::string& text) {
   auto describe = [](const Token& token, const TokenComments* comments) {
     const Symbol* symbol = token.symbol();
-    return fmt::format("{}{} {}:{}-{}{}", kind_name(token.kind), symbol ? " " + symbol->to_string() : "", token.line,
-                       token.start_character, token.end_character,
+    // Literals by their values, which the loop stores for those it reads itself.
+    const std::string value = symbol ? " " + symbol->to_string()
+                              : token.value_index == value_index_of<NoValue>() ? ""
+                                                                               : " " + debug_value(token.value(), false);
+    return fmt::format("{}{} {}:{}-{}{}", kind_name(token.kind), value, token.line, token.start_character,
+                       token.end_character,
                        comments ? fmt::format(" [{}]", comments->leading.size() + (comments->trailing ? 1 : 0)) : "");
   };
   auto symbols = SymbolTable::create(VhdlStandard::VHDL2008);
@@ -257,6 +261,33 @@ TEST(IgnoredRegions, TokenLoopHandsOverWhereTheTokenizerMust) {
   for (const char* text : cases) {
     // Each case also at the end of a source longer than sixteen bytes, and alone at its start.
     for (const std::string& source : {std::string(text), std::string(40, ' ') + "w := 1;\n" + text}) {
+      const LoopAndFilter both = read_both_ways(source);
+      EXPECT_EQ(both.looped[1], both.one_by_one) << source;
+      EXPECT_EQ(both.looped[0], both.uncommented) << source;
+    }
+  }
+}
+
+// Literals: the loop reads the common forms itself and hands every other to the tokenizer,
+// which must come out the same, errors included: numbers of every kind and length, strings
+// and bit strings with doubled or missing quotes, over two lines or with characters beyond
+// ASCII, and what may follow a literal (a comment, a minus, a character above U+00FF).
+TEST(IgnoredRegions, TokenLoopReadsLiteralsAsTheTokenizerDoes) {
+  const std::string cases[] = {
+      "0 7 42 1234567890123456789 12345678901234567890 99999999999999999999 1_000 007",
+      "1.0 3.25 0.5e3 2.5E-2 1.5e 1. 1.5.3 1.5f 12.5_0 1.0ns 100ns 1e3 1E+2 1e-3 3x 2:3",
+      "16#FF# 2#1010# 16:FF: 8#7 16#F.8# 1#0# 36#Z# 1.7976931348623157e308 1" + std::string(400, '0') + ".5",
+      "0." + std::string(400, '0') + "1 " + std::string(320, '9') + ".0",
+      "\"\" \"a\" \"ab\"\"cd\" \"x\"\"\" \"long string of more than sixteen bytes\" \"\xc3\xa9\" \"\xe2\x82\xac\"",
+      "%pct% %a%%b% \"open\n  next\" \"tail",
+      "x\"0F\" X\"ab_cd\" b\"\" o\"17\" d\"99\" ub\"1\" SX\"F\" uo\"7\" 12x\"F\" 4d\"9\" x\"a\"\"b\" x%0F% x\"\xc3\xa9\"",
+      "x\"0\nb\" ux\"open",
+      "'a' ' ' ''' 'x'y a'b f(1)'c q.all'd ' '\t' '\xc3\xa9' 'a\xc3\xa9 '",
+      "1--c\n\"s\" -- c\nx\"F\"--\n'a' -- t\n2 - 1\n3-4\n5\xc3\xa9 6 \xe2\x82\xac \"7\"\xe2\x82\xac 8\t;",
+      "17", "\"z\"", "x\"1\"", "'q'", "'", "2.5", "''",
+  };
+  for (const std::string& text : cases) {
+    for (const std::string& source : {text, std::string(40, ' ') + "w := 1;\n" + text}) {
       const LoopAndFilter both = read_both_ways(source);
       EXPECT_EQ(both.looped[1], both.one_by_one) << source;
       EXPECT_EQ(both.looped[0], both.uncommented) << source;
