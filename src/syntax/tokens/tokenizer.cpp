@@ -349,14 +349,20 @@ struct PlainLiteral {
     const std::string_view body = written.substr(base.length + 1, written.size() - base.length - 2);
     literal.payload =
         store.keep(BitStringValue{Latin1String(written), BitString{std::nullopt, base.base, Latin1String(body)}});
-  } else if (written.find('.') == std::string_view::npos) {
-    std::uint64_t value = 0;
-    for (const char digit : written) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::integer(value)});
   } else {
-    double value = 0.0;
-    std::from_chars(written.data(), written.data() + written.size(), value, std::chars_format::fixed);
-    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::real(value)});
+    // An integer is digits only; a real has its point after the first run of them.
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < written.size() && is_digit(static_cast<std::uint8_t>(written[digits])); ++digits) {
+      value = value * 10 + static_cast<std::uint64_t>(written[digits] - '0');
+    }
+    if (digits == written.size()) {
+      literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::integer(value)});
+      return literal;
+    }
+    double real = 0.0;
+    std::from_chars(written.data(), written.data() + written.size(), real, std::chars_format::fixed);
+    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::real(real)});
   }
   return literal;
 }
