@@ -222,6 +222,84 @@ std::vector<OverloadedEnt> candidates_of(const std::vector<Fit>& fits) {
 
 }  // namespace
 
+namespace {
+
+CallCandidate read_candidate(OverloadedEnt ent) {
+  const Signature& signature = ent.signature();
+  const FormalRegion& formals = signature.formals;
+  CallCandidate c{ent, signature.return_type};
+  c.formal_count = static_cast<std::uint32_t>(formals.size());
+  for (std::size_t i = formals.size(); i > 0; --i) {
+    if (!is_defaulted_object(formals[i - 1])) {
+      c.required = static_cast<std::uint32_t>(i);
+      break;
+    }
+  }
+  c.procedure = !signature.return_type;
+  const auto* own = ent->kind.as<Overloaded>();
+  c.uninstantiated = own != nullptr && own->is_uninstantiated();
+  c.objects_and_files_only = formals.objects_and_files_only();
+  return c;
+}
+
+}  // namespace
+
+CallCandidates CallCandidates::read_after(const OverloadedName& set, const CallCandidates& earlier) {
+  CallCandidates read;
+  if (earlier.candidates_.size() == set.size()) {
+    // Most often a body took its declaration's place: the slots keep their layout, and only
+    // the candidates that changed are read anew.
+    read.candidates_ = earlier.candidates_;
+    read.formal_bases_ = earlier.formal_bases_;
+    bool same_layout = true;
+    std::size_t at = 0;
+    for (const auto& [key, ent] : set) {
+      CallCandidate& c = read.candidates_[at++];
+      if (c.ent != ent) {
+        CallCandidate fresh = read_candidate(ent);
+        if (fresh.objects_and_files_only != c.objects_and_files_only ||
+            (c.objects_and_files_only && fresh.formal_count != c.formal_count)) {
+          same_layout = false;
+          break;
+        }
+        fresh.first_base = c.first_base;
+        if (c.objects_and_files_only) {
+          std::fill_n(read.formal_bases_.begin() + c.first_base, c.formal_count, std::nullopt);
+        }
+        c = fresh;
+      }
+      if (!c.procedure && c.required == 0) read.function_without_actuals_ = true;
+    }
+    if (same_layout) return read;
+    read = CallCandidates();
+  }
+  read.candidates_.reserve(set.size());
+  // Which candidate of `earlier` each one was taken from, or none.
+  std::vector<const CallCandidate*> taken;
+  taken.reserve(set.size());
+  std::size_t slots = 0;
+  std::size_t at = 0;
+  for (const auto& [key, ent] : set) {
+    const CallCandidate* same =
+        at < earlier.candidates_.size() && earlier.candidates_[at].ent == ent ? &earlier.candidates_[at] : nullptr;
+    ++at;
+    CallCandidate& c = read.candidates_.emplace_back(same != nullptr ? *same : read_candidate(ent));
+    taken.push_back(same);
+    if (!c.procedure && c.required == 0) read.function_without_actuals_ = true;
+    c.first_base = static_cast<std::uint32_t>(slots);
+    if (c.objects_and_files_only) slots += c.formal_count;
+  }
+  read.formal_bases_.resize(slots);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const CallCandidate* same = taken[i];
+    if (same == nullptr || !same->objects_and_files_only) continue;
+    const CallCandidate& c = read.candidates_[i];
+    std::copy_n(earlier.formal_bases_.begin() + same->first_base, c.formal_count,
+                read.formal_bases_.begin() + c.first_base);
+  }
+  return read;
+}
+
 CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full, bool kept) {
   CallCandidates read;
   read.candidates_.reserve(set.size());
@@ -308,7 +386,12 @@ CallCandidatesOf call_candidates(AnalyzeContext& ctx, const OverloadedName& set)
   if (auto found = cache.own.find(set.identity()); found != cache.own.end()) {
     return CallCandidatesOf(&found->second.candidates);
   }
-  if (cache.own_candidates + set.size() > kOwnBudget) return CallCandidatesOf(CallCandidates::read(set, false, false));
+  if (cache.own_candidates + set.size() > kOwnBudget) {
+    std::shared_ptr<const CallCandidates>& last = cache.last_for_one_call[&set.first().ent()];
+    last = std::make_shared<const CallCandidates>(last ? CallCandidates::read_after(set, *last)
+                                                       : CallCandidates::read(set, false, false));
+    return CallCandidatesOf(last);
+  }
   cache.own_candidates += set.size();
   auto made = cache.own.emplace(set.identity(), CallCandidateCache::Own{set, CallCandidates::read(set, false)});
   return CallCandidatesOf(&made.first->second.candidates);

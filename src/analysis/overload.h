@@ -3,6 +3,7 @@
 /// overloaded name used as a value, and the diagnostics that speak about overload sets.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -61,18 +62,23 @@ struct CallCandidateCache {
   std::unordered_map<const void*, Own> own;
   // The candidates of all own readings: past a budget, a set is read for its call alone.
   std::size_t own_candidates = 0;
+  // The last reading made for one call, by the first member of its set: the next set of the
+  // same name is mostly the same members. Shared with the call that may still use it while
+  // the calls nested in its actuals replace it here.
+  std::unordered_map<const AnyEnt*, std::shared_ptr<const CallCandidates>> last_for_one_call;
 };
 
 /// The candidates of one call's overload set: a kept reading, or one made for this call alone.
 class CallCandidatesOf {
  public:
   explicit CallCandidatesOf(const CallCandidates* kept) : kept_(kept) {}
-  explicit CallCandidatesOf(CallCandidates own) : own_(std::move(own)) {}
-  const CallCandidates& get() const { return kept_ != nullptr ? *kept_ : *own_; }
+  explicit CallCandidatesOf(std::shared_ptr<const CallCandidates> one_call)
+      : kept_(one_call.get()), one_call_(std::move(one_call)) {}
+  const CallCandidates& get() const { return *kept_; }
 
  private:
   const CallCandidates* kept_ = nullptr;
-  std::optional<CallCandidates> own_;
+  std::shared_ptr<const CallCandidates> one_call_;
 };
 
 /// The candidates of `set` for a call.

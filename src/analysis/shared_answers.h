@@ -107,6 +107,10 @@ class CallCandidates {
   /// Reads the candidates of `set`; the base types of the formals too when `in_full`, else
   /// each on its first ask. A reading `kept` for many calls indexes a large set by kind.
   static CallCandidates read(const OverloadedName& set, bool in_full, bool kept = true);
+  /// Reads `set` for one call as `read(set, false, false)` does, taking from `earlier` (a
+  /// reading of the same kind) each candidate whose entity stands at the same place, with the
+  /// formal bases read so far: a set that changes with each completed body keeps most members.
+  static CallCandidates read_after(const OverloadedName& set, const CallCandidates& earlier);
 
   const std::vector<CallCandidate>& candidates() const { return candidates_; }
   /// Whether some function needs no actual, so that `f(i)` may index its result.

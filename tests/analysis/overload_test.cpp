@@ -644,5 +644,43 @@ TEST(Calls, ALargeSetChoosesByKindAndCountAsTheWholeSetWould) {
   }
 }
 
+TEST(Calls, ASetPastTheUnitsBudgetResolvesAsItsBodiesCompleteAndItGrows) {
+  // More overloads than a unit keeps readings of: each completed body changes the set, and
+  // each call reads it again from the reading before.
+  constexpr int kTypes = 33;
+  std::string text = "package p is\n";
+  for (int i = 0; i < kTypes; ++i) text += "  type t" + std::to_string(i) + " is range 0 to 9;\n";
+  for (int i = 0; i < kTypes; ++i) {
+    for (int j = 0; j < kTypes; ++j) {
+      text += "  function g (a : t" + std::to_string(i) + "; b : t" + std::to_string(j) + ") return t" +
+              std::to_string(i) + ";\n";
+    }
+  }
+  text += "end package;\npackage body p is\n";
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const std::string a = "t" + std::to_string(i);
+      const std::string b = "t" + std::to_string(j);
+      text += "  function g (a : " + a + "; b : " + b + ") return " + a + " is\n    constant c : " + b +
+              " := g(b, a);\n  begin\n    return g(a, b);\n  end function;\n";
+    }
+  }
+  // A member declared here makes the set grow past the readings before.
+  text += "  function g (a : t0) return t0 is\n  begin\n    return a;\n  end function;\n";
+  text += "  constant x0 : t0 := 1;\n  constant x1 : t1 := 1;\n";
+  const std::vector<std::pair<std::string_view, Strings>> cases = {
+      {"constant c : t0 := g(x0, x1);", {}},
+      {"constant c : t1 := g(x1, x0);", {}},
+      {"constant c : t0 := g(x0);", {}},
+      {"constant c : t1 := g(x1);",
+       {"constant 'x1' of integer type 't1' does not match integer type 't0'",
+        "Expression of integer type 't0' does not match integer type 't1'"}},
+      {"constant c : t0 := g(b => x1, a => x0);", {}},
+  };
+  for (const auto& [declaration, messages] : cases) {
+    EXPECT_EQ(messages_of(text + "  " + std::string(declaration) + "\nend package body;\n"), messages) << declaration;
+  }
+}
+
 }  // namespace
 }  // namespace zevrik
