@@ -387,10 +387,19 @@ CallCandidatesOf call_candidates(AnalyzeContext& ctx, const OverloadedName& set)
     return CallCandidatesOf(&found->second.candidates);
   }
   if (cache.own_candidates + set.size() > kOwnBudget) {
-    std::shared_ptr<const CallCandidates>& last = cache.last_for_one_call[&set.first().ent()];
-    last = std::make_shared<const CallCandidates>(last ? CallCandidates::read_after(set, *last)
-                                                       : CallCandidates::read(set, false, false));
-    return CallCandidatesOf(last);
+    const AnyEnt* first = &set.first().ent();
+    auto last = cache.last_past_budget.find(first);
+    if (last == cache.last_past_budget.end()) {
+      last = cache.last_past_budget
+                 .emplace(first, CallCandidateCache::Last{
+                                     set, std::make_shared<const CallCandidates>(CallCandidates::read(set, false, false))})
+                 .first;
+    } else if (last->second.held.identity() != set.identity()) {
+      last->second.candidates =
+          std::make_shared<const CallCandidates>(CallCandidates::read_after(set, *last->second.candidates));
+      last->second.held = set;
+    }
+    return CallCandidatesOf(last->second.candidates);
   }
   cache.own_candidates += set.size();
   auto made = cache.own.emplace(set.identity(), CallCandidateCache::Own{set, CallCandidates::read(set, false)});

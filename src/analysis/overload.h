@@ -62,10 +62,15 @@ struct CallCandidateCache {
   std::unordered_map<const void*, Own> own;
   // The candidates of all own readings: past a budget, a set is read for its call alone.
   std::size_t own_candidates = 0;
-  // The last reading made for one call, by the first member of its set: the next set of the
-  // same name is mostly the same members. Shared with the call that may still use it while
-  // the calls nested in its actuals replace it here.
-  std::unordered_map<const AnyEnt*, std::shared_ptr<const CallCandidates>> last_for_one_call;
+  // The last reading made past the budget, by the first member of its set: the next call
+  // often names the same set, and a set changed since is mostly the same members. Shared with
+  // the call that may still use it while the calls nested in its actuals replace it here;
+  // the held copy keeps the set's identity its own, as for `own`.
+  struct Last {
+    OverloadedName held;
+    std::shared_ptr<const CallCandidates> candidates;
+  };
+  std::unordered_map<const AnyEnt*, Last> last_past_budget;
 };
 
 /// The candidates of one call's overload set: a kept reading, or one made for this call alone.
