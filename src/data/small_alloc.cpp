@@ -3,12 +3,16 @@
 #include "data/small_alloc.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -24,6 +28,20 @@
 #endif
 
 namespace zevrik::small_alloc {
+
+void configure_system_allocator(std::size_t workers) noexcept {
+#if defined(__GLIBC__)
+  // Setting either threshold stops the library from moving both as blocks come and go.
+  constexpr int kMmapThreshold = 32 << 20;
+  constexpr int kTrimThreshold = 1 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  if (workers > 0 && workers <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    ::mallopt(M_ARENA_MAX, static_cast<int>(workers));
+#else
+  static_cast<void>(workers);
+#endif
+}
 
 #ifdef ZEVRIK_SYSTEM_ALLOCATOR
 

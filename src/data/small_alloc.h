@@ -31,4 +31,15 @@ bool owns(const void* p) noexcept;
 /// The size of the class that holds `p`, which `owns` must answer true for.
 std::size_t block_size(const void* p) noexcept;
 
+/// Sets up the C library's allocator, which serves the blocks above `kMaxSmallBlock`, for a
+/// run with `workers` workers (0: as many as the machine has); called before the run starts
+/// its threads.
+/// - At most one arena per worker: left alone, it makes an arena for each thread that
+///   allocates, and a block one thread freed cannot serve another, so a one-worker run kept
+///   the main thread's start-up blocks and the parse's freed buffers idle beside its work.
+/// - Large buffers (token lists, texts) stay in the arenas, so a freed one serves the next
+///   one there instead of fresh pages from the system each time; in return, the free end of
+///   an arena goes back to the system once it passes 1 MiB.
+void configure_system_allocator(std::size_t workers) noexcept;
+
 }  // namespace zevrik::small_alloc

@@ -20,6 +20,7 @@
 
 #include "data/internal_error.h"
 #include "data/large_stack.h"
+#include "data/small_alloc.h"
 #include "driver/analysis_mode.h"
 #include "driver/format_mode.h"
 
@@ -163,6 +164,7 @@ int run_analysis_mode(const Args& args, MessageHandler& all_messages) {
   ErrorNoting messages(all_messages);
   const std::size_t threads = args.num_threads.value_or(0);
   if (threads > kMaxThreads) internal_error(fmt::format("Could not build a worker pool of {} threads", threads));
+  small_alloc::configure_system_allocator(threads);
   PoolStart pool(threads);
   Config config = load_configuration(args, messages);
   const int status = run_analysis(args, std::move(config), messages, [&] { pool.wait(); });
