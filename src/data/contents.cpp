@@ -76,7 +76,8 @@ class ContentsBuilder {
   // ASCII text without a carriage return, the common case: the text is copied whole and only
   // the line feeds are looked for, in the same pass that makes sure of the case. Gives
   // nothing for text that holds a carriage return or a byte beyond ASCII.
-  static std::optional<Contents> plain_lines(std::string_view input) {
+  // With `owned` (the storage `input` views), that storage becomes the line buffer itself.
+  static std::optional<Contents> plain_lines(std::string_view input, std::string* owned = nullptr) {
     Contents c;
     LineOffsets& starts = c.line_starts_;
     starts.reserve(input.size() / 32 + 2);
@@ -109,8 +110,18 @@ class ContentsBuilder {
     if (starts.back() != size) starts.push_back(size);
     if (starts.size() == 1) starts.clear();
     starts.shrink_to_fit();
-    c.text_.assign(input);
+    if (owned) {
+      c.text_ = std::move(*owned);
+    } else {
+      c.text_.assign(input);
+    }
     return c;
+  }
+
+  // `from_latin1` of bytes the caller gives up: plain ASCII keeps them as they are.
+  static Contents from_latin1_owned(std::string&& bytes) {
+    if (auto plain = plain_lines(bytes, &bytes)) return std::move(*plain);
+    return split<true>(bytes, bytes.size() + count_high_bytes(bytes));
   }
 
   // kLatin1: every byte above 0x7F becomes two UTF-8 bytes; otherwise bytes are copied.
@@ -255,9 +266,17 @@ Result<std::string_view, std::error_code> read_file_into(std::string_view path, 
 }
 
 Result<Contents, std::error_code> Contents::read_latin1_file(std::string_view path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes.ok()) return make_err(bytes.error());
-  return from_latin1(*bytes);
+  // Read into a string that a plain ASCII text keeps as its line buffer, so the file is in
+  // memory once, not twice, while its lines are made. The zero fill of the growth costs less
+  // than the copy it saves.
+  std::string bytes;
+  auto size = read_whole_file(path, [&bytes](std::size_t capacity, std::size_t) {
+    bytes.resize(capacity);
+    return bytes.data();
+  });
+  if (!size.ok()) return make_err(size.error());
+  bytes.resize(size.value());
+  return ContentsBuilder::from_latin1_owned(std::move(bytes));
 }
 
 std::vector<std::string_view> Contents::lines() const {

@@ -387,9 +387,8 @@ std::shared_ptr<const Contents> UniqueSource::read_back() const {
   // A file gone or changed no longer holds the text the positions point into: none of it is
   // shown rather than lines of another text.
   auto contents = std::make_shared<Contents>();
-  if (auto bytes = read_file_bytes(file_id_.name.native())) {
-    Contents read = Contents::from_latin1(bytes.value());
-    if (text_digest(whole_text(read)) == released_digest_) *contents = std::move(read);
+  if (auto read = Contents::read_latin1_file(file_id_.name.native())) {
+    if (text_digest(whole_text(read.value())) == released_digest_) *contents = std::move(read).value();
   }
   last = ReadBack{file_id_.name, released_digest_, contents};
   return contents;

@@ -184,6 +184,23 @@ TEST(ContentsReadLatin1File, ReadsEveryByteAsOneCharacter) {
   std::remove(path.c_str());
 }
 
+TEST(ContentsReadLatin1File, GivesTheLinesOfTheSameBytesInMemory) {
+  // Plain ASCII keeps the read buffer as its lines; the rest is converted as in memory.
+  const std::string long_plain = std::string(40, 'a') + "\n" + std::string(17, 'b') + "\n\n" + std::string(3, 'c');
+  const std::vector<std::string> texts = {"", "\n", "end;", "entity e is\nend;\n", long_plain,
+                                          "a\r\nb\rc\n", "-- caf\xE9\nend;\n", long_plain + "\xFF"};
+  for (const std::string& text : texts) {
+    const std::string path = write_temp_file("same_bytes.vhd", text);
+    auto read = Contents::read_latin1_file(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(read.ok());
+    const Contents in_memory = Contents::from_latin1(text);
+    EXPECT_EQ(read->lines(), in_memory.lines()) << text;
+    EXPECT_EQ(read->end(), in_memory.end()) << text;
+    for (std::size_t i = 0; i < in_memory.num_lines(); ++i) EXPECT_EQ(read->line_is_ascii(i), in_memory.line_is_ascii(i));
+  }
+}
+
 TEST(ContentsReadLatin1File, ReturnsTheOsError) {
   auto missing = Contents::read_latin1_file(testing::TempDir() + "zevrik_no_such_file.vhd");
   ASSERT_FALSE(missing.ok());
