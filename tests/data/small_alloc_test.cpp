@@ -1,6 +1,7 @@
 /// @file small_alloc_test.cpp
 /// @brief The replaced global allocator: size classes and alignment, no overlap between live
-/// blocks, reuse of freed blocks, and threads that free each other's blocks and then end.
+/// blocks, reuse of freed blocks, threads that free each other's blocks and then end, and the
+/// C library's settings for the larger blocks.
 #include "data/small_alloc.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <barrier>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -238,6 +240,34 @@ TEST(SmallAlloc, BlocksOfAnEndedThreadAreReused) {
   }).join();
   EXPECT_EQ(reused, kBlocks);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Run in a fresh process: the arenas the other tests' threads made would decide otherwise.
+TEST(SystemAllocatorDeathTest, ALargeBlockFreedByOneThreadServesAnotherOfAOneWorkerRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    sa::configure_system_allocator(1);
+    // Beyond the small classes and beyond the C library's first mmap threshold.
+    constexpr std::size_t kLarge = 300 << 10;
+    // Addresses only: where each block was, kept as numbers once it is freed.
+    const auto place_of_large = [] {
+      void* p = escape(::operator new(kLarge));
+      const auto place = reinterpret_cast<std::uintptr_t>(p);
+      ::operator delete(p);
+      return place;
+    };
+    const std::uintptr_t first = place_of_large();
+    // A thread's first block from the C library would otherwise open an arena of its own.
+    std::uintptr_t second = 0;
+    std::thread([&] { second = place_of_large(); }).join();
+    // Not the same address: the thread's own first blocks may come before it. An arena of
+    // its own would be a mapping far away.
+    const std::uintptr_t distance = first > second ? first - second : second - first;
+    std::_Exit(distance < kLarge ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace zevrik
