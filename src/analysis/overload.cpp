@@ -305,23 +305,10 @@ CallCandidates CallCandidates::read(const OverloadedName& set, bool in_full, boo
   read.candidates_.reserve(set.size());
   std::size_t slots = 0;
   for (const auto& [key, ent] : set) {
-    const Signature& signature = ent.signature();
-    const FormalRegion& formals = signature.formals;
-    CallCandidate& c = read.candidates_.emplace_back(CallCandidate{ent, signature.return_type});
-    c.formal_count = static_cast<std::uint32_t>(formals.size());
-    for (std::size_t i = formals.size(); i > 0; --i) {
-      if (!is_defaulted_object(formals[i - 1])) {
-        c.required = static_cast<std::uint32_t>(i);
-        break;
-      }
-    }
-    c.procedure = !signature.return_type;
+    CallCandidate& c = read.candidates_.emplace_back(read_candidate(ent));
     if (!c.procedure && c.required == 0) read.function_without_actuals_ = true;
-    const auto* own = ent->kind.as<Overloaded>();
-    c.uninstantiated = own != nullptr && own->is_uninstantiated();
-    c.objects_and_files_only = formals.objects_and_files_only();
     c.first_base = static_cast<std::uint32_t>(slots);
-    if (c.objects_and_files_only) slots += formals.size();
+    if (c.objects_and_files_only) slots += c.formal_count;
   }
   read.formal_bases_.resize(slots);
   if (in_full) {

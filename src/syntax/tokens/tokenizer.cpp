@@ -833,27 +833,22 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
     if (plain) {
       const auto c = static_cast<std::uint8_t>(*p);
       switch (kLead[c]) {
-        case Lead::Word: {
-          if (may_start_bit_string(p, end)) {
-            const PlainLiteral literal = read_plain_literal(store, p, end);
-            plain = literal.end != nullptr;
-            kind = literal.kind;
-            payload = literal.payload;
-            p = plain ? literal.end : p;
+        case Lead::Word:
+          if (!may_start_bit_string(p, end)) {
+            const ScannedWord word = scan_word(p, end);
+            const char* const q = word.end;
+            if (q != end && static_cast<std::uint8_t>(*q) >= 0x80) {
+              plain = false;
+              break;
+            }
+            const SymbolCache::Entry& entry = cache.find_word(p, static_cast<std::size_t>(q - p), word.head);
+            kind = entry.kind;
+            if (!entry.keyword) payload = entry.symbol;
+            p = q;
             break;
           }
-          const ScannedWord word = scan_word(p, end);
-          const char* const q = word.end;
-          if (q != end && static_cast<std::uint8_t>(*q) >= 0x80) {
-            plain = false;
-            break;
-          }
-          const SymbolCache::Entry& entry = cache.find_word(p, static_cast<std::size_t>(q - p), word.head);
-          kind = entry.kind;
-          if (!entry.keyword) payload = entry.symbol;
-          p = q;
-          break;
-        }
+          // A bit string's base letters lead it: read as any other literal.
+          [[fallthrough]];
         case Lead::Literal: {
           const PlainLiteral literal = read_plain_literal(store, p, end);
           plain = literal.end != nullptr;
