@@ -243,19 +243,6 @@ Result<std::size_t, std::error_code> read_whole_file(std::string_view path, Grow
 
 }  // namespace
 
-Result<FileBytes, std::error_code> read_file_bytes(std::string_view path) {
-  FileBytes bytes;
-  auto size = read_whole_file(path, [&bytes](std::size_t capacity, std::size_t kept) {
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (kept > 0) std::memcpy(grown.get(), bytes.data_.get(), kept);
-    bytes.data_ = std::move(grown);
-    return bytes.data_.get();
-  });
-  if (!size.ok()) return make_err(size.error());
-  bytes.size_ = size.value();
-  return bytes;
-}
-
 Result<std::string_view, std::error_code> read_file_into(std::string_view path, std::vector<char>& buffer) {
   auto size = read_whole_file(path, [&buffer](std::size_t capacity, std::size_t) {
     if (buffer.size() < capacity) buffer.resize(capacity);

@@ -102,26 +102,10 @@ class Contents {
   friend class ContentsBuilder;  // fills the three fields in one pass over the text
 };
 
-/// A file's bytes in a buffer that the read fills directly (never zero-filled first).
-class FileBytes {
- public:
-  std::size_t size() const { return size_; }
-  const char* data() const { return data_.get(); }
-  operator std::string_view() const { return {data_.get(), size_}; }
-
- private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
-
-  friend Result<FileBytes, std::error_code> read_file_bytes(std::string_view path);
-};
-
-/// A file's bytes, unchanged; an error from opening or reading is returned as is. Only
-/// regular files and folders are read (a folder gives the system's own error).
-Result<FileBytes, std::error_code> read_file_bytes(std::string_view path);
-
-/// The same read into a caller's buffer, grown as needed and never shrunk, for a reader that
-/// reuses one buffer from file to file; the view is valid until the buffer's next use.
+/// A file's bytes, unchanged, read into a caller's buffer, grown as needed and never shrunk,
+/// for a reader that reuses one buffer from file to file; the view is valid until the
+/// buffer's next use. An error from opening or reading is returned as is. Only regular files
+/// and folders are read (a folder gives the system's own error).
 Result<std::string_view, std::error_code> read_file_into(std::string_view path, std::vector<char>& buffer);
 
 /// The reader's cursor: the position of the next character and its byte index in its line.

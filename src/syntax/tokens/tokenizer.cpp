@@ -235,6 +235,34 @@ constexpr bool is_real_char(int lower) {
   return is_digit(lower) || lower == '.' || lower == '_' || (lower >= 'a' && lower <= 'd') || lower == 'f';
 }
 
+// After a name, "'" is the tick of an attribute or a qualified expression. After a character
+// literal too: no literal follows another, but '1''a is the attribute a of '1'.
+constexpr bool tick_follows(std::optional<Kind> before) {
+  return before && (*before == Kind::Identifier || *before == Kind::RightPar || *before == Kind::RightSquare ||
+                    *before == Kind::All || *before == Kind::Character);
+}
+
+// A run of decimal digits and its value, exact when the run is at most nineteen digits long
+// (which always fit in 64 bits).
+struct DecimalRun {
+  const char* end;
+  std::uint64_t value;
+};
+[[gnu::always_inline]] inline DecimalRun decimal_run(const char* first, const char* end) {
+  std::uint64_t value = 0;
+  const char* q = first;
+  while (q != end && is_digit(static_cast<std::uint8_t>(*q))) {
+    value = value * 10 + static_cast<std::uint64_t>(*q - '0');
+    ++q;
+  }
+  return DecimalRun{q, value};
+}
+
+// Whether a run of at most nineteen digits ending at `q` is a whole decimal integer.
+[[gnu::always_inline]] inline bool is_plain_integer(const char* first, const char* q, const char* end) {
+  return q - first <= 19 && (q == end || kEndsDecimal[static_cast<std::uint8_t>(*q)]);
+}
+
 // The ASCII characters that end a real literal's digits with neither more of its run nor an
 // exponent.
 constexpr auto kEndsReal = [] {
@@ -277,20 +305,25 @@ struct BaseAndLength {
   return q;
 }
 
-// The end of the number at the digit `first` when it is a decimal integer of up to nineteen
-// digits (which always fit in 64 bits) or a real of digits, a point and digits that is not
-// out of range; else null, and the number is read in full.
-const char* plain_number_end(const char* first, const char* end) {
-  const char* q = first;
-  while (q != end && is_digit(static_cast<std::uint8_t>(*q))) ++q;
-  if (q - first <= 19 && (q == end || kEndsDecimal[static_cast<std::uint8_t>(*q)])) return q;
-  if (q == end || *q != '.') return nullptr;
+// The number at the digit `first` when it is a decimal integer of up to nineteen digits or a
+// real of digits, a point and digits that is not out of range: where it ends and its value.
+// A null end when the number is read in full.
+struct PlainNumber {
+  const char* end = nullptr;
+  AbstractLiteral value = AbstractLiteral::integer(0);
+};
+PlainNumber plain_number(const char* first, const char* end) {
+  const DecimalRun run = decimal_run(first, end);
+  const char* const q = run.end;
+  if (is_plain_integer(first, q, end)) return PlainNumber{q, AbstractLiteral::integer(run.value)};
+  if (q == end || *q != '.') return {};
   const char* r = q + 1;
   while (r != end && is_digit(static_cast<std::uint8_t>(*r))) ++r;
-  if (r == q + 1 || (r != end && !kEndsReal[static_cast<std::uint8_t>(*r)])) return nullptr;
+  if (r == q + 1 || (r != end && !kEndsReal[static_cast<std::uint8_t>(*r)])) return {};
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(first, r, value, std::chars_format::fixed);
-  return ec == std::errc() && ptr == r ? r : nullptr;
+  if (ec != std::errc() || ptr != r) return {};
+  return PlainNumber{r, AbstractLiteral::real(value)};
 }
 
 // The value each kind of token that the batch loop reads carries.
@@ -323,15 +356,18 @@ struct PlainLiteral {
 [[gnu::noinline]] PlainLiteral read_plain_literal(TokenStore& store, const char* first, const char* end) {
   PlainLiteral literal;
   const char* last = nullptr;
+  PlainNumber number;
+  BaseAndLength base{BaseSpecifier::B, 0};
   const auto c = static_cast<std::uint8_t>(*first);
   if (is_digit(c)) {
-    last = plain_number_end(first, end);
+    number = plain_number(first, end);
+    last = number.end;
   } else if (c == '"') {
     const char* const close = plain_closing_quote(first + 1, end);
     literal.kind = Kind::StringLiteral;
     last = close == nullptr ? nullptr : close + 1;
   } else {
-    const BaseAndLength base = plain_base_specifier(first);
+    base = plain_base_specifier(first);
     const char* const close = base.length == 0 ? nullptr : plain_closing_quote(first + base.length + 1, end);
     literal.kind = Kind::BitString;
     last = close == nullptr ? nullptr : close + 1;
@@ -345,24 +381,11 @@ struct PlainLiteral {
   if (literal.kind == Kind::StringLiteral) {
     literal.payload = store.keep(StringValue{Latin1String(written.substr(1, written.size() - 2)), false});
   } else if (literal.kind == Kind::BitString) {
-    const BaseAndLength base = plain_base_specifier(first);
     const std::string_view body = written.substr(base.length + 1, written.size() - base.length - 2);
     literal.payload =
         store.keep(BitStringValue{Latin1String(written), BitString{std::nullopt, base.base, Latin1String(body)}});
   } else {
-    // An integer is digits only; a real has its point after the first run of them.
-    std::uint64_t value = 0;
-    std::size_t digits = 0;
-    for (; digits < written.size() && is_digit(static_cast<std::uint8_t>(written[digits])); ++digits) {
-      value = value * 10 + static_cast<std::uint64_t>(written[digits] - '0');
-    }
-    if (digits == written.size()) {
-      literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::integer(value)});
-      return literal;
-    }
-    double real = 0.0;
-    std::from_chars(written.data(), written.data() + written.size(), real, std::chars_format::fixed);
-    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), AbstractLiteral::real(real)});
+    literal.payload = store.keep(AbstractLiteralValue{Latin1String(written), number.value});
   }
   return literal;
 }
@@ -859,10 +882,7 @@ std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, 
         }
         case Lead::Tick: {
           kind = Kind::Tick;
-          const std::optional<Kind> before = previous_kind_;
-          // After a name, "'" is the tick of an attribute or a qualified expression.
-          if (before && (*before == Kind::Identifier || *before == Kind::RightPar || *before == Kind::RightSquare ||
-                         *before == Kind::All || *before == Kind::Character)) {
+          if (tick_follows(previous_kind_)) {
             ++p;
             break;
           }
@@ -1058,12 +1078,7 @@ std::optional<TokenError> Tokenizer::read_quoted(std::uint8_t delimiter) {
 
 Kind Tokenizer::read_tick_or_character() {
   const Kind tick = Kind::Tick;
-  // After a character literal too: no literal follows another, but '1''a is the attribute a of '1'.
-  if (previous_kind_ && (*previous_kind_ == Kind::Identifier || *previous_kind_ == Kind::RightPar ||
-                         *previous_kind_ == Kind::RightSquare || *previous_kind_ == Kind::All ||
-                         *previous_kind_ == Kind::Character)) {
-    return tick;
-  }
+  if (tick_follows(previous_kind_)) return tick;
   const Cursor after_tick = cursor();
   const int c = pop_char();
   if (c == kBad) return fail(latin1_error());
@@ -1318,18 +1333,12 @@ Kind Tokenizer::read_number() {
   // Most literals are a few decimal digits followed by a character that continues no literal:
   // they are read here in one pass; any other is read in full.
   const char* const first = p_;
-  const char* q = first;
-  std::uint64_t value = 0;
-  while (q != end_ && is_digit(static_cast<std::uint8_t>(*q))) {
-    value = value * 10 + static_cast<std::uint64_t>(*q - '0');
-    ++q;
-  }
-  // Nineteen digits always fit in 64 bits.
-  if (q - first <= 19 && (q == end_ || kEndsDecimal[static_cast<std::uint8_t>(*q)])) {
-    p_ = q;
+  const DecimalRun run = decimal_run(first, end_);
+  if (is_plain_integer(first, run.end, end_)) {
+    p_ = run.end;
     return valued(Kind::AbstractLiteral,
-                  AbstractLiteralValue{Latin1String(std::string_view(first, static_cast<std::size_t>(q - first))),
-                                       AbstractLiteral::integer(value)});
+                  AbstractLiteralValue{Latin1String(std::string_view(first, static_cast<std::size_t>(run.end - first))),
+                                       AbstractLiteral::integer(run.value)});
   }
   return read_number_in_full();
 }
