@@ -14,6 +14,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the processor may have 32-byte vectors, the blocks are classified with them when it
+// does: at every run's start the scan of the installed files is bound by that classification.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZEVRIK_WIDE_BLOCKS 1
+#include <atomic>
+#include <immintrin.h>
+#endif
 
 #include "syntax/tokens/kind.h"
 #include "syntax/tokens/symbol_table.h"
@@ -282,6 +289,101 @@ constexpr std::array<bool, 256> kMarkBytes = [] {
   return bits;
 }
 
+#if defined(ZEVRIK_WIDE_BLOCKS)
+std::atomic<bool>& wide_blocks_flag() {
+  static std::atomic<bool> wide{__builtin_cpu_supports("avx2") != 0};
+  return wide;
+}
+
+// Each byte the classification compares or adds, repeated over a vector, read from memory as
+// an instruction's operand. (Left to see them, the compiler builds each from a register at
+// three instructions apiece.)
+struct alignas(32) Repeated {
+  std::array<char, 32> bytes;
+};
+constexpr Repeated repeated(int byte) {
+  Repeated r{};
+  for (char& b : r.bytes) b = static_cast<char>(byte);
+  return r;
+}
+// The sums and bounds that tell ranges apart as `in_range` does: for the range [first, first
+// + count), the byte plus (0x80 - first) is below -128 + count.
+struct WideConstants {
+  Repeated case_bit = repeated(0x20);
+  Repeated from_a = repeated(0x80 - 'a');
+  Repeated from_digit = repeated(0x80 - '0');
+  Repeated from_high = repeated(0x80 - 0xC0);
+  Repeated from_quote = repeated(0x80 - 0x22);
+  Repeated from_backslash = repeated(0x80 - '\\');
+  Repeated below_26 = repeated(-128 + 26);
+  Repeated below_10 = repeated(-128 + 10);
+  Repeated below_64 = repeated(-128 + 64);
+  Repeated below_14 = repeated(-128 + 14);
+  Repeated below_2 = repeated(-128 + 2);
+  Repeated below_7 = repeated(-128 + 7);
+  Repeated at_p = repeated(-128 + 'p' - 'a');
+  Repeated underscore = repeated('_');
+  Repeated semicolon = repeated(';');
+  Repeated division = repeated(0xF7);
+};
+constexpr WideConstants kWideConstants;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i vec(const Repeated& r) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(r.bytes.data()));
+}
+
+struct WideBits {
+  std::uint32_t words;
+  std::uint32_t marks;
+  std::uint32_t firsts;
+};
+
+// `block_bits` of 32 bytes.
+template <bool kSemicolons, bool kFirsts>
+[[gnu::target("avx2"), gnu::always_inline]] inline WideBits wide_bits(const char* p, const WideConstants& k) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i folded = _mm256_or_si256(v, vec(k.case_bit));
+  const __m256i from_a = _mm256_add_epi8(folded, vec(k.from_a));
+  const __m256i underscore = _mm256_cmpeq_epi8(v, vec(k.underscore));
+  __m256i word = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpgt_epi8(vec(k.below_26), from_a),
+                      _mm256_cmpgt_epi8(vec(k.below_10), _mm256_add_epi8(v, vec(k.from_digit)))),
+      underscore);
+  if (_mm256_movemask_epi8(v) != 0) {
+    const __m256i high =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(folded, vec(k.division)),
+                            _mm256_cmpgt_epi8(vec(k.below_64), _mm256_add_epi8(v, vec(k.from_high))));
+    word = _mm256_or_si256(word, high);
+  }
+  __m256i marks = _mm256_or_si256(_mm256_cmpgt_epi8(vec(k.below_14), _mm256_add_epi8(v, vec(k.from_quote))),
+                                  _mm256_cmpgt_epi8(vec(k.below_2), _mm256_add_epi8(v, vec(k.from_backslash))));
+  if constexpr (kSemicolons) marks = _mm256_or_si256(marks, _mm256_cmpeq_epi8(v, vec(k.semicolon)));
+  WideBits bits{static_cast<std::uint32_t>(_mm256_movemask_epi8(word)),
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(marks)), 0};
+  if constexpr (kFirsts) {
+    const __m256i letters =
+        _mm256_or_si256(_mm256_cmpgt_epi8(vec(k.below_7), from_a), _mm256_cmpeq_epi8(from_a, vec(k.at_p)));
+    bits.firsts = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(letters, underscore)));
+  }
+  return bits;
+}
+
+// `block_bits`, 32 bytes at a time: the same bits for the same bytes.
+template <bool kSemicolons, bool kFirsts>
+[[gnu::target("avx2"), gnu::noinline]] BlockBits wide_block_bits(const char* p) {
+  // The constants' values hidden from the compiler, so that it reads them as operands.
+  const WideConstants* constants = &kWideConstants;
+  asm("" : "+r"(constants));
+  const WideBits low = wide_bits<kSemicolons, kFirsts>(p, *constants);
+  const WideBits high = wide_bits<kSemicolons, kFirsts>(p + 32, *constants);
+  BlockBits bits;
+  bits.words = low.words | (std::uint64_t{high.words} << 32);
+  bits.marks = low.marks | (std::uint64_t{high.marks} << 32);
+  if constexpr (kFirsts) bits.firsts = low.firsts | (std::uint64_t{high.firsts} << 32);
+  return bits;
+}
+#endif
+
 // Splits the bytes the way the tokenizer does where it matters here: comments, string,
 // character and extended-identifier literals are passed over whole, numbers are skipped, and
 // words, extended identifiers and dots are handed out. Every other token is passed over.
@@ -380,6 +482,12 @@ class BlockCursor {
  private:
   // `p` has 64 readable bytes. Each kind of cursor reads its blocks with no test inside.
   [[gnu::always_inline]] BlockBits block_of(const char* p) const {
+#if defined(ZEVRIK_WIDE_BLOCKS)
+    if (wide_) {
+      if constexpr (kFirsts) return wide_block_bits<false, true>(p);
+      return semicolons_ ? wide_block_bits<true, false>(p) : wide_block_bits<false, false>(p);
+    }
+#endif
     if constexpr (kFirsts) return block_bits(p, false, true);
     return semicolons_ ? block_bits(p, true, false) : block_bits(p, false, false);
   }
@@ -406,6 +514,9 @@ class BlockCursor {
 
   std::string_view bytes_;
   bool semicolons_;
+#if defined(ZEVRIK_WIDE_BLOCKS)
+  bool wide_ = wide_blocks_flag().load(std::memory_order_relaxed);
+#endif
   std::size_t base_ = 0;
   std::uint64_t words_ = 0;
   std::uint64_t pending_ = 0;
@@ -790,6 +901,22 @@ void sort_unique(std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+bool wide_scan_blocks() {
+#if defined(ZEVRIK_WIDE_BLOCKS)
+  return wide_blocks_flag().load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
+void set_wide_scan_blocks(bool wide) {
+#if defined(ZEVRIK_WIDE_BLOCKS)
+  wide_blocks_flag().store(wide && __builtin_cpu_supports("avx2") != 0, std::memory_order_relaxed);
+#else
+  static_cast<void>(wide);
+#endif
+}
 
 bool holds_bodies_only(const UnitScan& scan) {
   return !scan.unreadable_name && !scan.unit_keys.empty() &&

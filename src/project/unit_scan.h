@@ -33,6 +33,12 @@ struct UnitScan {
   bool unreadable_name = false;
 };
 
+/// Whether the scans classify their bytes 32 at a time, as they do where the processor can:
+/// the answers are the same either way. Set off (or back on, where it can) by the tests that
+/// compare both ways; no scan may run meanwhile.
+bool wide_scan_blocks();
+void set_wide_scan_blocks(bool wide);
+
 /// A file of package bodies only declares nothing another unit can see: no unit depends on an
 /// installed package's body, so only a duplicate key makes such a file needed.
 bool holds_bodies_only(const UnitScan& scan);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -443,6 +445,74 @@ TEST(UnitScan, FindsTheNamesOfADesignFileWhateverTheirLengthAndCase) {
       EXPECT_EQ(words.names, expected);
     }
   }
+}
+
+// Every answer of the three scans over `bytes`, as text to compare.
+std::string all_answers(const std::string& bytes, VhdlStandard standard, const NameIndex& index) {
+  std::ostringstream out;
+  const UnitScan headers = scan_unit_headers(bytes, standard);
+  for (const std::string& name : headers.declared) out << "declared " << name << '\n';
+  for (const std::string& key : headers.unit_keys) out << "key " << key << '\n';
+  out << "unreadable " << headers.unreadable_name << '\n';
+  NamedWords words;
+  const std::optional<std::vector<ScannedUnit>> units = scan_design_units(bytes, standard, &index, &words);
+  if (units) {
+    for (const ScannedUnit& unit : *units) {
+      out << "unit " << static_cast<int>(unit.kind) << ' ' << unit.name << ' ' << unit.entity << ' '
+          << unit.written_name << ' ' << unit.written_entity << ' ' << unit.name_offset << ' ' << unit.name_size
+          << ' ' << unit.bytes;
+      for (const auto& [name, instance] : unit.names_after_package) out << ' ' << name << '/' << instance;
+      out << '\n';
+    }
+    for (std::size_t n : words.names) out << "word " << n << '\n';
+    for (const std::string& library : words.whole_libraries) out << "whole " << library << '\n';
+  } else {
+    out << "no units\n";
+  }
+  const NamedWords named = named_words(bytes, standard, index);
+  for (std::size_t n : named.names) out << "named " << n << '\n';
+  for (const std::string& library : named.whole_libraries) out << "named whole " << library << '\n';
+  return out.str();
+}
+
+// Where the processor has 32-byte vectors the bytes are classified with them: every scan must
+// answer the same as with 16-byte ones, over text made of the bytes that decide anything
+// (marks, word bytes, blanks, Latin-1 letters and signs) and over real headers, whatever their
+// place in a block.
+TEST(UnitScan, AnswersTheSameWhateverTheVectorWidth) {
+  if (!wide_scan_blocks()) GTEST_SKIP() << "no 32-byte vectors here";
+  const NameIndex index({"e", "ieee", "numeric_std", "p", "std_logic_1164", "textio", "work"});
+  const std::string alphabet =
+      "abcdefgpqxzABEGPZ09_ \n\t;.,'\"%\\()[]-/*#&+:=<>" "\xA0\xC0\xD7\xDF\xE9\xF7\xFF\x80\x9F\x01";
+  const std::vector<std::string> words = {"package ", "body ", "entity ", "architecture ", "of ", "is ",
+                                          "new ", "end ", "context ", "configuration ", "group ", "all ",
+                                          "ieee.", "work.all ", "numeric_std ", "textio ", "--", "/*", "*/"};
+  std::mt19937 random(12345);
+  std::vector<std::string> texts = {
+      "library ieee; use ieee.std_logic_1164.all;\npackage p is end package;\npackage body p is end;",
+      "entity e is end; architecture a of e is begin x <= s'a'numeric_std; end architecture a;",
+      "configuration c of work.e is for a end for; end; context x is library ieee; end context;"};
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const std::size_t length = random() % 400;
+    while (text.size() < length) {
+      if (random() % 4 == 0) {
+        text += words[random() % words.size()];
+      } else {
+        text += alphabet[random() % alphabet.size()];
+      }
+    }
+    texts.push_back(std::move(text));
+  }
+  for (const std::string& text : texts) {
+    for (VhdlStandard standard : {VhdlStandard::VHDL1993, VhdlStandard::VHDL2008}) {
+      set_wide_scan_blocks(false);
+      const std::string narrow = all_answers(text, standard, index);
+      set_wide_scan_blocks(true);
+      ASSERT_EQ(all_answers(text, standard, index), narrow) << text;
+    }
+  }
+  EXPECT_TRUE(wide_scan_blocks());
 }
 
 }  // namespace
