@@ -184,9 +184,15 @@ class LookupCache {
           top.dropped.try_emplace(designator, std::monostate());
         }
       });
-      own_.for_each([&](const HashedDesignator& designator, NamedEntities& answer) {
-        top.answers.insert_or_assign(designator, std::move(answer));
-      });
+      if (top.answers.empty()) {
+        // A new layer takes the table whole: filing its answers one by one again cost a probe,
+        // a move and the growth of the table for each.
+        top.answers = std::move(own_);
+      } else {
+        own_.for_each([&](const HashedDesignator& designator, NamedEntities& answer) {
+          top.answers.insert_or_assign(designator, std::move(answer));
+        });
+      }
       own_.clear();
       dropped_.clear();
     }
