@@ -3,6 +3,7 @@
 #include "analysis/bit_string.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace zevrik {
@@ -31,38 +32,48 @@ bool is_signed(BaseSpecifier base) {
   return base == BaseSpecifier::SB || base == BaseSpecifier::SO || base == BaseSpecifier::SX;
 }
 
-// Appends the `width` low bits of `value`, most significant first.
-void append_binary_digits(std::string& out, unsigned value, unsigned width) {
-  for (unsigned bit = width; bit-- > 0;) out.push_back(((value >> bit) & 1U) != 0 ? '1' : '0');
+// How many characters one digit of the base expands to.
+std::size_t digit_width(BaseGroup group) {
+  switch (group) {
+    case BaseGroup::Octal: return 3;
+    case BaseGroup::Hexadecimal: return 4;
+    case BaseGroup::Binary:
+    case BaseGroup::Decimal: break;
+  }
+  return 1;
 }
 
-// Appends what one digit expands to; a character that is no digit of the base is repeated
-// as many times as a digit expands to.
-void append_digit(std::string& out, BaseGroup group, std::uint8_t character) {
+// The four bits of each hexadecimal digit's value, most significant first; an octal digit's
+// three are the last three of its value's.
+constexpr std::array<std::array<char, 4>, 16> kNibbles = [] {
+  std::array<std::array<char, 4>, 16> nibbles{};
+  for (unsigned value = 0; value < 16; ++value) {
+    for (unsigned bit = 0; bit < 4; ++bit) nibbles[value][bit] = ((value >> (3 - bit)) & 1U) != 0 ? '1' : '0';
+  }
+  return nibbles;
+}();
+
+// Writes what one digit expands to, `digit_width` characters; a character that is no digit of
+// the base is repeated as many times as a digit expands to. Written in place: a literal of
+// many digits grew its string one bit at a time.
+char* write_digit(char* out, BaseGroup group, std::uint8_t character) {
   switch (group) {
     case BaseGroup::Octal:
-      if (character >= '0' && character <= '7') {
-        append_binary_digits(out, character - '0', 3);
-      } else {
-        out.append(3, static_cast<char>(character));
-      }
-      return;
+      if (character >= '0' && character <= '7') return std::copy_n(kNibbles[character - '0'].begin() + 1, 3, out);
+      return std::fill_n(out, 3, static_cast<char>(character));
     case BaseGroup::Hexadecimal: {
       int value = -1;
       if (character >= '0' && character <= '9') value = character - '0';
       if (character >= 'a' && character <= 'f') value = character - 'a' + 10;
       if (character >= 'A' && character <= 'F') value = character - 'A' + 10;
-      if (value >= 0) {
-        append_binary_digits(out, static_cast<unsigned>(value), 4);
-      } else {
-        out.append(4, static_cast<char>(character));
-      }
-      return;
+      if (value >= 0) return std::copy_n(kNibbles[static_cast<std::size_t>(value)].begin(), 4, out);
+      return std::fill_n(out, 4, static_cast<char>(character));
     }
     case BaseGroup::Binary:
     case BaseGroup::Decimal: break;
   }
-  out.push_back(static_cast<char>(character));
+  *out++ = static_cast<char>(character);
+  return out;
 }
 
 // Repeated halving of a decimal digit string, so that a number of any length converts.
@@ -90,8 +101,9 @@ std::string decimal_to_binary(std::string digits) {
 }  // namespace
 
 Latin1String expand_digit(BaseSpecifier base, std::uint8_t character) {
-  std::string out;
-  append_digit(out, group_of(base), character);
+  const BaseGroup group = group_of(base);
+  std::string out(digit_width(group), '\0');
+  write_digit(out.data(), group, character);
   return Latin1String(std::move(out));
 }
 
@@ -118,8 +130,11 @@ Result<Latin1String, BitStringExpansionError> bit_string_to_string(const BitStri
     }
     expanded = decimal_to_binary(std::move(digits));
   } else {
-    expanded.reserve(std::max<std::size_t>(digits.size() * 4, bits.length.value_or(0)));
-    for (char c : digits) append_digit(expanded, group, static_cast<std::uint8_t>(c));
+    const std::size_t width = digit_width(group);
+    expanded.reserve(std::max<std::size_t>(digits.size() * width, bits.length.value_or(0)));
+    expanded.resize(digits.size() * width);
+    char* out = expanded.data();
+    for (char c : digits) out = write_digit(out, group, static_cast<std::uint8_t>(c));
   }
 
   if (!bits.length || *bits.length == expanded.size()) return Latin1String(std::move(expanded));
