@@ -216,15 +216,6 @@ bool settled_fits(TypeEnt found, TypeEnt target) {
   return TypeMatcher{}.can_be_target(ExpressionType::unambiguous(found), target.base_type());
 }
 
-bool is_unanalysed_type(TypeEnt type) {
-  const Type* kind = &type.kind();
-  // Only these stand for another type: most types asked about are their own base.
-  if (kind->is<Type::Subtype>() || kind->is<Type::Alias>() || kind->is<Type::Protected>()) {
-    kind = &type.base_type().kind();
-  }
-  if (const auto* formal = kind->as<Type::Interface>()) return formal->has_class;
-  return kind->is<Type::Incomplete>();
-}
 
 std::string ExpressionType::describe() const {
   switch (value.index()) {

@@ -11,6 +11,7 @@
 #include "analysis/analyze_context.h"
 #include "analysis/scope.h"
 #include "ast/expression.h"
+#include "named_entity/any_ent.h"
 #include "named_entity/types.h"
 #include "named_entity/views.h"
 
@@ -132,6 +133,15 @@ bool settled_fits(TypeEnt found, TypeEnt target);
 /// Whether the type is still waiting for the analysis of its declaration (a standard type
 /// created before its declaration is analysed), or is a formal generic type of a class whose
 /// operations are not declared: nothing can be said about what fits it.
-bool is_unanalysed_type(TypeEnt type);
+/// Inline: it guards most type comparisons, and the call cost about as much as the test.
+inline bool is_unanalysed_type(TypeEnt type) {
+  const Type* kind = &type.kind();
+  // Only these stand for another type: most types asked about are their own base.
+  if (kind->is<Type::Subtype>() || kind->is<Type::Alias>() || kind->is<Type::Protected>()) {
+    kind = &type.base_type().kind();
+  }
+  if (const auto* formal = kind->as<Type::Interface>()) return formal->has_class;
+  return kind->is<Type::Incomplete>();
+}
 
 }  // namespace zevrik
