@@ -70,5 +70,24 @@ TEST(BitStringExpansion, DigitsLengthsSignsAndFailures) {
   }
 }
 
+// One digit alone expands as it does inside a literal: the bits of its value, or the
+// character itself repeated as often as a digit of the base expands to.
+TEST(BitStringExpansion, OneDigitByBase) {
+  using B = BaseSpecifier;
+  const struct {
+    BaseSpecifier base;
+    char digit;
+    std::string_view expected;
+  } rows[] = {
+      {B::X, 'a', "1010"}, {B::UX, 'F', "1111"}, {B::SX, '0', "0000"}, {B::X, '-', "----"},
+      {B::O, '7', "111"},  {B::SO, '1', "001"},  {B::O, 'Z', "ZZZ"},   {B::B, '1', "1"},
+      {B::SB, 'X', "X"},   {B::D, '5', "5"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(expand_digit(row.base, static_cast<std::uint8_t>(row.digit)).bytes(), row.expected)
+        << base_specifier_name(row.base) << " '" << row.digit << "'";
+  }
+}
+
 }  // namespace
 }  // namespace zevrik
