@@ -231,7 +231,7 @@ ExprResult<std::monostate> analyze_array_aggregate(AnalyzeContext& ctx, Scope& s
         if (test.value().is_range) {
           const std::optional<TypeEnt>& range = test.value().type;
           if (index && range && !is_unanalysed_type(*range) &&
-              !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*range), index->base_type())) {
+              !TypeMatcher{}.type_can_be_target(*range, index->base_type())) {
             diagnostics.push(type_mismatch(ctx.pos(choice.span), capitalize(range->describe()), *index));
           }
           may_be_slice = true;

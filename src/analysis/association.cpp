@@ -530,7 +530,7 @@ ExprResult<std::monostate> analyze_association_list(AnalyzeContext& ctx, const S
             const TypeEnt* object_type = object.ok() ? object.value().as_unambiguous() : nullptr;
             const bool object_fits =
                 object_type == nullptr || is_unanalysed_type(*object_type) || is_unanalysed_type(converted_type) ||
-                TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*object_type), converted_type.base_type());
+                TypeMatcher{}.type_can_be_target(*object_type, converted_type.base_type());
             if (!object_fits) {
               ZEVRIK_TRY_STEP(analyze_expression_with_target(ctx, scope, converted_type, converted->span,
                                                              *converted->object, diagnostics));

@@ -213,7 +213,7 @@ std::optional<TypeEnt> settled_type(const ExpressionType& type, const Expression
 
 bool settled_fits(TypeEnt found, TypeEnt target) {
   if (is_unanalysed_type(found) || is_unanalysed_type(target)) return false;
-  return TypeMatcher{}.can_be_target(ExpressionType::unambiguous(found), target.base_type());
+  return TypeMatcher{}.type_can_be_target(found, target.base_type());
 }
 
 
@@ -280,7 +280,7 @@ Diagnostic type_mismatch(const SrcPos& pos, std::string_view found, TypeEnt targ
 void check_type_match(AnalyzeContext& ctx, TypeEnt type, TypeEnt target, TokenSpan span,
                       DiagnosticHandler& diagnostics) {
   if (is_unanalysed_type(type) || is_unanalysed_type(target)) return;
-  if (TypeMatcher{}.can_be_target(ExpressionType::unambiguous(type), target.base_type())) return;
+  if (TypeMatcher{}.type_can_be_target(type, target.base_type())) return;
   diagnostics.push(type_mismatch(ctx.pos(span), capitalize(type.describe()), target));
 }
 

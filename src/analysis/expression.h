@@ -64,6 +64,11 @@ struct TypeMatcher {
 
   /// `base` must be a base type.
   bool can_be_target(const ExpressionType& type, TypeEnt base) const;
+  /// The same test for an expression of one type; a type of base `base` fits without an
+  /// expression type made for it.
+  bool type_can_be_target(TypeEnt type, TypeEnt base) const {
+    return type.base_type() == base || can_be_target(ExpressionType::unambiguous(type), base);
+  }
   /// The same test for a type whose `exact_base` is `exact`, without looking at the type again.
   bool exact_can_be_target(TypeEnt exact, TypeEnt base) const {
     if (universal_formal && base.kind().is<Type::Universal>()) return can_be_target(ExpressionType::unambiguous(exact), base);

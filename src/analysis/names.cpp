@@ -237,7 +237,7 @@ ExprResult<ResolvedName> resolve_external_name(AnalyzeContext& ctx, Scope& scope
     if (const ObjectName* object = path.value().as<ObjectName>()) {
       const TypeEnt found = object->type_mark();
       if (!is_unanalysed_type(found) && !is_unanalysed_type(declared) &&
-          !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(found), declared.base_type())) {
+          !TypeMatcher{}.type_can_be_target(found, declared.base_type())) {
         diagnostics.push(type_mismatch(pos, object->describe_type(), declared));
       }
       if (external_object_class(object->object_class()) != external.class_) {
@@ -383,8 +383,7 @@ ExprResult<std::optional<ResolvedName>> indexed_call_result(AnalyzeContext& ctx,
   if (expected && indexed.size() > 1) {
     const TypeEnt expected_base = expected->base_type();
     std::erase_if(indexed, [&](OverloadedEnt candidate) {
-      return !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(candidate.return_type()->array_type()->second),
-                                          expected_base);
+      return !TypeMatcher{}.type_can_be_target(candidate.return_type()->array_type()->second, expected_base);
     });
   }
   // Several arrays to index leave the choice open: nothing is claimed.
@@ -598,7 +597,7 @@ void resolve_name_with_target(AnalyzeContext& ctx, TokenSpan span, const Resolve
   // The position is only wanted for a diagnostic, and most names fit their target.
   const auto test = [&](TypeEnt type) {
     if (is_unanalysed_type(type) || is_unanalysed_type(target)) return;
-    if (TypeMatcher{}.can_be_target(ExpressionType::unambiguous(type), target.base_type())) return;
+    if (TypeMatcher{}.type_can_be_target(type, target.base_type())) return;
     diagnostics.push(type_mismatch(ctx.pos(span), resolved.describe_type(), target));
   };
   switch (resolved.variant()) {

@@ -84,7 +84,7 @@ void keep_if(std::vector<const OperatorCandidate*>& candidates, Keep keep) {
 
 // Whether a return type fits the target's base type.
 bool returns(const TypeMatcher& matcher, const OperatorCandidate& candidate, TypeEnt target_base) {
-  return matcher.can_be_target(ExpressionType::unambiguous(candidate.return_base), target_base);
+  return matcher.type_can_be_target(candidate.return_base, target_base);
 }
 
 // The candidates filed under the base types an operand may have, when those are known and

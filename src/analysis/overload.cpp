@@ -34,7 +34,7 @@ ValueState value_state(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   const std::optional<TypeEnt> return_type = candidate.return_type();
   if (!return_type) {
     state.kind = ValueState::Kind::Procedure;
-  } else if (expected_base && !TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*return_type), *expected_base)) {
+  } else if (expected_base && !TypeMatcher{}.type_can_be_target(*return_type, *expected_base)) {
     state.kind = ValueState::Kind::ReturnTypeMismatch;
   }
   return state;
@@ -48,7 +48,7 @@ bool callable_as_value(OverloadedEnt candidate, const std::optional<TypeEnt>& ex
   }
   const std::optional<TypeEnt> return_type = candidate.return_type();
   if (!return_type) return false;
-  return !expected_base || TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*return_type), *expected_base);
+  return !expected_base || TypeMatcher{}.type_can_be_target(*return_type, *expected_base);
 }
 
 // The analysis of a chosen candidate's actuals against its formals; only a circular
@@ -600,7 +600,7 @@ ExprResult<OverloadResolution> resolve_overloaded_call(AnalyzeContext& ctx, Scop
     std::vector<Fit> returning;
     for (const Fit& fit : fitting) {
       const std::optional<TypeEnt>& returned = fit.candidate->return_type;
-      if (returned && TypeMatcher{}.can_be_target(ExpressionType::unambiguous(*returned), expected_base)) {
+      if (returned && TypeMatcher{}.type_can_be_target(*returned, expected_base)) {
         returning.push_back(fit);
       }
     }
@@ -638,7 +638,7 @@ ExprResult<std::optional<IndexedReadings>> indexed_readings(AnalyzeContext& ctx,
   std::optional<TypeEnt> expected_base;
   if (expected) expected_base = expected->base_type();
   const auto fits_expected = [&](TypeEnt type) {
-    return matcher.can_be_target(ExpressionType::unambiguous(type), *expected_base);
+    return matcher.type_can_be_target(type, *expected_base);
   };
   IndexedReadings readings;
   bool element_fits = false;

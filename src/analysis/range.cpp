@@ -220,7 +220,7 @@ StepResult analyze_range_with_target(AnalyzeContext& ctx, Scope& scope, TypeEnt 
     return step_ok();
   }
   if (is_unanalysed_type(index.value()) || is_unanalysed_type(target)) return step_ok();
-  if (!TypeMatcher{}.can_be_target(ExpressionType::unambiguous(index.value()), target.base_type())) {
+  if (!TypeMatcher{}.type_can_be_target(index.value(), target.base_type())) {
     const TokenSpan span =
         prefix.span.to(attribute.expr ? attribute.expr->span : TokenSpan::single(attribute.attr.token));
     diagnostics.push(type_mismatch(ctx.pos(span), capitalize(index.value().describe()), target));
