@@ -117,7 +117,7 @@ NamesUsed find_names_used(const DesignFile& file, const std::vector<std::size_t>
   const std::shared_ptr<const TokenBuffer>& buffer = file.design_units.front().first.buffer();
   if (!buffer) return used;
   // The whole file's tokens: every unit of a file shares one buffer.
-  const std::vector<Token>& tokens = buffer->tokens;
+  const TokenList& tokens = buffer->tokens;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     if (const Symbol* symbol = tokens[k].symbol()) {
       const auto found = std::lower_bound(ids.begin(), ids.end(), symbol->id);

@@ -20,7 +20,7 @@ void report_extraneous(ParsingContext& ctx, Kind kind) {
 std::size_t expected_list_length(const TokenStream& stream, Kind separator) {
   // Bounded, so that lists nested in lists cost no more than a few looks at each token.
   constexpr std::size_t kLookahead = 512;
-  const std::vector<Token>& tokens = stream.tokens();
+  const TokenList& tokens = stream.tokens();
   const std::size_t end = std::min(tokens.size(), stream.get_current_index() + kLookahead);
   std::size_t depth = 0;
   std::size_t count = 1;

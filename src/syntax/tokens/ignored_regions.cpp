@@ -241,8 +241,8 @@ class DesignSourceReader {
         keep_(keep),
         values_(ConditionalAnalysisValues::predefined(standard)) {}
 
-  std::vector<Token> read() {
-    std::vector<Token> tokens;
+  TokenList read() {
+    TokenList tokens;
     // Library sources hold about four tokens a line; reserving spares most regrowth copies.
     tokens.reserve(tokenizer_.line_count() * 4);
     // The next token; one handed back by a verification unit is read before any other.
@@ -300,7 +300,7 @@ class DesignSourceReader {
   }();
 
   // vunit, vmode and vprop are reserved words that VHDL itself uses only in "use vunit".
-  static bool starts_verification_unit(const Token& token, const std::vector<Token>& before) {
+  static bool starts_verification_unit(const Token& token, const TokenList& before) {
     if (token.kind != Kind::Vunit && token.kind != Kind::Vmode && token.kind != Kind::Vprop) return false;
     return before.empty() || before.back().kind != Kind::Use;
   }
@@ -517,8 +517,8 @@ class DesignSourceReader {
 
 }  // namespace
 
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                             KeepComments keep, VhdlStandard standard) {
+TokenList read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics, KeepComments keep,
+                                    VhdlStandard standard) {
   // Comments that are no pragmas would be dropped with the rest: they are never made.
   tokenizer.keep_comments(keep == KeepComments::Yes);
   return DesignSourceReader(tokenizer, diagnostics, keep, standard).read();
@@ -526,7 +526,7 @@ std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHan
 
 std::shared_ptr<const TokenBuffer> read_token_buffer(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
                                                      KeepComments keep, VhdlStandard standard) {
-  std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep, standard);
+  TokenList tokens = read_design_source_tokens(tokenizer, diagnostics, keep, standard);
   return std::make_shared<const TokenBuffer>(TokenBuffer{tokenizer.source(), std::move(tokens), tokenizer.store(), {}, {}});
 }
 

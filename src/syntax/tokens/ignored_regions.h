@@ -48,9 +48,9 @@ enum class KeepComments : bool { No, Yes };
 /// "Expecting identifier". The conditional analysis directives are evaluated for the
 /// edition: the tokens of a branch not taken are passed over, and its text is kept like a
 /// directive's. The tokenizer's final comments are left with it.
-std::vector<Token> read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
-                                             KeepComments keep = KeepComments::Yes,
-                                             VhdlStandard standard = VhdlStandard::VHDL2008);
+TokenList read_design_source_tokens(Tokenizer& tokenizer, DiagnosticHandler& diagnostics,
+                                    KeepComments keep = KeepComments::Yes,
+                                    VhdlStandard standard = VhdlStandard::VHDL2008);
 
 /// As `read_design_source_tokens`, with the tokenizer's store and source: the buffer a
 /// token stream and the file's units share.

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <type_traits>
 #include <initializer_list>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <span>
@@ -214,6 +216,35 @@ struct Token {
 };
 static_assert(sizeof(Token) == 24, "tokens are kept compact: the parser and the analysis read each many times");
 static_assert(std::is_trivially_copyable_v<Token>);
+
+/// An allocator that leaves the elements of a growing list as they were allocated, for lists
+/// of plain records whose writer fills every element before anything reads it: growing such
+/// a list (`resize`) then writes nothing. Any other construction is the usual one.
+template <typename T>
+struct FilledLaterAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = FilledLaterAllocator<U>;
+  };
+  FilledLaterAllocator() = default;
+  template <typename U>
+  FilledLaterAllocator(const FilledLaterAllocator<U>&) noexcept {}
+
+  template <typename U>
+  void construct(U*) noexcept {
+    // An aggregate that is trivially copyable and destructible begins its life in the storage
+    // that holds it: there is nothing to run.
+    static_assert(std::is_aggregate_v<U> && std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+/// The tokens of a file, in order.
+using TokenList = std::vector<Token, FilledLaterAllocator<Token>>;
 
 /// The values and comments of one file's tokens, at addresses that never change, so tokens
 /// can point at them. One store per file; tokens made through it are valid while it lives.

@@ -33,19 +33,22 @@ std::vector<NameAfterKeyword> find_names_after_keywords(std::span<const Token> t
 std::shared_ptr<const TokenBuffer> token_places_of(const TokenBuffer& buffer) {
   const std::span<const Token> tokens(buffer.tokens);
   if (tokens.empty()) return nullptr;
-  // One pass over the tokens for both the places and the names after `package`, writing
-  // each place into a list sized up front.
-  std::vector<TokenPlace> places(tokens.size());
+  // One pass for both the places and the names after `package`, writing each place into a
+  // list sized up front; whether a token is too wide for a place is gathered on the way and
+  // tested once, at the end.
+  TokenPlaceList places(tokens.size());
   std::vector<NameAfterKeyword> names;
+  std::uint32_t wide = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
-    if ((token.extra_lines | (token.end_character >> 16)) != 0) return nullptr;
+    wide |= token.extra_lines | (token.end_character >> 16);
     places[i] = TokenPlace{token.line, static_cast<std::uint16_t>(token.start_character),
                            static_cast<std::uint16_t>(token.end_character)};
-    if (i > 0 && tokens[i - 1].kind == Kind::Package) {
-      if (auto name = name_after_keyword(tokens, i)) names.push_back(*name);
+    if (token.kind == Kind::Package && i + 1 < tokens.size()) {
+      if (auto name = name_after_keyword(tokens, i + 1)) names.push_back(*name);
     }
   }
+  if (wide != 0) return nullptr;
   return std::make_shared<const TokenBuffer>(
       // No store: the syntax trees hold their own copies of the literal values.
       TokenBuffer{buffer.source, {}, nullptr, std::move(places), std::move(names)});

@@ -28,6 +28,9 @@ struct TokenPlace {
 };
 static_assert(sizeof(TokenPlace) == 8);
 
+/// The places of a file's tokens, in order.
+using TokenPlaceList = std::vector<TokenPlace, FilledLaterAllocator<TokenPlace>>;
+
 /// An identifier right after `package`, kept with the places of a parsed file: a nested
 /// package enters only its own region, so the analysis must know the names of all of them.
 struct NameAfterKeyword {
@@ -45,9 +48,9 @@ struct NameAfterKeyword {
 /// the room.
 struct TokenBuffer {
   Source source;
-  std::vector<Token> tokens;
+  TokenList tokens;
   std::shared_ptr<const TokenStore> store;
-  std::vector<TokenPlace> places;
+  TokenPlaceList places;
   /// With `places`: the names after `package`, by index.
   std::vector<NameAfterKeyword> names_after_keywords;
 

@@ -806,7 +806,7 @@ std::optional<TokenError> Tokenizer::pop_into(std::optional<Token>& out) {
   return take_error();
 }
 
-std::optional<Diagnostic> Tokenizer::pop_batch_into(std::vector<Token>& tokens, std::optional<Token>& out,
+std::optional<Diagnostic> Tokenizer::pop_batch_into(TokenList& tokens, std::optional<Token>& out,
                                                     const std::array<bool, kKindCount>& stops) {
   // Text waiting for the next token is attached on the way that handles every token.
   if (!carried_.empty()) return pop_outside_into(out);

@@ -63,7 +63,7 @@ class Tokenizer {
   /// over unchanged: read without error, without comments, and of a kind `stops` does not
   /// mark. The first other one (a token, an error or the end) is given as `pop_outside_into`
   /// gives it. The token loop of a file spends most of its time here.
-  std::optional<Diagnostic> pop_batch_into(std::vector<Token>& tokens, std::optional<Token>& out,
+  std::optional<Diagnostic> pop_batch_into(TokenList& tokens, std::optional<Token>& out,
                                            const std::array<bool, kKindCount>& stops);
 
   /// The rest of the current line, up to but not including its line feed, as one `Text`

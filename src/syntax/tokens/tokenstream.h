@@ -94,7 +94,7 @@ class TokenStream final : public TokenAccess {
   const Source& source() const override { return buffer_->source; }
   const std::shared_ptr<SymbolTable>& symbols() const { return symbols_; }
   /// All tokens of the source.
-  const std::vector<Token>& tokens() const { return tokens_; }
+  const TokenList& tokens() const { return tokens_; }
   /// All tokens of the source as one run, sharing the stream's buffer.
   UnitTokens all_tokens() const { return UnitTokens(buffer_, 0, tokens_.size()); }
   /// The comments of one of the stream's tokens, or null.
@@ -188,7 +188,7 @@ class TokenStream final : public TokenAccess {
 
   std::shared_ptr<const TokenBuffer> buffer_;
   std::shared_ptr<SymbolTable> symbols_;
-  const std::vector<Token>& tokens_;
+  const TokenList& tokens_;
   std::size_t cursor_ = 0;
   std::size_t base_ = 0;
   Range eof_range_;

@@ -190,7 +190,7 @@ LoopAndFilter read_both_ways(const std::string& text) {
     const auto contents = source.contents();
     Tokenizer tokenizer(symbols, source, *contents);
     DiagnosticList diagnostics;
-    const std::vector<Token> tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
+    const TokenList tokens = read_design_source_tokens(tokenizer, diagnostics, keep);
     // The errors stand where the filter gave them, between the tokens around them.
     std::vector<std::string>& looped = both.looped[keep == KeepComments::Yes];
     std::size_t t = 0;
