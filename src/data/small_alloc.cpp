@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -60,11 +61,15 @@ namespace {
 constexpr std::size_t kClasses = kMaxSmallBlock / 8;
 constexpr std::size_t kChunkShift = 16;
 constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkShift;
+// A chunk is carved a page at a time and no block crosses a page, so a page whose blocks are
+// all free can go to another class whole.
+constexpr std::size_t kPageShift = 12;
+constexpr std::size_t kPageBytes = std::size_t{1} << kPageShift;
 // Address space only: pages are committed in steps and become resident when first touched.
 constexpr std::size_t kReserveBytes = std::size_t{16} << 30;
 constexpr std::size_t kLeastReserveBytes = std::size_t{256} << 20;
 constexpr std::size_t kCommitBytes = std::size_t{16} << 20;
-constexpr std::size_t kMaxChunks = kReserveBytes / kChunkBytes;
+constexpr std::size_t kMaxPages = kReserveBytes / kPageBytes;
 // Unused tails of the chunks of threads that ended, kept for the next thread of that class.
 constexpr std::size_t kSpareSpans = 32;
 
@@ -72,6 +77,19 @@ constexpr std::size_t class_size(std::size_t cls) { return (cls + 1) * 8; }
 constexpr std::size_t class_of_size(std::size_t n) { return (n - 1) >> 3; }
 static_assert(class_size(kClasses - 1) == kMaxSmallBlock);
 static_assert(class_of_size(kMaxSmallBlock) == kClasses - 1);
+static_assert(kPageBytes / 8 <= std::numeric_limits<std::uint16_t>::max());
+
+/// The end of the page that `p` lies in.
+inline char* page_end(char* p) {
+  return reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(p) | (kPageBytes - 1)) + 1);
+}
+
+/// The end of the blocks of a class in the page that `p` lies in (the page's own end when
+/// the class's size divides it).
+inline char* carve_end(char* p, std::size_t size) {
+  const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(p) & ~(kPageBytes - 1);
+  return reinterpret_cast<char*>(page + kPageBytes / size * size);
+}
 
 struct FreeBlock {
   FreeBlock* next;
@@ -79,12 +97,14 @@ struct FreeBlock {
 
 /// One thread's lists and bump pointers. Constant-initialised, so reaching it costs no guard.
 /// A list's tail (its first block pushed) and length let it join the shared pool in one step.
+/// `bump` and `end` cover the rest of the page being carved, `limit` ends its run of pages.
 struct ThreadCache {
   FreeBlock* free[kClasses];
   FreeBlock* tail[kClasses];
   std::uint32_t count[kClasses];
   char* bump[kClasses];
   char* end[kClasses];
+  char* limit[kClasses];
 };
 thread_local constinit ThreadCache t_cache{};
 
@@ -107,8 +127,8 @@ struct Span {
 /// The reserved range: written once, under `g_mutex`, before any block of it exists.
 std::atomic<std::uintptr_t> g_base{0};
 std::atomic<std::size_t> g_reserved{0};
-// Chunk number -> size class; filled before the chunk's first block leaves the allocator.
-std::uint8_t g_chunk_class[kMaxChunks];
+// Page number -> size class; filled before the page's first block leaves the allocator.
+std::uint8_t g_page_class[kMaxPages];
 
 // Set once the range is spent (or could not be reserved): small blocks then come from malloc
 // without a trip through the lock.
@@ -132,6 +152,18 @@ Batch* g_free_batches = nullptr;
 Span g_batch_room{nullptr, nullptr};
 Span g_spare[kClasses][kSpareSpans];
 std::size_t g_spare_count[kClasses];
+
+/// Pages whose blocks were all free, taken off their class's lists, for any class; linked
+/// through their first word.
+FreeBlock* g_free_pages = nullptr;
+/// The bytes in the pool's batches, and what a sweep left there.
+std::size_t g_pool_bytes = 0;
+std::size_t g_pool_bytes_swept = 0;
+/// Free blocks counted by page during a sweep; zero outside one.
+std::uint16_t g_page_free[kMaxPages];
+/// A sweep runs only when the pool has twice what the last one left, and at least this:
+/// each walks every block in the pool.
+constexpr std::size_t kSweepBytes = std::size_t{512} << 10;
 
 void reserve_range() {
   g_tried_reserve = true;
@@ -184,6 +216,7 @@ void give_list(ThreadCache& cache, std::size_t cls) {
   }
   *batch = Batch{cache.free[cls], cache.tail[cls], cache.count[cls], g_pool[cls]};
   g_pool[cls] = batch;
+  g_pool_bytes += std::size_t{cache.count[cls]} * class_size(cls);
   cache.free[cls] = cache.tail[cls] = nullptr;
   cache.count[cls] = 0;
 }
@@ -205,25 +238,114 @@ struct ThreadFarewell {
     std::lock_guard lock(g_mutex);
     for (std::size_t cls = 0; cls < kClasses; ++cls) {
       give_list(cache, cls);
-      const std::size_t left = static_cast<std::size_t>(cache.end[cls] - cache.bump[cls]);
-      if (left >= class_size(cls) && g_spare_count[cls] < kSpareSpans)
-        g_spare[cls][g_spare_count[cls]++] = Span{cache.bump[cls], cache.end[cls]};
-      cache.bump[cls] = cache.end[cls] = nullptr;
+      // The rest of the page, or else the next page of the run.
+      char* from = cache.bump[cls];
+      if (static_cast<std::size_t>(cache.end[cls] - from) < class_size(cls) && from != nullptr)
+        from = page_end(cache.end[cls] - 1);
+      if (from < cache.limit[cls] && g_spare_count[cls] < kSpareSpans)
+        g_spare[cls][g_spare_count[cls]++] = Span{from, cache.limit[cls]};
+      cache.bump[cls] = cache.end[cls] = cache.limit[cls] = nullptr;
     }
   }
 };
 
-/// The slow path of a class whose list and chunk are both empty: a batch from the shared pool,
-/// else a chunk tail an ended thread left, else a new chunk. Null when the range is spent.
+std::size_t page_number(const void* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed)) >> kPageShift;
+}
+
+/// Drops from a list the blocks of pages found wholly free; returns the blocks kept.
+std::uint32_t drop_free_pages(FreeBlock*& head, FreeBlock*& tail, std::size_t cls) {
+  const std::uint16_t whole = static_cast<std::uint16_t>(kPageBytes / class_size(cls));
+  std::uint32_t kept = 0;
+  FreeBlock** link = &head;
+  tail = nullptr;
+  for (FreeBlock* block = head; block != nullptr; block = block->next) {
+    if (g_page_free[page_number(block)] == whole) continue;
+    *link = block;
+    link = &block->next;
+    tail = block;
+    ++kept;
+  }
+  *link = nullptr;
+  return kept;
+}
+
+/// Finds the pages all of whose blocks lie in the pool or in this thread's lists, takes their
+/// blocks off the lists and keeps the pages for any class. The caller holds `g_mutex`.
+/// Blocks on other threads' lists count as in use, so their pages stay.
+void sweep(ThreadCache& cache) {
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    for (Batch* batch = g_pool[cls]; batch != nullptr; batch = batch->next)
+      for (FreeBlock* block = batch->head; block != nullptr; block = block->next) ++g_page_free[page_number(block)];
+    for (FreeBlock* block = cache.free[cls]; block != nullptr; block = block->next) ++g_page_free[page_number(block)];
+  }
+  for (std::size_t cls = 0; cls < kClasses; ++cls) {
+    Batch** link = &g_pool[cls];
+    while (Batch* batch = *link) {
+      const std::uint32_t before = batch->count;
+      batch->count = drop_free_pages(batch->head, batch->tail, cls);
+      g_pool_bytes -= std::size_t{before - batch->count} * class_size(cls);
+      if (batch->count == 0) {
+        *link = batch->next;
+        batch->next = g_free_batches;
+        g_free_batches = batch;
+      } else {
+        link = &batch->next;
+      }
+    }
+    if (cache.free[cls] != nullptr) cache.count[cls] = drop_free_pages(cache.free[cls], cache.tail[cls], cls);
+  }
+  // Only now are the pages linked: their first words held blocks still on the lists above.
+  const std::size_t pages = g_committed >> kPageShift;
+  char* base = reinterpret_cast<char*>(g_base.load(std::memory_order_relaxed));
+  for (std::size_t page = 0; page < pages; ++page) {
+    const std::uint16_t free = g_page_free[page];
+    if (free == 0) continue;
+    g_page_free[page] = 0;
+    if (free != kPageBytes / class_size(g_page_class[page])) continue;
+    auto* first = reinterpret_cast<FreeBlock*>(base + (page << kPageShift));
+    first->next = g_free_pages;
+    g_free_pages = first;
+  }
+  g_pool_bytes_swept = g_pool_bytes;
+}
+
+/// A page for `cls` from those a sweep freed, or null.
+char* take_free_page(std::size_t cls) {
+  FreeBlock* page = g_free_pages;
+  if (page == nullptr) return nullptr;
+  g_free_pages = page->next;
+  g_page_class[page_number(page)] = static_cast<std::uint8_t>(cls);
+  return reinterpret_cast<char*>(page);
+}
+
+/// Starts carving at `from`, up to `limit`, and returns the first block.
+void* carve_from(ThreadCache& cache, std::size_t cls, char* from, char* limit) {
+  const std::size_t size = class_size(cls);
+  cache.bump[cls] = from + size;
+  cache.end[cls] = carve_end(from, size);
+  cache.limit[cls] = limit;
+  return from;
+}
+
+/// The slow path of a class whose list and page are both empty: the next page of the
+/// thread's run, else a batch from the shared pool, else a chunk tail an ended thread left,
+/// else a page a sweep freed, else a new chunk. Null when the range is spent.
 [[gnu::noinline]] void* refill(std::size_t cls) noexcept {
   thread_local ThreadFarewell farewell;
   static_cast<void>(farewell);
-  if (g_exhausted.load(std::memory_order_relaxed)) return nullptr;
   ThreadCache& cache = t_cache;
-  const std::size_t size = class_size(cls);
+  if (cache.end[cls] != nullptr) {
+    char* next = page_end(cache.end[cls] - 1);
+    if (next < cache.limit[cls]) return carve_from(cache, cls, next, cache.limit[cls]);
+  }
+  if (g_exhausted.load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard lock(g_mutex);
   if (Batch* batch = g_pool[cls]) {
     g_pool[cls] = batch->next;
+    g_pool_bytes -= std::size_t{batch->count} * class_size(cls);
+    // What is taken may have been there at the last sweep.
+    g_pool_bytes_swept = std::min(g_pool_bytes_swept, g_pool_bytes);
     FreeBlock* first = batch->head;
     cache.free[cls] = first->next;
     cache.tail[cls] = batch->tail;
@@ -232,19 +354,23 @@ struct ThreadFarewell {
     g_free_batches = batch;
     return first;
   }
-  Span span{nullptr, nullptr};
   if (g_spare_count[cls] > 0) {
-    span = g_spare[cls][--g_spare_count[cls]];
-  } else if (char* chunk = take_chunk()) {
-    const std::size_t number = static_cast<std::size_t>(chunk - reinterpret_cast<char*>(g_base.load(std::memory_order_relaxed))) >> kChunkShift;
-    g_chunk_class[number] = static_cast<std::uint8_t>(cls);
-    span = Span{chunk, chunk + kChunkBytes / size * size};
-  } else {
-    return nullptr;
+    const Span span = g_spare[cls][--g_spare_count[cls]];
+    return carve_from(cache, cls, span.begin, span.end);
   }
-  cache.bump[cls] = span.begin + size;
-  cache.end[cls] = span.end;
-  return span.begin;
+  char* page = take_free_page(cls);
+  // At least half the pool came since the last sweep, so all sweeps together walk each
+  // pooled block a few times at most.
+  if (!page && g_pool_bytes >= kSweepBytes && g_pool_bytes >= 2 * g_pool_bytes_swept) {
+    sweep(cache);
+    page = take_free_page(cls);
+  }
+  if (page) return carve_from(cache, cls, page, page + kPageBytes);
+  char* chunk = take_chunk();
+  if (!chunk) return nullptr;
+  const std::size_t first = page_number(chunk);
+  std::memset(g_page_class + first, static_cast<int>(cls), kChunkBytes / kPageBytes);
+  return carve_from(cache, cls, chunk, chunk + kChunkBytes);
 }
 
 inline void* allocate_small(std::size_t n) noexcept {
@@ -268,7 +394,7 @@ inline void* allocate_small(std::size_t n) noexcept {
 inline int class_of(const void* p) noexcept {
   const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(p) - g_base.load(std::memory_order_relaxed);
   if (offset >= g_reserved.load(std::memory_order_relaxed)) return -1;
-  return g_chunk_class[offset >> kChunkShift];
+  return g_page_class[offset >> kPageShift];
 }
 
 [[gnu::noinline]] void* system_allocate(std::size_t n) {

@@ -8,8 +8,12 @@
 /// list of its size class, or bumped out of a chunk of that class, with no header and no lock;
 /// a freed block goes onto the freeing thread's list, which passes on to a shared pool, in one
 /// step, whenever it holds 64 KiB, so blocks freed far from where they were made come back to
-/// the threads that allocate. A chunk's size class sits in a side table,
-/// so unsized delete finds it. Aligned forms and larger blocks go to `malloc` and `free`.
+/// the threads that allocate. A page's size class sits in a side table, so unsized delete
+/// finds it. Chunks are carved a page at a time and no block crosses a page: when the pool
+/// has grown, a sweep takes the pages whose blocks are all free off their lists, and any
+/// class that would take fresh memory takes them instead (a tree freed after its unit's
+/// analysis holds classes that the entities made later need little of). Aligned forms and
+/// larger blocks go to `malloc` and `free`.
 ///
 /// Sanitizer builds (and builds configured with `ZEVRIK_SMALL_ALLOC=OFF`) keep the C library's
 /// allocator, so a stray pointer is still caught there.

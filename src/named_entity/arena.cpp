@@ -267,7 +267,6 @@ const AnyEnt& Arena::alloc(Designator designator, const AnyEnt* parent, Relation
   EntityId id = EntityId::create(storage_.id(), checked_local_id(storage_.count()));
   AnyEnt& ent = storage_.emplace(id, parent, related, std::move(designator), std::move(kind), std::move(decl_pos),
                                  src_span, std::move(source));
-  storage_.get(id.local());
   return ent;
 }
 

@@ -199,11 +199,13 @@ TEST(SmallAlloc, BlocksFreedByAnotherThreadComeBackToTheirBuilder) {
   int stage = 0;
   std::thread worker([&] {
     for (std::size_t i = 0; i < kBlocks; ++i) first.push_back(escape(::operator new(kSize)));
+    // No small blocks of other classes meanwhile: they could take the freed pages first.
+    std::vector<void*> second;
+    second.reserve(kBlocks);
     std::unique_lock lock(step);
     stage = 1;
     wake.notify_all();
     wake.wait(lock, [&] { return stage == 2; });
-    std::vector<void*> second;
     for (std::size_t i = 0; i < kBlocks; ++i) second.push_back(escape(::operator new(kSize)));
     reused = static_cast<std::size_t>(std::count_if(second.begin(), second.end(), [&](void* p) { return freed.count(p) > 0; }));
     for (void* p : second) ::operator delete(p);
@@ -211,8 +213,8 @@ TEST(SmallAlloc, BlocksFreedByAnotherThreadComeBackToTheirBuilder) {
   {
     std::unique_lock lock(step);
     wake.wait(lock, [&] { return stage == 1; });
-    for (void* p : first) ::operator delete(p);
     freed.insert(first.begin(), first.end());
+    for (void* p : first) ::operator delete(p);
     stage = 2;
     wake.notify_all();
   }
@@ -239,6 +241,58 @@ TEST(SmallAlloc, BlocksOfAnEndedThreadAreReused) {
     for (void* p : blocks) ::operator delete(p);
   }).join();
   EXPECT_EQ(reused, kBlocks);
+}
+
+TEST(SmallAlloc, WhollyFreePagesServeAnotherClassAndLiveOnesStay) {
+  if (!sa::enabled()) GTEST_SKIP() << "this build allocates through the C library";
+  // One class's blocks freed in bulk (a syntax tree let go) and then demand for another
+  // (entities): the pages that hold no live block serve the other class instead of fresh
+  // memory, and a page with one live block left keeps it untouched.
+  constexpr std::size_t kOld = 200;
+  constexpr std::size_t kOldBlocks = 10'000;  // 2 MB, well past what starts a sweep
+  constexpr std::size_t kNew = 48;
+  constexpr std::size_t kNewBlocks = 60'000;
+  constexpr std::size_t kPage = 4096;
+  std::vector<Block> kept;
+  std::set<std::uintptr_t> old_pages;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    blocks.reserve(kOldBlocks);
+    kept.reserve(kOldBlocks / 97 + 1);
+    for (std::size_t i = 0; i < kOldBlocks; ++i) blocks.push_back(escape(::operator new(kOld)));
+    for (void* p : blocks) old_pages.insert(address(p) & ~(kPage - 1));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (i % 97 == 0) {
+        kept.push_back({static_cast<unsigned char*>(blocks[i]), kOld, static_cast<unsigned char>(i)});
+        std::memset(blocks[i], static_cast<unsigned char>(i), kOld);
+      } else {
+        ::operator delete(blocks[i]);
+      }
+    }
+  }).join();
+  std::set<std::uintptr_t> reused_pages;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    blocks.reserve(kNewBlocks);
+    for (std::size_t i = 0; i < kNewBlocks; ++i) {
+      void* p = escape(::operator new(kNew));
+      std::memset(p, 0x5A, kNew);
+      blocks.push_back(p);
+    }
+    for (void* p : blocks) {
+      if (old_pages.count(address(p) & ~(kPage - 1)) > 0) reused_pages.insert(address(p) & ~(kPage - 1));
+    }
+    for (void* p : blocks) EXPECT_EQ(sa::block_size(p), kNew);
+    for (void* p : blocks) ::operator delete(p);
+  }).join();
+  for (const Block& b : kept) {
+    EXPECT_TRUE(intact(b));
+    EXPECT_EQ(sa::block_size(b.p), kOld);
+    EXPECT_EQ(reused_pages.count(address(b.p) & ~(kPage - 1)), 0u);
+  }
+  // One page in about five keeps a live block (97 blocks of 200 bytes span almost five pages).
+  EXPECT_GE(reused_pages.size(), old_pages.size() / 2);
+  for (const Block& b : kept) ::operator delete(b.p);
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
