@@ -9,6 +9,7 @@
 #include <barrier>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -243,56 +244,64 @@ TEST(SmallAlloc, BlocksOfAnEndedThreadAreReused) {
   EXPECT_EQ(reused, kBlocks);
 }
 
-TEST(SmallAlloc, WhollyFreePagesServeAnotherClassAndLiveOnesStay) {
+// Run in a fresh process: what earlier tests left in the shared pool decides when a sweep runs.
+TEST(SmallAllocDeathTest, WhollyFreePagesServeAnotherClassAndLiveOnesStay) {
   if (!sa::enabled()) GTEST_SKIP() << "this build allocates through the C library";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   // One class's blocks freed in bulk (a syntax tree let go) and then demand for another
   // (entities): the pages that hold no live block serve the other class instead of fresh
   // memory, and a page with one live block left keeps it untouched.
-  constexpr std::size_t kOld = 200;
-  constexpr std::size_t kOldBlocks = 10'000;  // 2 MB, well past what starts a sweep
-  constexpr std::size_t kNew = 48;
-  constexpr std::size_t kNewBlocks = 60'000;
-  constexpr std::size_t kPage = 4096;
-  std::vector<Block> kept;
-  std::set<std::uintptr_t> old_pages;
-  std::thread([&] {
-    std::vector<void*> blocks;
-    blocks.reserve(kOldBlocks);
-    kept.reserve(kOldBlocks / 97 + 1);
-    for (std::size_t i = 0; i < kOldBlocks; ++i) blocks.push_back(escape(::operator new(kOld)));
-    for (void* p : blocks) old_pages.insert(address(p) & ~(kPage - 1));
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      if (i % 97 == 0) {
-        kept.push_back({static_cast<unsigned char*>(blocks[i]), kOld, static_cast<unsigned char>(i)});
-        std::memset(blocks[i], static_cast<unsigned char>(i), kOld);
-      } else {
-        ::operator delete(blocks[i]);
+  const auto run = [] {
+    constexpr std::size_t kOld = 200;
+    constexpr std::size_t kOldBlocks = 10'000;  // 2 MB, well past what starts a sweep
+    constexpr std::size_t kNew = 48;
+    constexpr std::size_t kNewBlocks = 60'000;
+    constexpr std::size_t kPage = 4096;
+    std::vector<Block> kept;
+    std::set<std::uintptr_t> old_pages;
+    std::thread([&] {
+      std::vector<void*> blocks;
+      blocks.reserve(kOldBlocks);
+      kept.reserve(kOldBlocks / 97 + 1);
+      for (std::size_t i = 0; i < kOldBlocks; ++i) blocks.push_back(escape(::operator new(kOld)));
+      for (void* p : blocks) old_pages.insert(address(p) & ~(kPage - 1));
+      for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i % 97 == 0) {
+          kept.push_back({static_cast<unsigned char*>(blocks[i]), kOld, static_cast<unsigned char>(i)});
+          std::memset(blocks[i], static_cast<unsigned char>(i), kOld);
+        } else {
+          ::operator delete(blocks[i]);
+        }
       }
+    }).join();
+    std::set<std::uintptr_t> reused_pages;
+    bool sizes_right = true;
+    std::thread([&] {
+      std::vector<void*> blocks;
+      blocks.reserve(kNewBlocks);
+      for (std::size_t i = 0; i < kNewBlocks; ++i) {
+        void* p = escape(::operator new(kNew));
+        std::memset(p, 0x5A, kNew);
+        blocks.push_back(p);
+      }
+      for (void* p : blocks) {
+        if (old_pages.count(address(p) & ~(kPage - 1)) > 0) reused_pages.insert(address(p) & ~(kPage - 1));
+        if (sa::block_size(p) != kNew) sizes_right = false;
+      }
+      for (void* p : blocks) ::operator delete(p);
+    }).join();
+    bool kept_apart = true;
+    for (const Block& b : kept) {
+      if (!intact(b) || sa::block_size(b.p) != kOld || reused_pages.count(address(b.p) & ~(kPage - 1)) > 0)
+        kept_apart = false;
     }
-  }).join();
-  std::set<std::uintptr_t> reused_pages;
-  std::thread([&] {
-    std::vector<void*> blocks;
-    blocks.reserve(kNewBlocks);
-    for (std::size_t i = 0; i < kNewBlocks; ++i) {
-      void* p = escape(::operator new(kNew));
-      std::memset(p, 0x5A, kNew);
-      blocks.push_back(p);
-    }
-    for (void* p : blocks) {
-      if (old_pages.count(address(p) & ~(kPage - 1)) > 0) reused_pages.insert(address(p) & ~(kPage - 1));
-    }
-    for (void* p : blocks) EXPECT_EQ(sa::block_size(p), kNew);
-    for (void* p : blocks) ::operator delete(p);
-  }).join();
-  for (const Block& b : kept) {
-    EXPECT_TRUE(intact(b));
-    EXPECT_EQ(sa::block_size(b.p), kOld);
-    EXPECT_EQ(reused_pages.count(address(b.p) & ~(kPage - 1)), 0u);
-  }
-  // One page in about five keeps a live block (97 blocks of 200 bytes span almost five pages).
-  EXPECT_GE(reused_pages.size(), old_pages.size() / 2);
-  for (const Block& b : kept) ::operator delete(b.p);
+    // One page in about five keeps a live block (97 blocks of 200 bytes span almost five pages).
+    const bool reused = reused_pages.size() >= old_pages.size() / 2;
+    std::fprintf(stderr, "reused %zu of %zu pages, sizes %d, kept apart %d\n", reused_pages.size(), old_pages.size(),
+                 sizes_right, kept_apart);
+    std::_Exit(reused && sizes_right && kept_apart ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
