@@ -101,13 +101,15 @@ class InUse {
 // from one another share their unchanged subtrees, and a union stops where both sides hold
 // the same subtree. Linking a unit's few arenas with the many of what it uses copies a few
 // paths, not every entry.
+// The count sits beside the 32-bit id, in what would be padding: a run keeps tens of
+// thousands of nodes.
 struct LinkedArenaNode {
   ArenaId id;
+  std::uint32_t size = 1;
   std::uint64_t priority = 0;
   std::shared_ptr<const ArenaStorage> storage;
   std::shared_ptr<const LinkedArenaNode> left;
   std::shared_ptr<const LinkedArenaNode> right;
-  std::size_t size = 1;
 };
 
 namespace {
@@ -130,7 +132,8 @@ NodePtr make_node(ArenaId id, std::uint64_t priority, std::shared_ptr<const Aren
   node->id = id;
   node->priority = priority;
   node->storage = std::move(storage);
-  node->size = 1 + size_of(left) + size_of(right);
+  // Arena ids are 32 bits, so no map holds more entries than this counts.
+  node->size = static_cast<std::uint32_t>(1 + size_of(left) + size_of(right));
   node->left = std::move(left);
   node->right = std::move(right);
   return node;
