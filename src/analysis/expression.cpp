@@ -216,7 +216,6 @@ bool settled_fits(TypeEnt found, TypeEnt target) {
   return TypeMatcher{}.type_can_be_target(found, target.base_type());
 }
 
-
 std::string ExpressionType::describe() const {
   switch (value.index()) {
     case 0:
